@@ -1,0 +1,15 @@
+// Replacing a file as a whole without ever destroying the old one on failure: the new
+// content goes to a temporary file in the same directory, is flushed, then renamed over.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Writes content as the file at path (an existing file keeps its permission bits; a
+// symbolic link is followed to the file it names). Returns 0, or the failure number; on
+// failure the old file is exactly as it was and no temporary file is left.
+int replaceFile(const std::string& path, std::string_view content);
+
+}  // namespace console

@@ -1,0 +1,33 @@
+// Keys and the command line: pollKey, readChars, commandTail.
+#pragma once
+
+#include <string>
+
+namespace console {
+
+// Empty (no key waiting), one character byte 1 to 255, or the byte 0 and a scan code.
+using KeyPress = std::string;
+
+// Looks for a key without waiting; each key is delivered once. At the end of redirected
+// input the program ends as a normal end does.
+KeyPress pollKey();
+
+// Waits for n keys, no echo; an extended key gives the single byte 0.
+std::string readChars(int n);
+
+// The program's arguments as a DOS command tail: leading blanks dropped, cut at CR or NUL,
+// a to z upper-cased, trailing blanks kept.
+std::string commandTail();
+void setCommandLine(int argc, char** argv);
+
+// Blocks until input may have a key for pollKey (or timeoutMs passes; -1: no limit).
+// Uses no CPU while it waits.
+void waitForInput(int timeoutMs = -1);
+
+// Drops every key already typed (the failure stop empties the keyboard buffer).
+void flushKeyboard();
+
+// Where keys come from: standard input by default. Tests hand in a pipe.
+void setKeyboardInput(int fd);
+
+}  // namespace console

@@ -1,0 +1,25 @@
+// How a program's console meets the real terminal: set-up at program start, bringing the
+// terminal up to date with the visible page, and putting everything back at the end.
+#pragma once
+
+#include <string_view>
+
+namespace console {
+
+// Program start: remembers the command line, finds out whether standard input and output
+// are terminals, puts a terminal into raw mode and clears it once, installs the signal
+// handlers that put the terminal back. moduleName is the 8-character name of the report.
+void startConsole(int argc, char** argv, std::string_view moduleName);
+
+bool inputIsTerminal();
+bool outputIsTerminal();
+
+// Brings the terminal up to date with the visible page, its cursor and pending bells.
+// Writes nothing when the terminal already shows it; a no-op when output is not a terminal.
+void refreshDisplay();
+
+// The end of a program: a last refresh, colours reset, cursor shown in the terminal's
+// default shape below the drawn screen, the terminal settings restored.
+void restoreTerminal();
+
+}  // namespace console

@@ -1,0 +1,40 @@
+// Field designation and the field definitions file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace designer {
+
+inline constexpr int MAX_FIELDS = 20;
+inline constexpr int DEFAULT_VALUE_BYTES = 80;
+inline constexpr int FIELD_RECORD_BYTES = 90;
+
+struct FieldRecord {
+    std::int16_t column = 0;
+    std::int16_t row = 0;
+    std::int16_t length = 0;
+    std::int16_t numericFlag = 0;
+    std::int16_t necessaryFlag = 0;
+    std::array<char, DEFAULT_VALUE_BYTES> defaultValue{};
+};
+
+using FieldTable = std::array<FieldRecord, MAX_FIELDS>;
+
+// The one FieldTable of the run (slots 1 to MAX_FIELDS are indices 0 to MAX_FIELDS - 1).
+FieldTable& fieldTable();
+void resetFieldTable();
+
+void designateField();
+bool highlightLength();
+void paintInverse(std::int16_t row, std::int16_t firstColumn, std::int16_t lastColumn);
+int cellBackground(std::int16_t row, std::int16_t col);
+int cellForeground(std::int16_t row, std::int16_t col);
+
+// The 90 bytes of a record as the file holds them, little-endian.
+std::array<std::uint8_t, FIELD_RECORD_BYTES> encodeRecord(const FieldRecord& record);
+
+void saveDefinitions(const std::string& baseName);
+
+}  // namespace designer
