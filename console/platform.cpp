@@ -32,4 +32,8 @@ void refreshDisplay() {}
 
 void restoreTerminal() {}
 
+void registerTemporaryFile(const char*) {}
+
+void unregisterTemporaryFile() {}
+
 }  // namespace console

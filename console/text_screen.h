@@ -48,6 +48,11 @@ struct ConsoleState {
     int startLine = 7;
     int stopLine = 7;
     bool functionKeyLine = false;
+    // While the line editor waits for a key the cursor is shown whatever cursorVisible says,
+    // with the editor's shape (overwrite: the locate shape; insert: from scan line 4).
+    bool editorCursorShown = false;
+    int editorStartLine = 7;
+    int editorStopLine = 7;
     ToneState tone;
     bool echoToStdout = false;  // standard output is not a terminal: writes go there too
 };
