@@ -149,7 +149,6 @@ bool endsInsertMode(Action action) {
         case Action::CLEAR:
         case Action::LEFT:
         case Action::RIGHT:
-        case Action::HOME:
         case Action::END:
         case Action::WORD_LEFT:
         case Action::WORD_RIGHT:

@@ -83,6 +83,7 @@ std::string readItem(std::string_view prompt, std::source_location where) {
         endTypedLine(line);
         std::string item;
         if (parseItem(line, item)) return item;
+        writeLine("");
         writeLine("Redo from start");
     }
 }

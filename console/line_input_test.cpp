@@ -102,7 +102,7 @@ TEST_F(LineInputTest, KeyScriptsGiveTheirText) {
         {"plain typing", "ABC", "ABC", 4},
         {"overwrite after Home", "ABC" + HOME + "X", "XBC", 2},
         {"insert after Home", "ABC" + HOME + INS + "X", "XABC", 2},
-        {"Home ends insert mode", "ABC" + INS + HOME + "X", "XBC", 2},
+        {"Home keeps insert mode", "ABC" + INS + HOME + "X", "XABC", 2},
         {"Ctrl-R toggles like Ins", "ABC" + HOME + ctrl('R') + "XY", "XYABC", 3},
         {"Ins twice is overwrite", "ABC" + HOME + INS + INS + "X", "XBC", 2},
         {"Right at the end types a blank", "AB" + RIGHT, "AB ", 4},
@@ -219,7 +219,7 @@ TEST_F(LineInputTest, InsertModeEndsOnlyOnItsKeys) {
         {"Ctrl-U", ctrl('U'), false},
         {"Left", LEFT, false},
         {"Right", RIGHT, false},
-        {"Home", HOME, false},
+        {"Home", HOME, true},
         {"End", END, false},
         {"Ctrl+Left", CTRL_LEFT, false},
         {"Ctrl+Right", CTRL_RIGHT, false},
@@ -227,7 +227,7 @@ TEST_F(LineInputTest, InsertModeEndsOnlyOnItsKeys) {
         {"Ctrl-B", ctrl('B'), false},
         {"Ctrl-F", ctrl('F'), false},
         {"Ctrl-E", ctrl('E'), false},
-        {"Ctrl-K", ctrl('K'), false},
+        {"Ctrl-K", ctrl('K'), true},
         {"Ctrl-N", ctrl('N'), false},
         {"Ctrl-J", ctrl('J'), false},
         {"Ctrl-\\", ctrl('\\'), false},
@@ -462,11 +462,12 @@ TEST_F(LineInputTest, ReadItemAsksAgainAfterRedoFromStart) {
     feedKeys("ONE,TWO" + ENTER + "ABC," + ENTER + "\"MY FILE\"" + ENTER);
     EXPECT_EQ(readItem("File:"), "MY FILE");
     EXPECT_EQ(rowText(1, 1, 13), "File:ONE,TWO ");
-    EXPECT_EQ(rowText(2, 1, 16), "Redo from start ");
-    EXPECT_EQ(rowText(3, 1, 10), "File:ABC, ");
-    EXPECT_EQ(rowText(4, 1, 16), "Redo from start ");
-    EXPECT_EQ(rowText(5, 1, 15), "File:\"MY FILE\" ");
-    EXPECT_EQ(cursor().row, 6);
+    EXPECT_EQ(rowText(2, 1, 16), std::string(16, ' '));
+    EXPECT_EQ(rowText(3, 1, 16), "Redo from start ");
+    EXPECT_EQ(rowText(4, 1, 10), "File:ABC, ");
+    EXPECT_EQ(rowText(6, 1, 16), "Redo from start ");
+    EXPECT_EQ(rowText(7, 1, 15), "File:\"MY FILE\" ");
+    EXPECT_EQ(cursor().row, 8);
     EXPECT_EQ(cursor().col, 1);
 }
 
@@ -477,7 +478,7 @@ TEST_F(LineInputTest, PipedOutputShowsTheTypedLine) {
     feedKeys("A,B" + ENTER + "C" + ENTER);
     readItem("F:");
     typeLine("NO LINE END" + ENTER, "Q:", false);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "P:AB\nF:A,B\nRedo from start\nF:C\nQ:");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "P:AB\nF:A,B\n\nRedo from start\nF:C\nQ:");
 }
 
 TEST_F(LineInputDeathTest, CtrlCStopsWithBreak) {
