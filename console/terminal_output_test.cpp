@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "console/cp437.h"
@@ -42,6 +43,14 @@ void fillWithAllCodes(int page) {
     }
 }
 
+// One CUP sequence: ESC [ row ; col H, either number left out when it is 1.
+bool isOneCursorPosition(std::string_view out) {
+    if (out.size() < 3 || out.substr(0, 2) != "\x1b[" || out.back() != 'H') return false;
+    const std::string_view numbers = out.substr(2, out.size() - 3);
+    return numbers.find_first_not_of("0123456789;") == std::string_view::npos &&
+           std::count(numbers.begin(), numbers.end(), ';') <= 1;
+}
+
 TEST(TerminalOutputTest, ColourDepthFollowsColorterm) {
     EXPECT_EQ(colourDepthFor("truecolor"), ColourDepth::TrueColour);
     EXPECT_EQ(colourDepthFor("24bit"), ColourDepth::TrueColour);
@@ -66,11 +75,10 @@ TEST(TerminalOutputTest, CursorOnlyMoveIsOneCursorPosition) {
     locate(3, 4, 1);
     TerminalView view = clearedView(25, 80, ColourDepth::Ansi16);
     renderChanges(view, console());
-    const std::regex onePosition("\x1b\\[[0-9]*(;[0-9]+)?H");
     for (const auto& [row, col] : {std::pair{3, 5}, {4, 5}, {24, 80}, {1, 1}, {25, 1}}) {
         locate(row, col, 1);
         const std::string out = renderChanges(view, console());
-        EXPECT_TRUE(std::regex_match(out, onePosition)) << testing::PrintToString(out);
+        EXPECT_TRUE(isOneCursorPosition(out)) << testing::PrintToString(out);
     }
 }
 
@@ -231,7 +239,10 @@ TEST_P(TerminalEmulatorTest, SmallChangesKeepTheTerminalExact) {
         [] { console().editorCursorShown = true, console().editorStartLine = 4; },
         [] { console().editorCursorShown = false; },
         [] { console().tone.bellsPending = 2; },
-        [] { copyPage(0, 1), setPages(std::nullopt, 1, 1), locate(1, 1, 1), setColors(0, 7), write("page 1"); },
+        [] {
+            copyPage(0, 1), setPages(std::nullopt, 1, 1), locate(1, 1, 1), setColors(0, 7),
+                write("page 1");
+        },
         [] { setColors(7, 0), clear(); },
         [] { setPages(std::nullopt, 0, 0); },
         [] { locate(24, 80), setColors(31, 7), write("\xdb"); },
