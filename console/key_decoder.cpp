@@ -1,6 +1,7 @@
 #include "console/key_decoder.h"
 
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 #include "console/cp437.h"
@@ -17,46 +18,46 @@ constexpr std::size_t LONGEST_SEQUENCE = 32;
 enum Modifier : unsigned { SHIFT = 1, ALT = 2, CTRL = 4, META = 8 };
 constexpr unsigned KNOWN_MODIFIERS = SHIFT | ALT | CTRL | META;
 
+// clang-format off
 enum SpecialKey : int {
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    HOME,
-    UP,
-    PAGE_UP,
-    LEFT,
-    RIGHT,
-    END,
-    DOWN,
-    PAGE_DOWN,
-    INSERT,
-    DELETE,
-    BACK_TAB,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    HOME, UP, PAGE_UP, LEFT, RIGHT, END, DOWN, PAGE_DOWN, INSERT, DELETE, BACK_TAB,
     NO_KEY = -1
 };
+// clang-format on
 
 // Scan codes of a key alone and with Shift, Ctrl or Alt; 0 where the key is discarded.
 struct ScanCodes {
     std::uint8_t plain, shift, ctrl, alt;
 };
 
+// In the order of SpecialKey.
 constexpr ScanCodes SCAN_CODES[] = {
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 71, 119, 0},   {72, 72, 0, 0},     {73, 73, 132, 0},     {75, 75, 115, 0},
-    {77, 77, 116, 0},   {79, 79, 117, 0},   {80, 80, 0, 0},       {81, 81, 118, 0},
-    {82, 82, 0, 0},     {83, 83, 0, 0},     {15, 15, 0, 0},
+    {59, 84, 94, 104},     // F1
+    {60, 85, 95, 105},     // F2
+    {61, 86, 96, 106},     // F3
+    {62, 87, 97, 107},     // F4
+    {63, 88, 98, 108},     // F5
+    {64, 89, 99, 109},     // F6
+    {65, 90, 100, 110},    // F7
+    {66, 91, 101, 111},    // F8
+    {67, 92, 102, 112},    // F9
+    {68, 93, 103, 113},    // F10
+    {133, 135, 137, 139},  // F11
+    {134, 136, 138, 140},  // F12
+    {71, 71, 119, 0},      // Home
+    {72, 72, 0, 0},        // Up
+    {73, 73, 132, 0},      // PgUp
+    {75, 75, 115, 0},      // Left
+    {77, 77, 116, 0},      // Right
+    {79, 79, 117, 0},      // End
+    {80, 80, 0, 0},        // Down
+    {81, 81, 118, 0},      // PgDn
+    {82, 82, 0, 0},        // Ins
+    {83, 83, 0, 0},        // Del
+    {15, 15, 0, 0},        // Shift+Tab
 };
+static_assert(std::size(SCAN_CODES) == BACK_TAB + 1);
 
 DecodedKey keyOf(std::size_t length, KeyPress key) {
     return {DecodeStatus::Key, length, std::move(key)};
