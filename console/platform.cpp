@@ -79,10 +79,7 @@ bool outputIsTerminal() {
 }
 
 void refreshDisplay() {
-    if (!drawing) {
-        console().tone.bellsPending = 0;  // no terminal to ring
-        return;
-    }
+    if (!drawing) return;  // no terminal: bells stay counted, nothing is sent
     std::string out;
     if (takeWindowSizeChange()) {
         view = clearedTerminal();
