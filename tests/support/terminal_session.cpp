@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -285,6 +286,34 @@ ShownCursor shownCursor(const TerminalSession& session) {
     (void)session;
     return {};
 #endif
+}
+
+std::string screenDifference(const TerminalSession& session, std::string_view screen) {
+    for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            const std::size_t at = static_cast<std::size_t>(160 * (row - 1) + 2 * (col - 1));
+            const auto character = static_cast<std::uint8_t>(screen[at]);
+            const auto attribute = static_cast<std::uint8_t>(screen[at + 1]);
+            const ShownCell shown = shownCell(session, row, col);
+            const char32_t glyph = console::cp437Glyph(character);
+            const int foreground = attribute & 0x0F;
+            const int background = (attribute >> 4) & 0x07;
+            const bool blink = (attribute & 0x80) != 0;
+            if (shown.glyph != glyph || shown.foreground != foreground ||
+                shown.background != background || shown.blink != blink) {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "row %d col %d shows U+%04X in %d on %d%s, expected U+%04X in %d on "
+                              "%d%s",
+                              row, col, static_cast<unsigned>(shown.glyph), shown.foreground,
+                              shown.background, shown.blink ? " blinking" : "",
+                              static_cast<unsigned>(glyph), foreground, background,
+                              blink ? " blinking" : "");
+                return text;
+            }
+        }
+    }
+    return {};
 }
 
 }  // namespace testsupport

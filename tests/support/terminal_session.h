@@ -87,4 +87,8 @@ struct ShownCursor {
 };
 ShownCursor shownCursor(const TerminalSession& session);
 
+// Compares what the terminal shows with a 4000-byte screen (glyphs of code page 437, colours,
+// blink): empty when every cell matches, else a description of the first cell that does not.
+std::string screenDifference(const TerminalSession& session, std::string_view screen);
+
 }  // namespace testsupport
