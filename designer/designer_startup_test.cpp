@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,10 @@ const NameCase NAME_CASES[] = {
     {"  old.v1/menu  ", true, "OLD.V1/MENU.SCR", "OLD.V1/MENU", ""},
     {"", true, ".SCR", "", ""},
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << '"' << c.given << (c.typed ? "\" typed" : "\" given");
+}
 
 class LoadScreenNames : public ::testing::TestWithParam<NameCase> {
 protected:

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,10 @@ const NameCase NAME_CASES[] = {
      ""},
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
 class ConverterNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ConverterNames, WritesTheWholeImageWhereTheNameSays) {
@@ -359,6 +364,10 @@ const FailureCase FAILURE_CASES[] = {
      130,
      false},
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class ConverterFailures : public ::testing::TestWithParam<FailureCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,10 @@ struct LoadCase {
     std::vector<std::string> files;
     std::string loaded;
 };
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << "loads " << c.loaded;
+}
 
 class DesignerLoadName : public DesignerStartUp, public ::testing::WithParamInterface<LoadCase> {};
 
