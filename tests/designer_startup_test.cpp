@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadCase{{"menu"}, "", {"menu.scr", "menu"}, "menu.scr"},
         LoadCase{{}, "menu\r", {"MENU.SCR", "MENU"}, "MENU.SCR"},
+        // Upper-cased before it is looked up, so the entry of that very name wins.
+        LoadCase{{}, "menu.scr\r", {"menu.scr", "MENU.SCR"}, "MENU.SCR"},
         LoadCase{{"menu.img"}, "", {"MENU.IMG", "MENU.SCR"}, "MENU.IMG"},
         LoadCase{{}, "Menu.V2.Scr\r", {"MENU.V2.SCR", "MENU.SCR"}, "MENU.V2.SCR"},
         LoadCase{{"MENU."}, "", {"MENU.", "MENU.SCR"}, "MENU."},
