@@ -1,12 +1,18 @@
 #include "console/failure_stop.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/text_screen.h"
 
@@ -17,6 +23,11 @@ namespace {
 std::string theModuleName = "        ";
 std::vector<int> openFiles;
 FailureObserver failureObserver = nullptr;
+int endingStatus = -1;  // the exit status of the ending under way, -1 before it
+
+// The pause between the key prompt and emptying the keyboard buffer, so that a key
+// pressed just as the failure came is not taken as the answer.
+constexpr auto KEY_PROMPT_PAUSE = std::chrono::milliseconds(300);
 
 struct FailureText {
     int number;
@@ -68,8 +79,41 @@ void closeOpenFiles() {
     openFiles.clear();
 }
 
-[[noreturn]] void endWith(int status) {
-    closeOpenFiles();
+// Rows 2 to 25 of the page move up one row; row 25 becomes blank in the given attribute.
+void scrollWholePage(int page, std::uint8_t fill) {
+    std::uint8_t* top = &console().memory[static_cast<std::size_t>(cellOffset(page, 1, 1))];
+    std::memmove(top, top + ROW_BYTES, static_cast<std::size_t>(ROW_BYTES * (SCREEN_ROWS - 1)));
+    std::uint8_t* bottom = top + ROW_BYTES * (SCREEN_ROWS - 1);
+    for (int col = 0; col < SCREEN_COLS; ++col) {
+        bottom[2 * col] = ' ';
+        bottom[2 * col + 1] = fill;
+    }
+}
+
+// Carriage return and line feed of the console output; the new bottom row takes the
+// attribute of the cell the cursor was on, as the display's own teletype output does.
+void consoleLineEnd(int page, CursorPosition& cursor) {
+    const int col = std::min(cursor.col, SCREEN_COLS);
+    const std::uint8_t fill = console().memory[cellOffset(page, cursor.row, col) + 1];
+    cursor.col = 1;
+    if (cursor.row < SCREEN_ROWS) {
+        ++cursor.row;
+    } else {
+        scrollWholePage(page, fill);
+    }
+}
+
+void waitForKeyOnConsole() {
+    writeConsoleOutput("\nHit any key to return to system");
+    refreshDisplay();
+    std::this_thread::sleep_for(KEY_PROMPT_PAUSE);
+    flushKeyboard();
+    readChars(1);  // at the end of the input the nested normal end finishes this ending
+    writeConsoleOutput("\n");
+}
+
+// Steps of the ending after the wait: the console as at program start, then the exit.
+[[noreturn]] void putBackAndExit(int status) {
     stopTone();
     ConsoleState& state = console();
     state.activePage = 0;
@@ -77,9 +121,31 @@ void closeOpenFiles() {
     state.startLine = 7;
     state.stopLine = 7;
     state.cursorVisible = true;
+    state.editorCursorShown = false;
     std::fflush(stdout);
+    refreshDisplay();
     restoreTerminal();
     std::exit(status);
+}
+
+// The ending of a program. A stop met while the ending runs (the key wait reaching the end
+// of the input, say) finishes the ending already under way with its status.
+[[noreturn]] void endWith(int status) {
+    if (endingStatus >= 0) putBackAndExit(endingStatus);
+    endingStatus = status;
+    closeOpenFiles();
+    stopTone();
+    if (status != EXIT_NORMAL && inputIsTerminal() && outputIsTerminal()) waitForKeyOnConsole();
+    putBackAndExit(status);
+}
+
+void writeToStandardError(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (count <= 0) return;
+        done += static_cast<std::size_t>(count);
+    }
 }
 
 }  // namespace
@@ -120,23 +186,59 @@ void holdOpenFile(int fd) {
     openFiles.push_back(fd);
 }
 
+bool isHeldOpen(const std::string& path) {
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) return false;
+    for (const int fd : openFiles) {
+        struct stat held {};
+        if (::fstat(fd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void writeConsoleOutput(std::string_view text) {
+    ConsoleState& state = console();
+    const int page = state.visiblePage;
+    CursorPosition& cursor = state.cursors[static_cast<std::size_t>(page)];
+    for (const char c : text) {
+        if (c == '\n') {
+            consoleLineEnd(page, cursor);
+            continue;
+        }
+        if (cursor.col > SCREEN_COLS) consoleLineEnd(page, cursor);
+        state.memory[cellOffset(page, cursor.row, cursor.col)] = static_cast<std::uint8_t>(c);
+        ++cursor.col;
+    }
+}
+
 void setFailureObserver(FailureObserver observer) {
     failureObserver = observer;
 }
 
 void stopWithFailure(int number, std::source_location where) {
+    if (endingStatus >= 0) putBackAndExit(endingStatus);
     if (failureObserver) failureObserver(number);
     std::fflush(stdout);
-    const std::string line = reportLine(number, where) + "\n";
-    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
+    const std::string line = reportLine(number, where);
+    if (outputIsTerminal()) {
+        writeConsoleOutput("\n" + line + "\n");
+    } else {
+        writeToStandardError(line + "\n");
+    }
     endWith(EXIT_FAILURE_STOP);
 }
 
 void stopWithBreak() {
+    if (endingStatus >= 0) putBackAndExit(endingStatus);
+    flushKeyboard();
     std::fflush(stdout);
-    ssize_t ignored = ::write(STDERR_FILENO, "*Break*\n", 8);
-    (void)ignored;
+    if (outputIsTerminal()) {
+        writeConsoleOutput("*Break*");
+    } else {
+        writeToStandardError("*Break*\n");
+    }
     endWith(EXIT_BREAK);
 }
 

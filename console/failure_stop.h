@@ -66,5 +66,13 @@ void setFailureObserver(FailureObserver observer);
 
 // Descriptors the program holds open; the ending closes them.
 void holdOpenFile(int fd);
+// True when path (symbolic links followed) is the same file as one the program holds open,
+// however the two names are spelt.
+bool isHeldOpen(const std::string& path);
+
+// Writes text as the system's console output does, at the cursor of the visible page: each
+// character keeps the attribute already in its cell, "\n" is a line end (carriage return and
+// line feed), and a line end on row 25 scrolls all 25 rows. The failure report uses it.
+void writeConsoleOutput(std::string_view text);
 
 }  // namespace console

@@ -5,11 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "console/dos_names.h"
+
 namespace console {
 
 // Writes content as the file at path (an existing file keeps its permission bits; a
-// symbolic link is followed to the file it names). Returns 0, or the failure number; on
-// failure the old file is exactly as it was and no temporary file is left.
-int replaceFile(const std::string& path, std::string_view content);
+// symbolic link is followed to the file it names). Returns 0, or the failure number (mapped
+// for use); on failure the old file is exactly as it was and no temporary file is left. A
+// read-only existing file, or one that is not a regular file, fails with "Path/File access
+// error".
+int replaceFile(const std::string& path, std::string_view content, FileUse use = FileUse::Write);
 
 }  // namespace console

@@ -80,6 +80,13 @@ void waitForInput(int timeoutMs) {
     ::poll(&watch, 1, timeoutMs);
 }
 
+bool inputEnded() {
+    if (input.pending.size() < 2) readAvailable();
+    const bool wholeKeyLeft =
+        !input.pending.empty() && (input.pending[0] != '\0' || input.pending.size() >= 2);
+    return input.ended && !wholeKeyLeft;
+}
+
 void flushKeyboard() {
     input.pending.clear();
     readAvailable();

@@ -24,6 +24,10 @@ void setCommandLine(int argc, char** argv);
 // Uses no CPU while it waits.
 void waitForInput(int timeoutMs = -1);
 
+// Reads what the input holds now, without waiting; true when it has reached its end and no
+// whole key is left in it (the line editor then stops with "Input past end of file").
+bool inputEnded();
+
 // Drops every key already typed (the failure stop empties the keyboard buffer).
 void flushKeyboard();
 

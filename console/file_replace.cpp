@@ -1,0 +1,126 @@
+#include "console/file_replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "console/failure_stop.h"
+#include "console/platform.h"
+
+namespace console {
+
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;
+constexpr std::size_t MAX_TEMPORARY_STEM = 200;  // keeps the temporary name within NAME_MAX
+
+// The directory part of a path with its final "/", or "" for the current directory.
+std::string directoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string lastPartOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links from path to the name of the file they lead to, which need not
+// exist yet. Returns 0 or the errno that stopped it.
+int followLinks(std::string& path) {
+    for (int hop = 0;; ++hop) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(info.st_mode)) return 0;
+        if (hop == MAX_LINK_HOPS) return ELOOP;
+        std::vector<char> target(static_cast<std::size_t>(info.st_size) + 256);
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) return errno;
+        const std::string link(target.data(), static_cast<std::size_t>(length));
+        path = link.starts_with('/') ? link : directoryOf(path) + link;
+    }
+}
+
+// A file without any write permission bit counts as read-only even for the superuser, as
+// the DOS read-only attribute does.
+bool isReadOnly(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+// Returns 0 or the errno of the failed write; a write that stores nothing counts as a full
+// disk.
+int writeAll(int fd, std::string_view content) {
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t count = ::write(fd, content.data() + done, content.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return errno;
+        if (count == 0) return ENOSPC;
+        done += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+mode_t modeForNewFile() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void syncDirectory(const std::string& directory) {
+    const int fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+int replaceFile(const std::string& path, std::string_view content, FileUse use) {
+    std::string target = path;
+    if (const int error = followLinks(target); error != 0) return failureForErrno(error, use);
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT) return failureForErrno(errno, use);
+    if (exists && (!S_ISREG(old.st_mode) || isReadOnly(target, old))) {
+        return PATH_FILE_ACCESS_ERROR;
+    }
+    const mode_t mode = exists ? (old.st_mode & 07777) : modeForNewFile();
+
+    const std::string directory = directoryOf(target);
+    std::string pattern =
+        directory + "." + lastPartOf(target).substr(0, MAX_TEMPORARY_STEM) + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return failureForErrno(errno, use);
+    const std::string& temporary = pattern;
+    registerTemporaryFile(temporary.c_str());
+
+    int error = 0;
+    if (::fchmod(fd, mode) != 0) error = errno;
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Keeping the owner needs privilege; without it the new file is ours.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        }
+    }
+    if (error == 0) error = writeAll(fd, content);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        unregisterTemporaryFile();
+        return failureForErrno(error, use, FileStep::Transfer);
+    }
+    unregisterTemporaryFile();
+    syncDirectory(directory);
+    return 0;
+}
+
+}  // namespace console

@@ -1,0 +1,89 @@
+#include "console/screen_image_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "console/dos_names.h"
+#include "console/failure_stop.h"
+#include "console/file_replace.h"
+#include "console/text_screen.h"
+
+namespace console {
+
+namespace {
+
+void appendWord(std::string& bytes, std::uint16_t value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+}
+
+// Reads until count bytes are in or the file ends. Returns the number read, or -1 (errno
+// set) when the system reports an error.
+long readUpTo(int fd, std::uint8_t* into, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(fd, into + done, count - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+[[noreturn]] void closeAndStop(int fd, int failure, const std::source_location& where) {
+    ::close(fd);
+    stopWithFailure(failure, where);
+}
+
+}  // namespace
+
+void saveImage(std::string_view name, int offset, int length, std::source_location where) {
+    if (offset < 0 || length < 0 || offset > MEMORY_BYTES || length > MEMORY_BYTES - offset) {
+        stopWithFailure(ILLEGAL_FUNCTION_CALL, where);
+    }
+    const ResolvedName resolved = resolveDosName(name, FileUse::Write);
+    if (resolved.failure != 0) stopWithFailure(resolved.failure, where);
+    if (isHeldOpen(resolved.path)) stopWithFailure(FILE_ALREADY_OPEN, where);
+
+    std::string content;
+    content.reserve(static_cast<std::size_t>(IMAGE_HEADER_BYTES + length));
+    content += static_cast<char>(IMAGE_ID_BYTE);
+    appendWord(content, IMAGE_SEGMENT);
+    appendWord(content, static_cast<std::uint16_t>(offset));
+    appendWord(content, static_cast<std::uint16_t>(length));
+    const auto* data = reinterpret_cast<const char*>(console().memory.data()) + offset;
+    content.append(data, static_cast<std::size_t>(length));
+
+    const int failure = replaceFile(resolved.path, content);
+    if (failure != 0) stopWithFailure(failure, where);
+}
+
+void loadImage(std::string_view name, int offset, std::source_location where) {
+    if (offset < 0 || offset > MEMORY_BYTES) stopWithFailure(ILLEGAL_FUNCTION_CALL, where);
+    const OpenedFile file = openForReading(name);
+    if (file.failure != 0) stopWithFailure(file.failure, where);
+
+    std::uint8_t header[IMAGE_HEADER_BYTES];
+    const long headerBytes = readUpTo(file.fd, header, sizeof header);
+    if (headerBytes < 0) {
+        closeAndStop(file.fd, failureForErrno(errno, FileUse::Read, FileStep::Transfer), where);
+    }
+    if (headerBytes < IMAGE_HEADER_BYTES) closeAndStop(file.fd, BAD_FILE_MODE, where);
+
+    // The identification byte and the segment and offset words are not used.
+    const int length = header[5] | (header[6] << 8);
+    if (length > MEMORY_BYTES - offset) closeAndStop(file.fd, BAD_FILE_MODE, where);
+
+    const long stored = readUpTo(file.fd, &console().memory[static_cast<std::size_t>(offset)],
+                                 static_cast<std::size_t>(length));
+    if (stored < 0) {
+        closeAndStop(file.fd, failureForErrno(errno, FileUse::Read, FileStep::Transfer), where);
+    }
+    ::close(file.fd);
+    if (stored < length) stopWithFailure(BAD_FILE_MODE, where);
+}
+
+}  // namespace console
