@@ -46,10 +46,10 @@ void saveDefinitions(const std::string& baseName) {
     }
 
     const console::ResolvedName name =
-        console::resolveDosName(baseName + ".DEF", console::FileUse::Write);
+        console::resolveDosName(baseName + ".DEF", console::FileUse::Record);
     if (name.failure != 0) console::stopWithFailure(name.failure);
     // The old file is replaced as a whole, so a failed save leaves it as it was.
-    const int failure = console::replaceFile(name.path, content);
+    const int failure = console::replaceFile(name.path, content, console::FileUse::Record);
     if (failure != 0) console::stopWithFailure(failure);
 }
 

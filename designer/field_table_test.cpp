@@ -131,6 +131,7 @@ TEST_F(FieldTableTest, StartOnOrBesideAFieldIsRefused) {
                                 {3, 16, false}, {4, 12, false}, {2, 10, false}};
     for (const Start& s : STARTS) {
         SCOPED_TRACE(::testing::Message() << "row " << s.row << " column " << s.col);
+        console::stopTone();  // the next message need not wait for the last one's tone
         resetState();
         resetFieldTable();
         addField(3, 10, 5);
