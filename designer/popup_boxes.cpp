@@ -53,6 +53,7 @@ void closeBoxPage() {
     console::setPages(KEEP, DESIGN_PAGE, DESIGN_PAGE);
 }
 
+// Waits for any one key, ordinary or extended, sleeping until input may have come.
 console::KeyPress nextKey() {
     for (;;) {
         console::KeyPress key = console::pollKey();
