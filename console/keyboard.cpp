@@ -3,25 +3,42 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "console/failure_stop.h"
+#include "console/key_decoder.h"
 #include "console/platform.h"
+#include "console/terminal_mode.h"
 
 namespace console {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct KeyboardInput {
     int fd = STDIN_FILENO;
-    std::string pending;  // bytes read but not yet taken as keys
-    bool ended = false;   // the input has reached its end
+    bool chosen = false;              // whether fd is a terminal has been looked at
+    bool terminal = false;            // a terminal: its byte stream is decoded into keys
+    std::string pending;              // bytes read but not yet taken as keys
+    bool ended = false;               // the input has reached its end
+    Clock::time_point lastArrival{};  // when bytes last came in
 };
 
 KeyboardInput input;
 std::vector<std::string> arguments;
+
+KeyboardInput& source() {
+    if (!input.chosen) {
+        input.terminal = ::isatty(input.fd) == 1;
+        input.chosen = true;
+    }
+    return input;
+}
 
 // Reads whatever the input holds now, without waiting.
 void readAvailable() {
@@ -32,33 +49,72 @@ void readAvailable() {
     const ssize_t count = ::read(input.fd, buffer, sizeof buffer);
     if (count > 0) {
         input.pending.append(buffer, static_cast<std::size_t>(count));
+        input.lastArrival = Clock::now();
     } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
         input.ended = true;
     }
 }
 
-}  // namespace
-
-void setKeyboardInput(int fd) {
-    input = KeyboardInput{fd, {}, false};
+// Milliseconds left before an unfinished sequence at the front of the input is settled.
+int escapeWaitLeft() {
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - input.lastArrival);
+    return waited.count() >= ESCAPE_WAIT_MS ? 0 : ESCAPE_WAIT_MS - static_cast<int>(waited.count());
 }
 
-KeyPress pollKey() {
-    refreshDisplay();
-    if (input.pending.size() < 2) readAvailable();
-    if (input.pending.empty()) {
-        if (input.ended) endProgram();
-        return {};
-    }
-    // The byte 0 and the byte after it form one extended key.
+// Redirected input: bytes are keys one by one; the byte 0 and the byte after it form one
+// extended key.
+std::size_t redirectedKeyLength() {
+    if (input.pending.empty()) return 0;
     const std::size_t length = input.pending[0] == '\0' ? 2 : 1;
-    if (input.pending.size() < length) {
+    return input.pending.size() >= length ? length : 0;
+}
+
+KeyPress pollRedirected() {
+    if (input.pending.size() < 2) readAvailable();
+    const std::size_t length = redirectedKeyLength();
+    if (length == 0) {
         if (input.ended) endProgram();
         return {};
     }
     KeyPress key = input.pending.substr(0, length);
     input.pending.erase(0, length);
     return key;
+}
+
+KeyPress pollTerminal() {
+    readAvailable();
+    while (!input.pending.empty()) {
+        const bool idle = input.ended || escapeWaitLeft() == 0;
+        const DecodedKey decoded = decodeKey(input.pending, idle);
+        if (decoded.status == DecodeStatus::Incomplete) return {};
+        input.pending.erase(0, decoded.length);
+        if (decoded.status == DecodeStatus::Key) return decoded.key;
+    }
+    if (input.ended) endProgram();
+    return {};
+}
+
+// True when pollKey has something to act on without any further byte.
+bool keyReady() {
+    if (input.ended) return true;
+    if (!input.terminal) return redirectedKeyLength() > 0;
+    if (input.pending.empty()) return false;
+    return decodeKey(input.pending, false).status != DecodeStatus::Incomplete ||
+           escapeWaitLeft() == 0;
+}
+
+}  // namespace
+
+void setKeyboardInput(int fd) {
+    input = KeyboardInput{};
+    input.fd = fd;
+}
+
+KeyPress pollKey() {
+    refreshDisplay();
+    source();
+    return input.terminal ? pollTerminal() : pollRedirected();
 }
 
 std::string readChars(int n) {
@@ -75,9 +131,15 @@ std::string readChars(int n) {
 }
 
 void waitForInput(int timeoutMs) {
-    if (!input.pending.empty() || input.ended) return;
-    pollfd watch{input.fd, POLLIN, 0};
-    ::poll(&watch, 1, timeoutMs);
+    source();
+    if (keyReady()) return;
+    int timeout = timeoutMs;
+    if (input.terminal && !input.pending.empty()) {
+        const int left = escapeWaitLeft();
+        timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    pollfd watch[2] = {{input.fd, POLLIN, 0}, {windowChangeFd(), POLLIN, 0}};
+    ::poll(watch, watch[1].fd >= 0 ? 2 : 1, timeout);
 }
 
 bool inputEnded() {
@@ -88,6 +150,7 @@ bool inputEnded() {
 }
 
 void flushKeyboard() {
+    source();
     input.pending.clear();
     readAvailable();
     input.pending.clear();

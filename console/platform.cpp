@@ -1,16 +1,55 @@
 #include "console/platform.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "console/failure_stop.h"
 #include "console/keyboard.h"
+#include "console/terminal_mode.h"
+#include "console/terminal_output.h"
 #include "console/text_screen.h"
 
 namespace console {
 
 namespace {
+
 bool stdinTerminal = false;
 bool stdoutTerminal = false;
+bool drawing = false;  // standard output is a terminal and shows the visible page
+bool finished = false;
+TerminalView view;
+
+TerminalView clearedTerminal() {
+    int rows = SCREEN_ROWS;
+    int cols = SCREEN_COLS;
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        rows = size.ws_row;
+        cols = size.ws_col;
+    }
+    return clearedView(rows, cols, colourDepthFor(std::getenv("COLORTERM")));
+}
+
+// All of bytes in one write(2) (more only if the terminal takes part of them).
+void sendToTerminal(std::string_view bytes) {
+    holdEndingSignals(true);
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    holdEndingSignals(false);
+}
+
+void restoreModeAtExit() {
+    restoreTerminalMode();
+}
+
 }  // namespace
 
 void startConsole(int argc, char** argv, std::string_view name) {
@@ -19,6 +58,17 @@ void startConsole(int argc, char** argv, std::string_view name) {
     stdinTerminal = ::isatty(STDIN_FILENO) == 1;
     stdoutTerminal = ::isatty(STDOUT_FILENO) == 1;
     console().echoToStdout = !stdoutTerminal;
+    handleEndingSignals(stdoutTerminal ? LEAVE_TERMINAL : std::string_view{});
+    if (stdinTerminal) {
+        enterRawMode(STDIN_FILENO);
+        std::atexit(restoreModeAtExit);
+    }
+    if (stdoutTerminal) {
+        watchWindowSize();
+        view = clearedTerminal();
+        sendToTerminal(CLEAR_TERMINAL);
+        drawing = true;
+    }
 }
 
 bool inputIsTerminal() {
@@ -28,12 +78,34 @@ bool outputIsTerminal() {
     return stdoutTerminal;
 }
 
-void refreshDisplay() {}
+void refreshDisplay() {
+    if (!drawing) return;  // no terminal: bells stay counted, nothing is sent
+    std::string out;
+    if (takeWindowSizeChange()) {
+        view = clearedTerminal();
+        out = CLEAR_TERMINAL;
+    }
+    out += renderChanges(view, console());
+    if (!out.empty()) sendToTerminal(out);
+}
 
-void restoreTerminal() {}
+void registerTemporaryFile(const char* path) {
+    rememberTemporaryFile(path);
+}
 
-void registerTemporaryFile(const char*) {}
+void unregisterTemporaryFile() {
+    forgetTemporaryFile();
+}
 
-void unregisterTemporaryFile() {}
+void restoreTerminal() {
+    if (finished) return;
+    finished = true;
+    if (drawing) {
+        refreshDisplay();
+        sendToTerminal(LEAVE_TERMINAL);
+        drawing = false;
+    }
+    restoreTerminalMode();
+}
 
 }  // namespace console

@@ -1,0 +1,145 @@
+#include "console/keyboard.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace console {
+namespace {
+
+// Keys typed on a pseudo-terminal: the keyboard decodes what a terminal sends.
+class TerminalKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        termios settings{};
+        ::tcgetattr(terminal, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(terminal, TCSANOW, &settings);
+        setKeyboardInput(terminal);
+    }
+    void TearDown() override {
+        ::close(master);
+        ::close(terminal);
+    }
+    // Types bytes and waits until the terminal side can read them.
+    void type(std::string_view bytes) const {
+        ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        pollfd watch{terminal, POLLIN, 0};
+        ASSERT_EQ(::poll(&watch, 1, 5000), 1);
+    }
+    // The next key, waiting for it as waitKey does; counts the waits it took.
+    KeyPress nextKey(int& waits) const {
+        waits = 0;
+        for (;;) {
+            KeyPress key = pollKey();
+            if (!key.empty() || waits >= 1000) return key;
+            waitForInput();
+            ++waits;
+        }
+    }
+
+    int master = -1;
+    int terminal = -1;
+};
+
+TEST_F(TerminalKeyboardTest, SequencesBecomeKeys) {
+    type(
+        "\x1b[A\x1b[1;5D\x1b[1;5Aa\x7f\xc3\xa9\x1b"
+        "f");
+    EXPECT_EQ(pollKey(), std::string("\0\x48", 2));
+    EXPECT_EQ(pollKey(), std::string("\0\x73", 2));
+    EXPECT_EQ(pollKey(), "a");  // Ctrl+Up before it is taken and dropped
+    EXPECT_EQ(pollKey(), "\b");
+    EXPECT_EQ(pollKey(), "\x82");
+    EXPECT_EQ(pollKey(), std::string("\0\x21", 2));
+    EXPECT_EQ(pollKey(), "");
+}
+
+TEST_F(TerminalKeyboardTest, LoneEscapeBecomesEscWithoutPollKeyWaiting) {
+    type("\x1b");
+    EXPECT_EQ(pollKey(), "");  // returns at once while the escape time runs
+    int waits = 0;
+    EXPECT_EQ(nextKey(waits), "\x1b");
+    // waitForInput slept through the escape time instead of returning at once.
+    EXPECT_GE(waits, 1);
+    EXPECT_LE(waits, 5);
+}
+
+TEST_F(TerminalKeyboardTest, SequenceSplitAcrossReadsIsOneKey) {
+    type("\x1b[");
+    EXPECT_EQ(pollKey(), "");
+    type("1;2");
+    EXPECT_EQ(pollKey(), "");
+    type("C");
+    EXPECT_EQ(pollKey(), std::string("\0\x4d", 2));
+}
+
+TEST_F(TerminalKeyboardTest, ReadCharsGivesZeroForAnExtendedKey) {
+    type("\x1b[Cq");
+    EXPECT_EQ(readChars(1), std::string(1, '\0'));
+    EXPECT_EQ(readChars(1), "q");
+}
+
+TEST(RedirectedKeyboardTest, ZeroAndTheNextByteAreOneKeyEvenWhenTheyComeApart) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    setKeyboardInput(pipeFds[0]);
+    ASSERT_EQ(::write(pipeFds[1], "\0", 1), 1);
+    EXPECT_EQ(pollKey(), "");
+    ASSERT_EQ(::write(pipeFds[1], "\x50\x1b", 2), 2);
+    EXPECT_EQ(pollKey(), std::string("\0\x50", 2));
+    EXPECT_EQ(pollKey(), "\x1b");  // redirected input has no escape sequences
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+}
+
+TEST(RedirectedKeyboardDeathTest, EndOfInputEndsTheProgramNormally) {
+    EXPECT_EXIT(
+        {
+            int pipeFds[2];
+            if (::pipe(pipeFds) != 0) std::abort();
+            setKeyboardInput(pipeFds[0]);
+            if (::write(pipeFds[1], "k", 1) != 1) std::abort();
+            ::close(pipeFds[1]);
+            if (readChars(1) != "k") std::abort();
+            readChars(1);
+            std::abort();
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(CommandTailTest, ArgumentsBecomeAnUpperCasedTail) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string tail;
+    } cases[] = {
+        {{}, ""},
+        {{"  my.scr "}, "MY.SCR "},
+        {{"menu", "two"}, "MENU TWO"},
+        {{"a\xe9z"}, "A\xe9Z"},
+        {{"form\rrest"}, "FORM"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv = {const_cast<char*>("kovrix")};
+        for (const std::string& argument : c.arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        setCommandLine(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(commandTail(), c.tail);
+        EXPECT_EQ(commandTail(), c.tail);
+    }
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,34 @@
+// The terminal's settings and the signals of the run: raw input while the program runs, the
+// exact settings put back on every way out, a signal that ends the program included.
+#pragma once
+
+#include <string_view>
+
+namespace console {
+
+// Puts the terminal of fd into raw mode for the run: no echo, no line buffering, no signal
+// keys, no flow control, no CR-to-LF translation. Its settings are remembered first.
+void enterRawMode(int fd);
+// Puts back exactly the settings enterRawMode found; does nothing when they are back already.
+void restoreTerminalMode();
+
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (unless ignored from the start): the handler writes
+// leaveSequence to standard output (when not empty), puts the terminal settings back, removes
+// the registered temporary file and ends the program with status 128 + signal.
+void handleEndingSignals(std::string_view leaveSequence);
+// Holds the ending signals back while true, so that they never cut a write to the terminal.
+void holdEndingSignals(bool hold);
+
+// The temporary file a signal ending the program must remove (the path is copied).
+void rememberTemporaryFile(const char* path);
+void forgetTemporaryFile();
+
+// Watches for changes of the terminal's size (SIGWINCH).
+void watchWindowSize();
+// True once after each change of size since the last call.
+bool takeWindowSizeChange();
+// A descriptor that becomes readable when the size changes, for waits on the input; -1 when
+// the size is not watched.
+int windowChangeFd();
+
+}  // namespace console

@@ -1,0 +1,98 @@
+#include "console/terminal_mode.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace console {
+namespace {
+
+bool sameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A pseudo-terminal in its ordinary (cooked) settings.
+class TerminalModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::tcgetattr(terminal, &before), 0);
+        ASSERT_TRUE(before.c_lflag & ECHO);
+    }
+    void TearDown() override {
+        ::close(terminal);
+        ::close(master);
+    }
+    termios now() const {
+        termios settings{};
+        ::tcgetattr(terminal, &settings);
+        return settings;
+    }
+
+    int master = -1;
+    int terminal = -1;
+    termios before{};
+};
+
+TEST_F(TerminalModeTest, RawModeTakesEveryKeyAsBytesAndRestoreGivesTheExactSettingsBack) {
+    enterRawMode(terminal);
+    const termios raw = now();
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
+    EXPECT_FALSE(raw.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR));
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    restoreTerminalMode();
+    EXPECT_TRUE(sameSettings(now(), before));
+    restoreTerminalMode();  // a second restore changes nothing
+    EXPECT_TRUE(sameSettings(now(), before));
+}
+
+using TerminalModeDeathTest = TerminalModeTest;
+
+TEST_F(TerminalModeDeathTest, AnEndingSignalRestoresTheTerminalAndRemovesTheTemporaryFile) {
+    std::string path = ::testing::TempDir() + "kovrix_temporary_XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        ASSERT_EQ(::access(path.c_str(), F_OK), 0);
+        EXPECT_EXIT(
+            {
+                enterRawMode(terminal);
+                if (now().c_lflag & ECHO) std::abort();
+                rememberTemporaryFile(path.c_str());
+                handleEndingSignals("");
+                std::raise(signal);
+                std::abort();
+            },
+            ::testing::ExitedWithCode(128 + signal), "");
+        EXPECT_TRUE(sameSettings(now(), before));
+        EXPECT_NE(::access(path.c_str(), F_OK), 0) << "signal " << signal;
+        ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+    }
+    // A file forgotten again is left alone.
+    EXPECT_EXIT(
+        {
+            rememberTemporaryFile(path.c_str());
+            forgetTemporaryFile();
+            handleEndingSignals("");
+            std::raise(SIGTERM);
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(::access(path.c_str(), F_OK), 0);
+    ::unlink(path.c_str());
+}
+
+}  // namespace
+}  // namespace console

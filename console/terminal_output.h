@@ -1,0 +1,55 @@
+// Drawing the visible page on a terminal: a record of what the terminal shows, so that each
+// refresh sends only what changed, in as few bytes and colour changes as it can.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/text_screen.h"
+
+namespace console {
+
+enum class ColourDepth {
+    Ansi16,     // the 16 ANSI colours nearest to the palette
+    TrueColour  // the palette's exact RGB
+};
+
+// The terminal's colours: 24-bit when COLORTERM says "truecolor" or "24bit".
+ColourDepth colourDepthFor(const char* colorTerm);
+
+inline constexpr std::int32_t UNKNOWN_CELL = -1;
+
+// What the terminal shows in the top-left 80 x 25 cells (or the part of them that fits).
+struct TerminalView {
+    int rows = SCREEN_ROWS;  // size of the terminal
+    int cols = SCREEN_COLS;
+    ColourDepth depth = ColourDepth::Ansi16;
+    // Character | attribute << 8 that each cell shows, row by row; UNKNOWN_CELL when not known.
+    std::array<std::int32_t, SCREEN_ROWS * SCREEN_COLS> cells{};
+    int cursorRow = 0;  // where the terminal's cursor stands; 0 when not known
+    int cursorCol = 0;
+    int pen = -1;          // the attribute the terminal writes in; -1 when not known
+    int cursorShown = -1;  // 1 shown, 0 hidden, -1 not known
+    int cursorStyle = -1;  // the DECSCUSR style in force; -1 when not known
+};
+
+// A terminal of the given size just cleared with CLEAR_TERMINAL: nothing of the screen is on it
+// yet and its cursor is at the top left.
+TerminalView clearedView(int rows, int cols, ColourDepth depth);
+
+// Sent once at start and after a change of the terminal's size: default colours, cursor to
+// the top left, the whole terminal erased.
+inline constexpr std::string_view CLEAR_TERMINAL = "\x1b[0m\x1b[H\x1b[2J";
+
+// Sent at the end: colours reset, the cursor shown in the terminal's default shape at the
+// start of the line below the drawn screen.
+inline constexpr std::string_view LEAVE_TERMINAL = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25;1H\r\n";
+
+// The bytes that bring the terminal from view up to the visible page of state, its cursor
+// and its pending bells (which are then cleared); view then records the new content. Empty
+// when the terminal already shows everything.
+std::string renderChanges(TerminalView& view, ConsoleState& state);
+
+}  // namespace console

@@ -1,0 +1,115 @@
+#include "designer/designer_state.h"
+
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "designer/field_table.h"
+
+namespace designer {
+
+namespace {
+
+DesignerState theState;
+
+constexpr std::int16_t SCAN_UP = 72;
+constexpr std::int16_t SCAN_DOWN = 80;
+constexpr std::int16_t SCAN_LEFT = 75;
+constexpr std::int16_t SCAN_RIGHT = 77;
+constexpr std::int16_t SCAN_HOME = 71;
+constexpr std::int16_t SCAN_END = 79;
+constexpr std::int16_t SCAN_ALT_F = 33;
+
+constexpr std::int16_t FIRST_ROW = 1;
+constexpr std::int16_t LAST_ROW = 24;  // row 25 is never a cursor row
+constexpr std::int16_t FIRST_COL = 1;
+constexpr std::int16_t LAST_COL = 80;
+
+bool isExtended(const std::string& keyText) {
+    return keyText.size() > 1 && keyText[0] == '\0';
+}
+
+}  // namespace
+
+DesignerState& state() {
+    return theState;
+}
+
+void resetState() {
+    theState = DesignerState{};
+}
+
+void waitKey(std::string& keyText) {
+    keyText.clear();
+    for (;;) {
+        keyText = console::pollKey();
+        if (!keyText.empty()) return;
+        console::waitForInput();  // sleeps until the input has something for pollKey
+    }
+}
+
+void moveCursor(std::int16_t scanCode) {
+    DesignerState& s = theState;
+    switch (scanCode) {
+        case SCAN_UP:
+            if (s.cursorRow <= FIRST_ROW) return;
+            --s.cursorRow;
+            break;
+        case SCAN_DOWN:
+            if (s.cursorRow >= LAST_ROW) return;
+            ++s.cursorRow;
+            break;
+        case SCAN_LEFT:
+            if (s.cursorCol <= FIRST_COL) return;
+            --s.cursorCol;
+            break;
+        case SCAN_RIGHT:
+            if (s.cursorCol >= LAST_COL) return;
+            ++s.cursorCol;
+            break;
+        default:
+            return;
+    }
+    console::locate(s.cursorRow, s.cursorCol, 1);
+}
+
+void cursorHome() {
+    theState.cursorCol = FIRST_COL;
+    theState.cursorRow = FIRST_ROW;
+    console::locate(FIRST_ROW, FIRST_COL);
+}
+
+void cursorEnd() {
+    theState.cursorCol = LAST_COL;
+    theState.cursorRow = LAST_ROW;
+    console::locate(LAST_ROW, LAST_COL);
+}
+
+void commandLoop() {
+    DesignerState& s = theState;
+    do {
+        waitKey(s.keyText);
+        if (isExtended(s.keyText)) {
+            s.lastScanCode = static_cast<unsigned char>(s.keyText[1]);
+            switch (s.lastScanCode) {
+                case SCAN_UP:
+                case SCAN_DOWN:
+                case SCAN_LEFT:
+                case SCAN_RIGHT:
+                    moveCursor(s.lastScanCode);
+                    break;
+                case SCAN_ALT_F:
+                    designateField();
+                    break;
+                case SCAN_HOME:
+                    cursorHome();
+                    break;
+                case SCAN_END:
+                    cursorEnd();
+                    break;
+                default:
+                    break;
+            }
+        }
+    } while (s.keyText != "\x1b");
+}
+
+}  // namespace designer
