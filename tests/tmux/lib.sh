@@ -100,3 +100,74 @@ form_text() {
 listing() {
     (cd "$1" && find . -mindepth 1 -printf '%p %y %s\n' | sort && find . -type f -exec md5sum {} + | sort)
 }
+
+# The 16 colours of the text display as the RGB a true-colour terminal is given.
+PALETTE=('0;0;0' '0;0;170' '0;170;0' '0;170;170' '170;0;0' '170;0;170' '170;85;0' '170;170;170'
+    '85;85;85' '85;85;255' '85;255;85' '85;255;255' '255;85;85' '255;85;255' '255;255;85'
+    '255;255;255')
+
+# Reads row n with its colours into shown_char, shown_fg and shown_bg, indexed by column
+# from 1: a character (UTF-8 bytes), and each colour as the RGB of its SGR sequence or
+# "default". Needs the program started with COLORTERM=truecolor.
+read_colours() {
+    local line i=0 col=0 c end params
+    line=$(tm capture-pane -p -e -N -t "$pane" -S "$(($1 - 1))" -E "$(($1 - 1))")
+    shown_char=() shown_fg=() shown_bg=()
+    local LC_ALL=C fg=default bg=default
+    while [ "$i" -lt "${#line}" ]; do
+        c=${line:i:1}
+        if [ "$c" = $'\e' ] && [ "${line:i+1:1}" = '[' ]; then
+            params=${line:i+2}
+            params=${params%%m*}
+            i=$((i + 3 + ${#params}))
+            local -a p
+            IFS=';' read -ra p <<<"$params"
+            [ "${#p[@]}" -eq 0 ] && p=(0)
+            local k=0
+            while [ "$k" -lt "${#p[@]}" ]; do
+                case "${p[k]}" in
+                '' | 0) fg=default bg=default ;;
+                39) fg=default ;;
+                49) bg=default ;;
+                38) fg="${p[k + 2]};${p[k + 3]};${p[k + 4]}" k=$((k + 4)) ;;
+                48) bg="${p[k + 2]};${p[k + 3]};${p[k + 4]}" k=$((k + 4)) ;;
+                esac
+                k=$((k + 1))
+            done
+            continue
+        fi
+        case "$c" in
+        [$'\x80'-$'\xbf']) shown_char[col]+=$c ;; # the rest of a UTF-8 character
+        *)
+            col=$((col + 1))
+            shown_char[col]=$c shown_fg[col]=$fg shown_bg[col]=$bg
+            ;;
+        esac
+        i=$((i + 1))
+    done
+    end=$col
+    for ((col = end + 1; col <= 80; col++)); do
+        shown_char[col]=' ' shown_fg[col]=$fg shown_bg[col]=$bg
+    done
+}
+
+# True when columns first to last of row n show foreground fg on background bg (colour
+# numbers); fg "-" does not look at the foreground (a blank's cannot be seen).
+colours_are() {
+    local n=$1 first=$2 last=$3 fg=$4 bg=$5 col
+    read_colours "$n"
+    for ((col = first; col <= last; col++)); do
+        [ "$fg" = - ] || [ "${shown_fg[col]}" = "${PALETTE[fg]}" ] || return 1
+        [ "${shown_bg[col]}" = "${PALETTE[bg]}" ] || return 1
+    done
+}
+
+expect_colours() {
+    wait_until colours_are "$@" && return 0
+    read_colours "$1"
+    local col report=""
+    for ((col = $2; col <= $3; col++)); do
+        report+=" $col:'${shown_char[col]}' ${shown_fg[col]} on ${shown_bg[col]};"
+    done
+    fail "row $1, columns $2 to $3 are not $4 on $5:$report"
+}
