@@ -242,6 +242,13 @@ void stopWithBreak() {
     endWith(EXIT_BREAK);
 }
 
+void endAfterHangup() {
+    if (endingStatus >= 0) putBackAndExit(endingStatus);
+    endingStatus = EXIT_HANGUP;
+    closeOpenFiles();
+    putBackAndExit(EXIT_HANGUP);
+}
+
 void endProgram() {
     endWith(EXIT_NORMAL);
 }

@@ -34,6 +34,7 @@ enum Failure : int {
 inline constexpr int EXIT_NORMAL = 0;
 inline constexpr int EXIT_FAILURE_STOP = 1;
 inline constexpr int EXIT_BREAK = 130;
+inline constexpr int EXIT_HANGUP = 129;  // 128 + SIGHUP
 
 // The message text of a failure number ("Unprintable error" for an unknown one).
 std::string_view failureMessage(int number);
@@ -56,6 +57,9 @@ std::string_view moduleName();
 [[noreturn]] void stopWithFailure(int number,
                                   std::source_location where = std::source_location::current());
 [[noreturn]] void stopWithBreak();
+// The end of a program whose terminal has gone (hung up): no key wait, status 128 + SIGHUP,
+// as when the hang-up signal itself ends it.
+[[noreturn]] void endAfterHangup();
 // The normal end of a program: files closed, tone stopped, console put back, exit 0.
 [[noreturn]] void endProgram();
 

@@ -10,6 +10,7 @@
 
 #include "console/failure_stop.h"
 #include "console/platform.h"
+#include "console/terminal_mode.h"
 
 namespace console {
 
@@ -97,10 +98,14 @@ int replaceFile(const std::string& path, std::string_view content, FileUse use) 
     const std::string directory = directoryOf(target);
     std::string pattern =
         directory + "." + lastPartOf(target).substr(0, MAX_TEMPORARY_STEM) + ".XXXXXX";
+    // No ending signal may fall between creating the temporary file and registering it.
+    holdEndingSignals(true);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return failureForErrno(errno, use);
+    const int createError = errno;
+    if (fd >= 0) registerTemporaryFile(pattern.c_str());
+    holdEndingSignals(false);
+    if (fd < 0) return failureForErrno(createError, use);
     const std::string& temporary = pattern;
-    registerTemporaryFile(temporary.c_str());
 
     int error = 0;
     if (::fchmod(fd, mode) != 0) error = errno;

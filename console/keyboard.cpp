@@ -91,7 +91,7 @@ KeyPress pollTerminal() {
         input.pending.erase(0, decoded.length);
         if (decoded.status == DecodeStatus::Key) return decoded.key;
     }
-    if (input.ended) endProgram();
+    if (input.ended) endAfterHangup();  // a terminal's input ends only when it is gone
     return {};
 }
 
@@ -143,6 +143,8 @@ void waitForInput(int timeoutMs) {
 }
 
 bool inputEnded() {
+    source();
+    if (input.terminal) return false;  // pollKey itself ends the run when a terminal is gone
     if (input.pending.size() < 2) readAvailable();
     const bool wholeKeyLeft =
         !input.pending.empty() && (input.pending[0] != '\0' || input.pending.size() >= 2);

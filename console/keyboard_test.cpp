@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/failure_stop.h"
+
 namespace console {
 namespace {
 
@@ -89,6 +91,26 @@ TEST_F(TerminalKeyboardTest, ReadCharsGivesZeroForAnExtendedKey) {
     type("\x1b[Cq");
     EXPECT_EQ(readChars(1), std::string(1, '\0'));
     EXPECT_EQ(readChars(1), "q");
+}
+
+TEST_F(TerminalKeyboardTest, TerminalThatGoesAwayEndsLikeAHangUp) {
+    // A closed terminal is no end of scripted keys: the run must not look successful.
+    // The pair is made inside the child, so closing its master really hangs the terminal up.
+    EXPECT_EXIT(
+        {
+            const int ownMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
+            if (ownMaster < 0 || ::grantpt(ownMaster) != 0 || ::unlockpt(ownMaster) != 0) {
+                std::abort();
+            }
+            const int ownTerminal = ::open(::ptsname(ownMaster), O_RDWR | O_NOCTTY);
+            if (ownTerminal < 0) std::abort();
+            setKeyboardInput(ownTerminal);
+            if (!pollKey().empty()) std::abort();  // the input is seen to be a terminal
+            ::close(ownMaster);
+            readChars(1);
+            std::abort();
+        },
+        ::testing::ExitedWithCode(EXIT_HANGUP), "");
 }
 
 TEST(RedirectedKeyboardTest, ZeroAndTheNextByteAreOneKeyEvenWhenTheyComeApart) {
