@@ -1,0 +1,73 @@
+#include "fuzz/fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "console/failure_stop.h"
+
+namespace fuzz {
+
+namespace {
+
+int lastFailure = 0;
+console::ConsoleState stateAtFailure;
+
+void rememberFailure(int number) {
+    lastFailure = number;
+    stateAtFailure = console::console();
+}
+
+void throwEnding(int status) {
+    const int failure = lastFailure;
+    lastFailure = 0;
+    throw ProgramEnded{status, failure};
+}
+
+std::string scratch;
+
+void removeScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+}  // namespace
+
+void catchEndings() {
+    console::setFailureObserver(rememberFailure);
+    console::setEndHook(throwEnding);
+}
+
+const console::ConsoleState& consoleAtFailure() {
+    return stateAtFailure;
+}
+
+const std::string& scratchDirectory() {
+    if (scratch.empty()) {
+        // Eight characters and no dot: a valid DOS directory name.
+        char pattern[] = "/tmp/fzXXXXXX";
+        if (::mkdtemp(pattern) == nullptr) fail("mkdtemp", __FILE__, __LINE__);
+        scratch = pattern;
+        std::atexit(removeScratch);
+    }
+    return scratch;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) fail("open scratch file", __FILE__, __LINE__);
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (written != static_cast<ssize_t>(bytes.size()))
+        fail("write scratch file", __FILE__, __LINE__);
+}
+
+void fail(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "\ninvariant broken: %s (%s:%d)\n", what, file, line);
+    std::abort();
+}
+
+}  // namespace fuzz
