@@ -1,11 +1,14 @@
 #include "fuzz/fuzz_support.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <string_view>
 
 #include "console/failure_stop.h"
 
@@ -45,12 +48,17 @@ const console::ConsoleState& consoleAtFailure() {
     return stateAtFailure;
 }
 
+// "/tmp/FZ" and six random capitals or digits: a DOS name that upper-casing leaves as it is.
 const std::string& scratchDirectory() {
     if (scratch.empty()) {
-        // Eight characters and no dot: a valid DOS directory name.
-        char pattern[] = "/tmp/fzXXXXXX";
-        if (::mkdtemp(pattern) == nullptr) fail("mkdtemp", __FILE__, __LINE__);
-        scratch = pattern;
+        constexpr std::string_view LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && scratch.empty(); ++attempt) {
+            std::string name = "/tmp/FZ";
+            for (int i = 0; i < 6; ++i) name += LETTERS[random() % LETTERS.size()];
+            if (::mkdir(name.c_str(), 0700) == 0) scratch = name;
+        }
+        if (scratch.empty()) fail("no scratch directory", __FILE__, __LINE__);
         std::atexit(removeScratch);
     }
     return scratch;
