@@ -48,13 +48,15 @@ const console::ConsoleState& consoleAtFailure() {
     return stateAtFailure;
 }
 
-// "/tmp/FZ" and six random capitals or digits: a DOS name that upper-casing leaves as it is.
+// "FZ" and six random capitals or digits, a DOS name that upper-casing leaves as it is, in
+// $FUZZ_SCRATCH_PARENT (where fuzz/run_short.sh also clears what a crashed run left) or /tmp.
 const std::string& scratchDirectory() {
     if (scratch.empty()) {
         constexpr std::string_view LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        const char* parent = std::getenv("FUZZ_SCRATCH_PARENT");
         std::random_device random;
         for (int attempt = 0; attempt < 100 && scratch.empty(); ++attempt) {
-            std::string name = "/tmp/FZ";
+            std::string name = std::string(parent ? parent : "/tmp") + "/FZ";
             for (int i = 0; i < 6; ++i) name += LETTERS[random() % LETTERS.size()];
             if (::mkdir(name.c_str(), 0700) == 0) scratch = name;
         }

@@ -17,8 +17,10 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$compiler" -DFUZZ=ON -DWARNINGS_A
     >/dev/null
 cmake --build build-fuzz -j8 --target "${targets[@]}"
 
-work="$(mktemp -d)"
+# Corpus growth, logs, crash inputs and the targets' scratch files, all removed at the end.
+work="$(mktemp -d /tmp/FRXXXXXX)"
 trap 'rm -rf "$work"' EXIT
+export FUZZ_SCRATCH_PARENT="$work"
 
 pids=()
 for target in "${targets[@]}"; do
