@@ -23,6 +23,7 @@ namespace {
 std::string theModuleName = "        ";
 std::vector<int> openFiles;
 FailureObserver failureObserver = nullptr;
+EndHook endHook = nullptr;
 int endingStatus = -1;  // the exit status of the ending under way, -1 before it
 
 // The pause between the key prompt and emptying the keyboard buffer, so that a key
@@ -125,6 +126,10 @@ void waitForKeyOnConsole() {
     std::fflush(stdout);
     refreshDisplay();
     restoreTerminal();
+    if (endHook) {
+        endingStatus = -1;
+        endHook(status);
+    }
     std::exit(status);
 }
 
@@ -215,6 +220,10 @@ void writeConsoleOutput(std::string_view text) {
 
 void setFailureObserver(FailureObserver observer) {
     failureObserver = observer;
+}
+
+void setEndHook(EndHook hook) {
+    endHook = hook;
 }
 
 void stopWithFailure(int number, std::source_location where) {

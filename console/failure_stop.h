@@ -68,6 +68,12 @@ std::string_view moduleName();
 using FailureObserver = void (*)(int number);
 void setFailureObserver(FailureObserver observer);
 
+// When set, called with the exit status at the very end of every ending in place of exit();
+// the ending is then over, so a later stop starts a new one. Fuzz targets throw from it to
+// get back to the fuzzer. Should it return, the process exits as usual.
+using EndHook = void (*)(int status);
+void setEndHook(EndHook hook);
+
 // Descriptors the program holds open; the ending closes them.
 void holdOpenFile(int fd);
 // True when path (symbolic links followed) is the same file as one the program holds open,
