@@ -1,7 +1,7 @@
 // Bytes the terminal layer writes per refresh, for the screens and changes that matter to a
 // user at a slow or remote terminal: the first full screen, cursor moves, one changed cell and
 // a message box. Usage: bench_refresh [--tsv] [FORM.DMP]
-// --tsv prints "colours<TAB>screen<TAB>step<TAB>bytes" lines for refresh_compare.sh.
+// --tsv prints "terminal<TAB>screen<TAB>step<TAB>bytes" lines for refresh_compare.sh.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,14 +34,28 @@ std::size_t sizeAndDump(const std::string& bytes, const std::string& name) {
     return bytes.size();
 }
 
-std::vector<Result> measure(const bench::Screen& screen, ColourDepth depth) {
+struct Terminal {
+    const char* name;
+    ColourDepth depth;
+    bool repeats;  // takes REP after an ASCII character
+};
+
+constexpr Terminal TERMINALS[] = {
+    {"16 colour", ColourDepth::Ansi16, false},
+    {"16 colour, REP", ColourDepth::Ansi16, true},
+    {"24-bit", ColourDepth::TrueColour, false},
+    {"24-bit, REP", ColourDepth::TrueColour, true},
+};
+
+std::vector<Result> measure(const bench::Screen& screen, const Terminal& terminal) {
     resetConsole();
     screen.paint();
     locate(1, 1, 1, 6, 7);
-    TerminalView view = clearedView(SCREEN_ROWS, SCREEN_COLS, depth);
-    const std::string prefix =
-        std::string(depth == ColourDepth::Ansi16 ? "16 " : "24-bit ") + screen.name + " - ";
-    std::vector<Result> results;
+    TerminalView view = clearedView(SCREEN_ROWS, SCREEN_COLS, terminal.depth);
+    view.repeatsCharacters = terminal.repeats;
+    const std::string prefix = std::string(terminal.name) + " - " + screen.name + " - ";
+    // Sent once at start, before the first screen.
+    std::vector<Result> results = {{"start-up", CLEAR_TERMINAL.size()}};
     auto refresh = [&](const std::string& name) {
         const std::string bytes = renderChanges(view, console::console());
         results.push_back({name, sizeAndDump(bytes, prefix + name)});
@@ -68,10 +82,10 @@ int main(int argc, char** argv) {
             formDump = argv[i];
         }
     }
-    for (const ColourDepth depth : {ColourDepth::Ansi16, ColourDepth::TrueColour}) {
-        const char* colours = depth == ColourDepth::Ansi16 ? "16 colour" : "24-bit";
+    for (const Terminal& terminal : TERMINALS) {
+        const char* colours = terminal.name;
         for (const bench::Screen& screen : bench::benchScreens(formDump)) {
-            const std::vector<Result> results = measure(screen, depth);
+            const std::vector<Result> results = measure(screen, terminal);
             if (tsv) {
                 for (const Result& result : results) {
                     std::printf("%s\t%s\t%s\t%zu\n", colours, screen.name.c_str(),
