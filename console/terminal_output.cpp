@@ -55,8 +55,9 @@ std::uint8_t characterOf(std::int32_t value) {
 bool isBlank(std::int32_t value) {
     return characterOf(value) == ' ';
 }
-// A blank that erasing in its attribute makes: the terminal erases in the pen's colours but
-// without blink.
+// Blanks that erasing can make. Erased cells take the pen's background (and, in some terminals,
+// its foreground, which a blank does not show); terminals differ on keeping blink, so blinking
+// blanks are always written.
 bool erasable(std::int32_t value) {
     return isBlank(value) && !blinks(attributeOf(value));
 }
@@ -194,6 +195,10 @@ std::string alongRow(const TerminalView& view, const Goal& goal, int row, int fr
     return best;
 }
 
+// One row down and one row up, in the same column (never used where they would scroll).
+constexpr std::string_view INDEX = "\033D";
+constexpr std::string_view REVERSE_INDEX = "\033M";
+
 std::string repeated(std::string_view text, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += text;
@@ -219,19 +224,13 @@ std::string cheapestMove(const TerminalView& view, const Goal& goal, int row, in
         consider(csi(row, 'd') + along);
         if (down > 0) {
             consider(csi(down, 'B') + along);
-            consider(repeated("\x1b"
-                              "D",
-                              down) +
-                     along);
+            consider(repeated(INDEX, down) + along);
             std::string feeds = view.cursorCol == 1 ? "" : "\r";
             feeds.append(static_cast<std::size_t>(down), '\n');
             consider(feeds + alongRow(view, goal, row, 1, col));
         } else {
             consider(csi(-down, 'A') + along);
-            consider(repeated("\x1b"
-                              "M",
-                              -down) +
-                     along);
+            consider(repeated(REVERSE_INDEX, -down) + along);
         }
     }
     return best;
@@ -266,7 +265,7 @@ void writeCells(std::string& out, TerminalView& view, const Goal& goal, int row,
 }
 
 // Erases the cells [from, to] of a row to blanks in the attribute, with the cursor left at
-// from: EL when they reach the terminal's right edge, else ECH.
+// from: EL when they reach the terminal's right edge, else ECH, which never goes beyond them.
 void eraseCells(std::string& out, TerminalView& view, const Goal& goal, int row, int from, int to,
                 int attribute) {
     moveTo(out, view, goal, row, from);

@@ -26,7 +26,8 @@ struct TerminalView {
     int rows = SCREEN_ROWS;  // size of the terminal
     int cols = SCREEN_COLS;
     ColourDepth depth = ColourDepth::Ansi16;
-    // Character | attribute << 8 that each cell shows, row by row; UNKNOWN_CELL when not known.
+    // Character | attribute << 8 that each cell shows, row by row (the byte 0 kept as 20h, which
+    // shows the same); UNKNOWN_CELL when not known.
     std::array<std::int32_t, SCREEN_ROWS * SCREEN_COLS> cells{};
     // Where the terminal's cursor stands: row 0 when not known; column 0 with a known row after
     // a write in the last column, when the terminal waits to wrap.
@@ -57,7 +58,10 @@ inline constexpr std::string_view LEAVE_TERMINAL = "\x1b[0m\x1b[0 q\x1b[?25h\x1b
 
 // The bytes that bring the terminal from view up to the visible page of state, its cursor
 // and its pending bells (which are then cleared); view then records the new content. Empty
-// when the terminal already shows everything.
+// when the terminal already shows everything. Each cursor move takes the shortest of the
+// absolute and relative forms; blanks are erased (the whole terminal, a row's tail, a run)
+// only where that leaves exactly them and touches nothing beyond the screen. The terminal is
+// taken to wait to wrap after a write in its last column, as xterm and its kin do.
 std::string renderChanges(TerminalView& view, ConsoleState& state);
 
 }  // namespace console
