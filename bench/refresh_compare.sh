@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Bytes written to the terminal per refresh, ours against ncurses, for the same screens and the
 # same changes: builds bench_refresh and ncurses_refresh, runs both, prints a table.
+# ncurses' counts are all it writes for a step: it ends every update that draws cells by setting
+# the attributes back to normal (27 bytes here). Its start-up (modes, alternate screen, clear)
+# and ours (one clear) are shown apart from the first screen.
 # Usage: bench/refresh_compare.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -186,7 +186,9 @@ std::string alongRow(const TerminalView& view, const Goal& goal, int row, int fr
     const auto consider = [&best](std::string candidate) {
         if (candidate.size() < best.size()) best = std::move(candidate);
     };
-    consider(col == 1 ? "\r" : "\r" + forward(view, goal, row, 1, col));
+    std::string fromLineStart = "\r";
+    if (col > 1) fromLineStart += forward(view, goal, row, 1, col);
+    consider(std::move(fromLineStart));
     if (from > 0 && col > from) consider(forward(view, goal, row, from, col));
     if (from > 0 && col < from) {
         consider(std::string(static_cast<std::size_t>(from - col), '\b'));
