@@ -93,7 +93,7 @@ void dumpBytes(std::FILE* out, long from, long to, const std::string& screen,
                const std::string& step) {
     if (dumpDirectory.empty()) return;
     std::string bytes(static_cast<std::size_t>(to - from), '\0');
-    pread(fileno(out), bytes.data(), bytes.size(), from);
+    if (pread(fileno(out), bytes.data(), bytes.size(), from) != to - from) return;
     const std::string path = dumpDirectory + "/ncurses " + screen + " - " + step;
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
