@@ -81,7 +81,7 @@ void restoreTerminalMode() {
 
 void handleEndingSignals(std::string_view leaveSequence) {
     leaveLength = std::min(leaveSequence.size(), sizeof leaveBytes);
-    std::memcpy(leaveBytes, leaveSequence.data(), leaveLength);
+    if (leaveLength > 0) std::memcpy(leaveBytes, leaveSequence.data(), leaveLength);
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     action.sa_mask = endingSignalSet();

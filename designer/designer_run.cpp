@@ -1,20 +1,21 @@
 #include "console/failure_stop.h"
-#include "console/text_screen.h"
+#include "designer/designer_startup.h"
 #include "designer/designer_state.h"
+#include "designer/field_table.h"
 
 namespace designer {
 
-// For now the run prepares a blank screen itself; the start-up screen and the loading of
-// the image take its place once they exist.
+// The designer's one pass: start-up screen, the screen image, the command loop, the field
+// definitions file, the end.
 void runDesigner() {
-    console::setPages(0, 0, 0);
-    console::clear();
+    showBanner();
     DesignerState& s = state();
     s.cursorCol = 1;
     s.cursorRow = 1;
     s.fieldCount = 0;
-    console::locate(1, 1, 1);
+    loadScreen(s.baseName);
     commandLoop();
+    saveDefinitions(s.baseName);
     console::endProgram();
 }
 

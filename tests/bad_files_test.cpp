@@ -1,0 +1,297 @@
+// Both programs given bad files and bad names through pipes: each stops with its report and
+// exit status 1, does not hang, and leaves every file in its directory as it was.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/process_run.h"
+#include "tests/support/screen_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::directoryContents;
+using testsupport::RunResult;
+using testsupport::ScratchDirectory;
+using testsupport::writeFileBytes;
+
+// Keys that designate a field at row 1, column 1 and end the session: a run that got past
+// loading would write a definitions file.
+const std::string FIELD_AND_ESC = std::string("\0!\r\ryn\x1b", 7);
+
+std::string header(unsigned length) {
+    return std::string("\xFD\x00\xB8\x00\x00", 5) + static_cast<char>(length & 0xFF) +
+           static_cast<char>(length >> 8);
+}
+
+std::string soundImage() {
+    return testsupport::imageFile(testsupport::filledScreen('.', 0x1E));
+}
+
+std::string soundDump() {
+    return testsupport::filledScreen('#', 0x4F);
+}
+
+// The report on standard error: "<message> in module <name> at address XXXX:XXXX".
+::testing::AssertionResult isReport(const std::string& err, const std::string& message,
+                                    const std::string& module) {
+    const std::string start = message + " in module " + module + " at address ";
+    bool sound = err.size() == start.size() + 10 && err.compare(0, start.size(), start) == 0 &&
+                 err[start.size() + 4] == ':' && err.back() == '\n';
+    for (std::size_t i = start.size(); sound && i < start.size() + 9; ++i) {
+        sound = i == start.size() + 4 || std::isdigit(static_cast<unsigned char>(err[i])) ||
+                (err[i] >= 'A' && err[i] <= 'F');
+    }
+    if (sound) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "standard error is \"" << err << "\"";
+}
+
+// Test names from the letters and digits of a title.
+std::string testName(std::string_view title) {
+    std::string name;
+    for (const char c : title) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += c;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    }
+    return name;
+}
+
+// A program, the scratch directory prepared for it, and how it is started.
+struct BadFileCase {
+    std::string title;
+    const char* program;  // KOVRIX_PATH or TRELLAMO_PATH
+    std::function<void(const fs::path&)> setUp;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string message;
+};
+
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+std::function<void(const fs::path&)> files(std::vector<std::pair<std::string, std::string>> all) {
+    return [all](const fs::path& root) {
+        for (const auto& [name, bytes] : all) writeFileBytes(root / name, bytes);
+    };
+}
+
+std::function<void(const fs::path&)> fifo(std::string name) {
+    return [name](const fs::path& root) { ASSERT_EQ(::mkfifo((root / name).c_str(), 0600), 0); };
+}
+
+std::function<void(const fs::path&)> directory(std::string name) {
+    return [name](const fs::path& root) { fs::create_directory(root / name); };
+}
+
+// Bad screen images for the designer.
+std::vector<BadFileCase> imageCases() {
+    const std::string image = soundImage();
+    return {
+        {"an empty image",
+         KOVRIX_PATH,
+         files({{"BAD.SCR", ""}}),
+         {"BAD"},
+         FIELD_AND_ESC,
+         "Bad file mode"},
+        {"an image of 6 bytes",
+         KOVRIX_PATH,
+         files({{"BAD.SCR", header(4000).substr(0, 6)}}),
+         {"BAD"},
+         FIELD_AND_ESC,
+         "Bad file mode"},
+        {"an image of its header only",
+         KOVRIX_PATH,
+         files({{"BAD.SCR", header(4000)}}),
+         {"BAD"},
+         FIELD_AND_ESC,
+         "Bad file mode"},
+        {"a length word past display memory",
+         KOVRIX_PATH,
+         files({{"BAD.SCR", header(0xFFFF) + image.substr(7) + std::string(70000, 'x')}}),
+         {"BAD"},
+         FIELD_AND_ESC,
+         "Bad file mode"},
+        {"a length word of four pages with fewer bytes",
+         KOVRIX_PATH,
+         files({{"BAD.SCR", header(0x4000) + image.substr(7)}}),
+         {"BAD"},
+         FIELD_AND_ESC,
+         "Bad file mode"},
+        {"an image that is a directory",
+         KOVRIX_PATH,
+         directory("BAD.SCR"),
+         {"BAD"},
+         FIELD_AND_ESC,
+         "Path/File access error"},
+        {"a typed name of a directory",
+         KOVRIX_PATH,
+         directory("BAD.SCR"),
+         {},
+         "bad\r" + FIELD_AND_ESC,
+         "Path/File access error"},
+        {"an image that is a FIFO",
+         KOVRIX_PATH,
+         fifo("BAD.SCR"),
+         {"BAD"},
+         FIELD_AND_ESC,
+         "Path/File access error"},
+        {"a typed name of a FIFO",
+         KOVRIX_PATH,
+         fifo("BAD.SCR"),
+         {},
+         "bad.scr\r" + FIELD_AND_ESC,
+         "Path/File access error"},
+        {"the converter's image name is a FIFO",
+         TRELLAMO_PATH,
+         [](const fs::path& root) {
+             writeFileBytes(root / "DUMP.DMP", soundDump());
+             fifo("DUMP.SCR")(root);
+         },
+         {"DUMP.DMP"},
+         "",
+         "Path/File access error"},
+        {"the definitions file is a directory",
+         KOVRIX_PATH,
+         [image](const fs::path& root) {
+             writeFileBytes(root / "TEST.SCR", image);
+             fs::create_directory(root / "TEST.DEF");
+         },
+         {"TEST"},
+         FIELD_AND_ESC,
+         "Path/File access error"},
+        {"the definitions file is a FIFO",
+         KOVRIX_PATH,
+         [image](const fs::path& root) {
+             writeFileBytes(root / "TEST.SCR", image);
+             fifo("TEST.DEF")(root);
+         },
+         {"TEST"},
+         FIELD_AND_ESC,
+         "Path/File access error"},
+    };
+}
+
+// Every character a DOS name may not hold, in a name that names an existing sound file: the
+// name is refused before any file is looked at.
+std::vector<BadFileCase> nameCases() {
+    const std::vector<std::pair<const char*, std::string>> forbidden = {
+        {"byte 01", "\x01"},
+        {"byte 1F", "\x1F"},
+        {"byte 7F", "\x7F"},
+        {"byte 80", "\x80"},
+        {"byte E9", "\xE9"},
+        {"byte FF", "\xFF"},
+        {"asterisk", "*"},
+        {"question mark", "?"},
+        {"double quote", "\""},
+        {"plus", "+"},
+        {"comma", ","},
+        {"semicolon", ";"},
+        {"less than", "<"},
+        {"equals", "="},
+        {"greater than", ">"},
+        {"opening bracket", "["},
+        {"closing bracket", "]"},
+        {"bar", "|"},
+        {"colon after two letters", ":"},
+    };
+    std::vector<BadFileCase> cases;
+    for (const auto& [what, c] : forbidden) {
+        const std::string name = "AB" + c + "C";
+        cases.push_back({std::string("designer argument with ") + what,
+                         KOVRIX_PATH,
+                         files({{name + ".SCR", soundImage()}, {"AB.SCR", soundImage()}}),
+                         {name},
+                         FIELD_AND_ESC,
+                         "Bad file name"});
+        if (c != "*" && c != "?") {  // the converter's own tests take the wildcards
+            cases.push_back({std::string("converter argument with ") + what,
+                             TRELLAMO_PATH,
+                             files({{name + ".DMP", soundDump()}, {name + ".SCR", "old image"}}),
+                             {name + ".DMP"},
+                             "",
+                             "Bad file name"});
+        }
+        // A typed comma or double quote is read as a separator or quote, not as part of
+        // the name; the line editor takes control bytes as keys.
+        if (c == "," || c == "\"" || static_cast<unsigned char>(c[0]) < 32) continue;
+        cases.push_back({std::string("typed designer name with ") + what,
+                         KOVRIX_PATH,
+                         files({{name + ".SCR", soundImage()}}),
+                         {},
+                         name + "\r" + FIELD_AND_ESC,
+                         "Bad file name"});
+    }
+    cases.push_back({"a colon not after a letter",
+                     KOVRIX_PATH,
+                     files({{"1:X.SCR", soundImage()}}),
+                     {"1:X"},
+                     FIELD_AND_ESC,
+                     "Bad file name"});
+    // A colon after a drive letter is allowed in a name, but this system has no drives.
+    cases.push_back({"a drive letter is no file of this system",
+                     KOVRIX_PATH,
+                     files({{"C:X.SCR", soundImage()}}),
+                     {"C:X"},
+                     FIELD_AND_ESC,
+                     "File not found"});
+    return cases;
+}
+
+class BadFiles : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadFiles, StopWithTheReportAndLeaveEveryFileAsItWas) {
+    const BadFileCase& c = GetParam();
+    ScratchDirectory scratch;
+    c.setUp(scratch.path);
+    const auto before = directoryContents(scratch.path);
+
+    const RunResult run =
+        testsupport::runProgram({c.program, c.arguments, c.input, scratch.path, 5s});
+
+    ASSERT_FALSE(run.timedOut) << "the program hung";
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitStatus, 1);
+    const bool designer = std::string(c.program) == KOVRIX_PATH;
+    EXPECT_TRUE(isReport(run.err, c.message, designer ? "KOVRIX  " : "TRELLAMO"));
+    EXPECT_EQ(directoryContents(scratch.path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, BadFiles, ::testing::ValuesIn(imageCases()),
+                         [](const auto& info) { return testName(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(Names, BadFiles, ::testing::ValuesIn(nameCases()),
+                         [](const auto& info) { return testName(info.param.title); });
+
+// An image whose length word fills all four display pages is not refused: the pages the
+// designer works on are its own again, and the session gives the usual record.
+TEST(BadFilesBoundary, AnImageFillingAllFourPagesStillGivesASoundSession) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "BIG.SCR", header(0x4000) + std::string(0x4000, '\x71'));
+
+    const RunResult run = testsupport::runProgram(
+        {KOVRIX_PATH, {"BIG"}, std::string("\0!\0M\rAB\rny\x1b", 11), scratch.path, 5s});
+
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    std::string record(
+        "\x01\x00\x01\x00\x02\x00\xFF\xFF\x00\x00"
+        "AB",
+        12);
+    record.resize(90, ' ');
+    EXPECT_EQ(testsupport::readFileBytes(scratch.path / "BIG.DEF"), record);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Runs a real program of the toolkit as a separate process, with its standard input,
+// output and error on pipes, in a scratch directory.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+struct RunRequest {
+    std::string program;                 // path of the executable
+    std::vector<std::string> arguments;  // after the program name
+    std::string input;                   // fed to standard input, which then ends
+    std::filesystem::path directory;     // working directory; empty: the current one
+    std::chrono::milliseconds timeout{10000};
+};
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int exitStatus = -1;    // the exit code; -1 when a signal ended the program
+    int signal = 0;         // the signal that ended it, or 0
+    bool timedOut = false;  // killed after the timeout
+};
+
+// Starts the program, feeds its input, collects both outputs until it ends (or kills it
+// after the timeout), and returns what it did.
+RunResult runProgram(const RunRequest& request);
+
+// A fresh directory of its own under the system's temporary directory, removed with all its
+// contents at the end of the scope.
+struct ScratchDirectory {
+    std::filesystem::path path;
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+};
+
+// The whole content of a file, or nothing when it cannot be read.
+std::optional<std::string> readFileBytes(const std::filesystem::path& path);
+// Creates or replaces a file with exactly these bytes.
+void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
+
+// Every entry under a directory, by its path relative to it: a file's bytes, "<dir>" for a
+// directory, "<other>" for anything else. Tests compare it before and after a run.
+std::map<std::string, std::string> directoryContents(const std::filesystem::path& root);
+
+}  // namespace testsupport
