@@ -1,8 +1,13 @@
-// Bytes the terminal layer writes per refresh, for the cases that matter to a user at a slow
-// or remote terminal: the first full screen, a cursor move, one changed cell.
+// Bytes the terminal layer writes per refresh, for the screens and changes that matter to a
+// user at a slow or remote terminal: the first full screen, cursor moves, one changed cell and
+// a message box. Usage: bench_refresh [--tsv] [FORM.DMP]
+// --tsv prints "terminal<TAB>screen<TAB>step<TAB>bytes" lines for refresh_compare.sh.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "bench/bench_screens.h"
 #include "console/terminal_output.h"
 #include "console/text_screen.h"
 
@@ -10,65 +15,88 @@ namespace {
 
 using namespace console;
 
-void fillWithAllCodes() {
-    for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS; ++i) {
-        std::uint8_t* cell = &console::console().memory[static_cast<std::size_t>(2 * i)];
-        cell[0] = static_cast<std::uint8_t>(i % 256);
-        cell[1] = static_cast<std::uint8_t>((i * 37 + i / 256) % 256);
+struct Result {
+    std::string step;
+    std::size_t bytes;
+};
+
+// Where each step's bytes are written when --dump DIR is given (for looking at them).
+std::string dumpDirectory;
+
+std::size_t sizeAndDump(const std::string& bytes, const std::string& name) {
+    if (!dumpDirectory.empty()) {
+        const std::string path = dumpDirectory + "/ours " + name;
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
     }
+    return bytes.size();
 }
 
-// A form as the designer shows one: blank light grey on blue, a yellow title, framed labels.
-void paintForm() {
-    setColors(7, 1);
-    clear();
-    setColors(14, 1);
-    locate(1, 30);
-    write("C U S T O M E R   C A R D");
-    setColors(7, 1);
-    for (int row = 4; row <= 20; row += 2) {
-        locate(row, 5);
-        write("Field label .......:");
-        setColors(0, 7);
-        write(std::string(30, ' '));
-        setColors(7, 1);
-    }
-}
+struct Terminal {
+    const char* name;
+    ColourDepth depth;
+    bool repeats;  // takes REP after an ASCII character
+};
 
-void measure(const char* screen, void (*paint)(), ColourDepth depth) {
+constexpr Terminal TERMINALS[] = {
+    {"16 colour", ColourDepth::Ansi16, false},
+    {"16 colour, REP", ColourDepth::Ansi16, true},
+    {"24-bit", ColourDepth::TrueColour, false},
+    {"24-bit, REP", ColourDepth::TrueColour, true},
+};
+
+std::vector<Result> measure(const bench::Screen& screen, const Terminal& terminal) {
     resetConsole();
-    paint();
+    screen.paint();
     locate(1, 1, 1, 6, 7);
-    TerminalView view = clearedView(25, 80, depth);
-    const std::size_t first = renderChanges(view, console::console()).size();
-    const std::size_t unchanged = renderChanges(view, console::console()).size();
-    locate(1, 2);
-    const std::size_t move = renderChanges(view, console::console()).size();
-    locate(12, 40);
-    const std::size_t jump = renderChanges(view, console::console()).size();
-    locate(12, 40);
-    write("x");
-    locate(12, 40);
-    const std::size_t sameColours = renderChanges(view, console::console()).size();
-    setColors(15, 4);
-    locate(12, 41);
-    write("y");
-    locate(12, 41);
-    const std::size_t newColours = renderChanges(view, console::console()).size();
-    std::printf("%-28s %-10s %6zu %9zu %10zu %10zu %12zu %12zu\n", screen,
-                depth == ColourDepth::Ansi16 ? "16 colour" : "24-bit", first, unchanged, move, jump,
-                sameColours, newColours);
+    TerminalView view = clearedView(SCREEN_ROWS, SCREEN_COLS, terminal.depth);
+    view.repeatsCharacters = terminal.repeats;
+    const std::string prefix = std::string(terminal.name) + " - " + screen.name + " - ";
+    // Sent once at start, before the first screen.
+    std::vector<Result> results = {{"start-up", CLEAR_TERMINAL.size()}};
+    auto refresh = [&](const std::string& name) {
+        const std::string bytes = renderChanges(view, console::console());
+        results.push_back({name, sizeAndDump(bytes, prefix + name)});
+    };
+    refresh("first screen");
+    for (const bench::Step& step : bench::benchSteps()) {
+        step.change();
+        refresh(step.name);
+    }
+    return results;
 }
 
 }  // namespace
 
-int main() {
-    std::printf("%-28s %-10s %6s %9s %10s %10s %12s %12s\n", "screen", "colours", "first",
-                "unchanged", "cursor+1", "cursor far", "cell (same)", "cell (new)");
-    for (const ColourDepth depth : {ColourDepth::Ansi16, ColourDepth::TrueColour}) {
-        measure(
-            "blank, one attribute", [] { clear(); }, depth);
-        measure("form", paintForm, depth);
-        measure("all 256 codes, many colours", fillWithAllCodes, depth);
+int main(int argc, char** argv) {
+    bool tsv = false;
+    std::string formDump = FORM_DUMP_PATH;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--tsv") == 0) {
+            tsv = true;
+        } else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
+            dumpDirectory = argv[++i];
+        } else {
+            formDump = argv[i];
+        }
+    }
+    for (const Terminal& terminal : TERMINALS) {
+        const char* colours = terminal.name;
+        for (const bench::Screen& screen : bench::benchScreens(formDump)) {
+            const std::vector<Result> results = measure(screen, terminal);
+            if (tsv) {
+                for (const Result& result : results) {
+                    std::printf("%s\t%s\t%s\t%zu\n", colours, screen.name.c_str(),
+                                result.step.c_str(), result.bytes);
+                }
+                continue;
+            }
+            std::printf("%s, %s:\n", screen.name.c_str(), colours);
+            for (const Result& result : results) {
+                std::printf("  %-20s %7zu\n", result.step.c_str(), result.bytes);
+            }
+        }
     }
 }

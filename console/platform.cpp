@@ -31,7 +31,10 @@ TerminalView clearedTerminal() {
         rows = size.ws_row;
         cols = size.ws_col;
     }
-    return clearedView(rows, cols, colourDepthFor(std::getenv("COLORTERM")));
+    TerminalView cleared = clearedView(rows, cols, colourDepthFor(std::getenv("COLORTERM")));
+    cleared.repeatsCharacters =
+        repeatsCharactersFor(std::getenv("XTERM_VERSION"), std::getenv("TMUX"));
+    return cleared;
 }
 
 // All of bytes in one write(2) (more only if the terminal takes part of them).

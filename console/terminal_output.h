@@ -26,14 +26,23 @@ struct TerminalView {
     int rows = SCREEN_ROWS;  // size of the terminal
     int cols = SCREEN_COLS;
     ColourDepth depth = ColourDepth::Ansi16;
-    // Character | attribute << 8 that each cell shows, row by row; UNKNOWN_CELL when not known.
+    // Character | attribute << 8 that each cell shows, row by row (the byte 0 kept as 20h, which
+    // shows the same); UNKNOWN_CELL when not known.
     std::array<std::int32_t, SCREEN_ROWS * SCREEN_COLS> cells{};
-    int cursorRow = 0;  // where the terminal's cursor stands; 0 when not known
+    // Where the terminal's cursor stands: row 0 when not known; column 0 with a known row after
+    // a write in the last column, when the terminal waits to wrap.
+    int cursorRow = 0;
     int cursorCol = 0;
     int pen = -1;          // the attribute the terminal writes in; -1 when not known
     int cursorShown = -1;  // 1 shown, 0 hidden, -1 not known
     int cursorStyle = -1;  // the DECSCUSR style in force; -1 when not known
+    // The terminal repeats the ASCII character before REP (CSI n b); not every terminal does.
+    bool repeatsCharacters = false;
 };
+
+// Whether the terminal takes REP after an ASCII character: xterm itself (it sets XTERM_VERSION)
+// and tmux (it sets TMUX) do; others that call themselves xterm may not.
+bool repeatsCharactersFor(const char* xtermVersion, const char* tmux);
 
 // A terminal of the given size just cleared with CLEAR_TERMINAL: nothing of the screen is on it
 // yet and its cursor is at the top left.
@@ -49,7 +58,10 @@ inline constexpr std::string_view LEAVE_TERMINAL = "\x1b[0m\x1b[0 q\x1b[?25h\x1b
 
 // The bytes that bring the terminal from view up to the visible page of state, its cursor
 // and its pending bells (which are then cleared); view then records the new content. Empty
-// when the terminal already shows everything.
+// when the terminal already shows everything. Each cursor move takes the shortest of the
+// absolute and relative forms; blanks are erased (the whole terminal, a row's tail, a run)
+// only where that leaves exactly them and touches nothing beyond the screen. The terminal is
+// taken to wait to wrap after a write in its last column, as xterm and its kin do.
 std::string renderChanges(TerminalView& view, ConsoleState& state);
 
 }  // namespace console

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "console/cp437.h"
@@ -43,12 +44,24 @@ void fillWithAllCodes(int page) {
     }
 }
 
-// One CUP sequence: ESC [ row ; col H, either number left out when it is 1.
-bool isOneCursorPosition(std::string_view out) {
-    if (out.size() < 3 || out.substr(0, 2) != "\x1b[" || out.back() != 'H') return false;
-    const std::string_view numbers = out.substr(2, out.size() - 3);
-    return numbers.find_first_not_of("0123456789;") == std::string_view::npos &&
-           std::count(numbers.begin(), numbers.end(), ';') <= 1;
+// Row r, column c holds a letter that differs from its neighbours, all in one attribute.
+void fillWithLetters() {
+    setColors(14, 1);
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+        for (int col = 1; col <= SCREEN_COLS; ++col) {
+            cellByte(0, row, col, 0) = static_cast<std::uint8_t>('a' + (row + col) % 26);
+            cellByte(0, row, col, 1) = 0x1E;
+        }
+    }
+}
+
+std::size_t count(std::string_view text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
 }
 
 TEST(TerminalOutputTest, ColourDepthFollowsColorterm) {
@@ -69,17 +82,67 @@ TEST(TerminalOutputTest, UnchangedScreenWritesNothing) {
     EXPECT_EQ(renderChanges(view, console()), "");
 }
 
-TEST(TerminalOutputTest, CursorOnlyMoveIsOneCursorPosition) {
+TEST(TerminalOutputTest, RepeatIsUsedOnlyWhereTheTerminalIsKnownToTakeIt) {
+    EXPECT_TRUE(repeatsCharactersFor("390", nullptr));
+    EXPECT_TRUE(repeatsCharactersFor(nullptr, "/tmp/tmux-1000/default,123,0"));
+    EXPECT_FALSE(repeatsCharactersFor(nullptr, nullptr));
+    EXPECT_FALSE(repeatsCharactersFor("", ""));
+}
+
+// A move of the cursor alone takes the shortest form: relative, CR, BS, index, line feeds after
+// a CR, the cells on the way written again in the pen in use, or a cursor position.
+TEST(TerminalOutputTest, CursorMovesTakeTheShortestForm) {
+    struct Case {
+        int row, col;
+        std::string_view expected;
+    };
+    // From row 10, column 10; the cells there read "...lmnopqrstuvw..." from column 1.
+    const Case cases[] = {
+        {10, 11, "u"},         // the cell under the cursor written again
+        {10, 13, "uvw"},       // three cells again, shorter than CSI 3 C
+        {10, 20, "\x1b[20G"},  // as long as CSI 10 C; the column itself comes first
+        {10, 9, "\b"},
+        {10, 7, "\b\b\b"},
+        {10, 2, "\rl"},  // CR and the first cell again
+        {10, 1, "\r"},
+        {9, 10, "\x1bM"},  // reverse index
+        {11, 10,
+         "\x1b"
+         "D"},            // index
+        {11, 1, "\r\n"},  // a line feed after a CR lands in column 1 either way
+        {13, 1, "\r\n\n\n"},
+        {13, 3, "\r\n\n\nop"},
+        {20, 10, "\x1b[20d"},  // line position absolute keeps the column
+        {7, 10, "\x1b[7d"},    // as long as CSI 3 A
+        {1, 1, "\x1b[H"},
+        {1, 40, "\x1b[;40H"},
+        {12, 40, "\x1b[12;40H"},
+        {25, 80, "\x1b[25;80H"},
+    };
+    for (const Case& move : cases) {
+        resetConsole();
+        fillWithLetters();
+        locate(10, 10, 1);
+        TerminalView view = clearedView(25, 80, ColourDepth::Ansi16);
+        renderChanges(view, console());
+        locate(move.row, move.col);
+        EXPECT_EQ(renderChanges(view, console()), move.expected)
+            << "to " << move.row << "," << move.col;
+    }
+}
+
+// After a write in the last column the terminal waits to wrap: only CR, a column or a cursor
+// position may follow, never a relative move along the row.
+TEST(TerminalOutputTest, AfterTheLastColumnOnlyAbsoluteColumnsFollow) {
     resetConsole();
-    fillWithAllCodes(0);
-    locate(3, 4, 1);
+    fillWithLetters();
+    locate(10, 10, 1);
     TerminalView view = clearedView(25, 80, ColourDepth::Ansi16);
     renderChanges(view, console());
-    for (const auto& [row, col] : {std::pair{3, 5}, {4, 5}, {24, 80}, {1, 1}, {25, 1}}) {
-        locate(row, col, 1);
-        const std::string out = renderChanges(view, console());
-        EXPECT_TRUE(isOneCursorPosition(out)) << testing::PrintToString(out);
-    }
+    locate(10, 80), write("#"), locate(11, 1);
+    EXPECT_EQ(renderChanges(view, console()), "\x1b[80G#\r\n");
+    locate(10, 80), write("*"), locate(10, 79);
+    EXPECT_EQ(renderChanges(view, console()), "\x1bM\x1b[80G*\x1b[79G");
 }
 
 TEST(TerminalOutputTest, OneChangedCellCostsOnlyTheColourThatChanged) {
@@ -97,6 +160,63 @@ TEST(TerminalOutputTest, OneChangedCellCostsOnlyTheColourThatChanged) {
     write("A");
     locate(1, 1);
     EXPECT_EQ(renderChanges(view, console()), "\x1b[5;5H\x1b[93mA\x1b[H");
+}
+
+// Blanks in an attribute without blink are erased where the terminal's erase gives exactly
+// them: the whole terminal, a row's tail (EL only when the terminal ends at column 80) and a
+// run within a row (ECH). Blinking blanks are written.
+TEST(TerminalOutputTest, BlanksAreErasedWhereThatIsExact) {
+    resetConsole();
+    setColors(7, 1);
+    clear();
+    locate(1, 1, 1);
+    TerminalView view = clearedView(25, 80, ColourDepth::Ansi16);
+    EXPECT_EQ(renderChanges(view, console()), "\x1b[0;37;44m\x1b[J\x1b[3 q\x1b[?25h");
+
+    struct Case {
+        int cols;  // of the terminal
+        int fg, bg, col, length;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {80, 7, 4, 30, 51, "\x1b[5;30H\x1b[41m\x1b[K\x1b[H"},
+        {100, 7, 4, 30, 51, "\x1b[5;30H\x1b[41m\x1b[51X\x1b[H"},
+        {80, 7, 4, 30, 20, "\x1b[5;30H\x1b[41m\x1b[20X\x1b[H"},
+        {80, 23, 4, 30, 20, "\x1b[5;30H\x1b[5;41m                    \x1b[H"},
+    };
+    for (const Case& run : cases) {
+        resetConsole();
+        setColors(7, 1);
+        clear();
+        locate(1, 1, 1);
+        view = clearedView(25, run.cols, ColourDepth::Ansi16);
+        renderChanges(view, console());
+        locate(5, run.col), setColors(run.fg, run.bg);
+        write(std::string(static_cast<std::size_t>(run.length), ' '));
+        locate(1, 1);
+        EXPECT_EQ(renderChanges(view, console()), run.expected) << run.cols << " columns";
+    }
+}
+
+// A run of one ASCII character is written once and repeated (REP) when the terminal takes REP;
+// other glyphs are never repeated, since some terminals repeat only ASCII.
+TEST(TerminalOutputTest, RepeatsAsciiRunsOnlyWhereTheTerminalCan) {
+    for (const bool repeats : {false, true}) {
+        resetConsole();
+        setColors(7, 1);
+        clear();
+        locate(1, 1, 1);
+        TerminalView view = clearedView(25, 80, ColourDepth::Ansi16);
+        view.repeatsCharacters = repeats;
+        renderChanges(view, console());
+        locate(3, 5), write(std::string(20, '_'));
+        locate(4, 5), write(std::string(20, '\xCD'));
+        locate(1, 1);
+        const std::string out = renderChanges(view, console());
+        EXPECT_EQ(count(out, "_\x1b[19b"), repeats ? 1u : 0u) << testing::PrintToString(out);
+        EXPECT_EQ(count(out, "_"), repeats ? 1u : 20u);
+        EXPECT_EQ(count(out, "\u2550"), 20u);
+    }
 }
 
 #ifdef HAVE_VTERM
@@ -193,25 +313,85 @@ void expectShowsVisiblePage(const Emulator& emulator, ColourDepth depth, int row
     }
 }
 
-class TerminalEmulatorTest : public ::testing::TestWithParam<ColourDepth> {
+// The cells beyond the screen on a larger terminal keep what the clear at start left there.
+void expectOutsideUntouched(const Emulator& emulator, int rows, int cols) {
+    int touched = 0;
+    for (int row = 1; row <= rows; ++row) {
+        for (int col = 1; col <= cols; ++col) {
+            if (row <= SCREEN_ROWS && col <= SCREEN_COLS) continue;
+            VTermScreenCell cell{};
+            vterm_screen_get_cell(emulator.screen, VTermPos{row - 1, col - 1}, &cell);
+            if ((cell.chars[0] != 0 || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) && ++touched <= 5) {
+                ADD_FAILURE() << "cell " << row << "," << col << " outside the screen changed";
+            }
+        }
+    }
+    EXPECT_EQ(touched, 0);
+}
+
+// Line feeds as a terminal receives them when its output adds a CR to each (ONLCR).
+std::string withCarriageReturns(std::string_view bytes) {
+    std::string out;
+    for (const char byte : bytes) {
+        if (byte == '\n') out += '\r';
+        out += byte;
+    }
+    return out;
+}
+
+struct TerminalKind {
+    ColourDepth depth;
+    bool repeats;  // the terminal takes REP
+};
+
+void PrintTo(const TerminalKind& kind, std::ostream* out) {
+    *out << (kind.depth == ColourDepth::Ansi16 ? "16 colours" : "24-bit colours")
+         << (kind.repeats ? " with REP" : "");
+}
+
+// Every refresh goes to two emulators: one that takes line feeds as they are and one that
+// gets a CR before each, as with and without the terminal's output processing.
+class TerminalEmulatorTest : public ::testing::TestWithParam<TerminalKind> {
 protected:
     void SetUp() override {
         resetConsole();
-        startEmulator(emulator, 25, 80);
-        view = clearedView(25, 80, GetParam());
-        feed(emulator, CLEAR_TERMINAL);
+        start(25, 80);
     }
-    void refresh() { feed(emulator, renderChanges(view, console())); }
+    void start(int rows, int cols) {
+        this->rows = rows;
+        this->cols = cols;
+        for (Emulator* each : {&emulator, &translated}) {
+            startEmulator(*each, rows, cols);
+            feed(*each, CLEAR_TERMINAL);
+        }
+        view = clearedView(rows, cols, GetParam().depth);
+        view.repeatsCharacters = GetParam().repeats;
+    }
+    void refresh() {
+        const std::string out = renderChanges(view, console());
+        feed(emulator, out);
+        feed(translated, withCarriageReturns(out));
+    }
+    void expectExact() {
+        for (const Emulator* each : {&emulator, &translated}) {
+            SCOPED_TRACE(each == &emulator ? "line feeds as sent" : "line feeds with CR");
+            expectShowsVisiblePage(*each, GetParam().depth, rows, cols);
+            expectOutsideUntouched(*each, rows, cols);
+        }
+    }
 
     Emulator emulator;
+    Emulator translated;
     TerminalView view;
+    int rows = 25;
+    int cols = 80;
 };
 
 TEST_P(TerminalEmulatorTest, AllCodesInManyAttributesShowExactly) {
     fillWithAllCodes(0);
     locate(10, 20, 1);
     refresh();
-    expectShowsVisiblePage(emulator, GetParam());
+    expectExact();
 }
 
 TEST_P(TerminalEmulatorTest, SmallChangesKeepTheTerminalExact) {
@@ -246,38 +426,133 @@ TEST_P(TerminalEmulatorTest, SmallChangesKeepTheTerminalExact) {
         [] { setColors(7, 0), clear(); },
         [] { setPages(std::nullopt, 0, 0); },
         [] { locate(24, 80), setColors(31, 7), write("\xdb"); },
+        // Moves in every direction, near and far, with and without cells to write again.
+        [] { locate(24, 79); },
+        [] { locate(23, 79); },
+        [] { locate(23, 1); },
+        [] { locate(24, 1); },
+        [] { locate(24, 3); },
+        [] { locate(20, 77); },
+        [] { locate(21, 2); },
+        [] { locate(1, 80); },
+        // Blank runs and row tails in one attribute, with and without blink, over a page that
+        // is one attribute and over one of many.
+        [] { setColors(7, 1), clear(), locate(1, 1); },
+        [] { locate(3, 10), setColors(15, 4), write(std::string(71, ' ')); },
+        [] { locate(4, 10), setColors(15, 4), write(std::string(30, '\0')); },
+        [] { locate(5, 10), setColors(31, 4), write(std::string(71, ' ')); },
+        [] { locate(25, 1), setColors(0, 3), write(std::string(79, ' ')); },
+        [] { locate(6, 1), setColors(14, 2), write(std::string(80, '-')); },     // REP to the edge
+        [] { locate(7, 5), setColors(14, 2), write(std::string(20, '\xCD')); },  // never REP
+        [] { setColors(15, 0), clear(), locate(12, 12); },
+        [] { fillWithAllCodes(0); },
     };
     int step = 0;
     for (const auto& change : steps) {
         SCOPED_TRACE("step " + std::to_string(step++));
         change();
         refresh();
-        expectShowsVisiblePage(emulator, GetParam());
+        expectExact();
     }
     EXPECT_EQ(emulator.bells, 2);
     EXPECT_EQ(console().tone.bellsPending, 0u);
 }
 
+// Random runs of cells (blanks, NULs, repeated characters, glyphs of every code, with blink or
+// not) and random cursor moves, on terminals of the screen's size, larger and smaller.
+TEST_P(TerminalEmulatorTest, RandomChangesKeepTheTerminalExact) {
+    std::mt19937 random(20240611);
+    const auto pick = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (const auto& [rows, cols] : {std::pair{25, 80}, {30, 100}, {20, 60}}) {
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+        resetConsole();
+        start(rows, cols);
+        fillWithAllCodes(0);
+        locate(1, 1, 1);
+        refresh();
+        for (int step = 0; step < 150; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            for (int change = pick(1, 4); change > 0; --change) {
+                const int row = pick(1, SCREEN_ROWS);
+                const int col = pick(1, SCREEN_COLS);
+                const int length = pick(1, SCREEN_COLS - col + 1);
+                const int kind = pick(0, 9);
+                if (kind == 0) {
+                    const int attribute = pick(0, 255);
+                    for (int i = 0; i < SCREEN_ROWS * SCREEN_COLS; ++i) {
+                        cellByte(0, 1 + i / SCREEN_COLS, 1 + i % SCREEN_COLS, 0) = ' ';
+                        cellByte(0, 1 + i / SCREEN_COLS, 1 + i % SCREEN_COLS, 1) =
+                            static_cast<std::uint8_t>(attribute);
+                    }
+                } else if (kind <= 4) {
+                    // A run of one cell value: blank, NUL, ASCII or any code.
+                    const int characters[] = {' ', 0, pick(0x21, 0x7E), pick(0, 255)};
+                    const int character = characters[pick(0, 3)];
+                    const int attribute = pick(0, 255);
+                    for (int c = col; c < col + length; ++c) {
+                        cellByte(0, row, c, 0) = static_cast<std::uint8_t>(character);
+                        cellByte(0, row, c, 1) = static_cast<std::uint8_t>(attribute);
+                    }
+                } else if (kind <= 6) {
+                    for (int c = col; c < col + pick(1, length); ++c) {
+                        cellByte(0, row, c, 0) = static_cast<std::uint8_t>(pick(0, 255));
+                        cellByte(0, row, c, 1) = static_cast<std::uint8_t>(pick(0, 255));
+                    }
+                } else {
+                    locate(row, col, pick(0, 4) > 0 ? 1 : 0, pick(0, 7), 7);
+                }
+            }
+            refresh();
+            expectExact();
+            if (HasFailure()) return;
+        }
+    }
+}
+
 TEST_P(TerminalEmulatorTest, SmallerTerminalShowsThePartThatFits) {
-    startEmulator(emulator, 20, 60);
-    view = clearedView(20, 60, GetParam());
-    feed(emulator, CLEAR_TERMINAL);
+    start(20, 60);
     fillWithAllCodes(0);
     locate(19, 60, 1);
     refresh();
-    expectShowsVisiblePage(emulator, GetParam(), 20, 60);
+    expectExact();
     locate(22, 5);  // the cursor outside the part shown is not shown
     refresh();
-    expectShowsVisiblePage(emulator, GetParam(), 20, 60);
+    expectExact();
     locate(1, 61);
     refresh();
-    expectShowsVisiblePage(emulator, GetParam(), 20, 60);
+    expectExact();
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourDepths, TerminalEmulatorTest,
-                         ::testing::Values(ColourDepth::Ansi16, ColourDepth::TrueColour),
+// On a terminal larger than the screen nothing beyond column 80 or row 25 is painted: erasing
+// stays within the screen.
+TEST_P(TerminalEmulatorTest, LargerTerminalKeepsItsOutsideAsItWas) {
+    start(30, 100);
+    const std::function<void()> steps[] = {
+        [] { setColors(7, 1), clear(), locate(1, 1, 1); },
+        [] { locate(5, 40), setColors(7, 4), write(std::string(41, ' ')); },
+        [] { locate(25, 1), setColors(0, 3), write(std::string(80, ' ')); },
+        [] { setColors(15, 2), clear(); },
+        [] { fillWithAllCodes(0); },
+    };
+    for (const auto& change : steps) {
+        change();
+        refresh();
+        expectExact();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalEmulatorTest,
+                         ::testing::Values(TerminalKind{ColourDepth::Ansi16, false},
+                                           TerminalKind{ColourDepth::TrueColour, false},
+                                           TerminalKind{ColourDepth::Ansi16, true},
+                                           TerminalKind{ColourDepth::TrueColour, true}),
                          [](const auto& info) {
-                             return info.param == ColourDepth::Ansi16 ? "Ansi16" : "TrueColour";
+                             return std::string(info.param.depth == ColourDepth::Ansi16
+                                                    ? "Ansi16"
+                                                    : "TrueColour") +
+                                    (info.param.repeats ? "WithRepeat" : "");
                          });
 
 #else
