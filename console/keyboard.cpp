@@ -40,18 +40,19 @@ KeyboardInput& source() {
     return input;
 }
 
-// Reads whatever the input holds now, without waiting.
+// Reads whatever the input holds now, without waiting, and sees an end that follows it.
 void readAvailable() {
-    if (input.ended) return;
-    pollfd watch{input.fd, POLLIN, 0};
-    if (::poll(&watch, 1, 0) <= 0) return;
-    char buffer[4096];
-    const ssize_t count = ::read(input.fd, buffer, sizeof buffer);
-    if (count > 0) {
-        input.pending.append(buffer, static_cast<std::size_t>(count));
-        input.lastArrival = Clock::now();
-    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
-        input.ended = true;
+    while (!input.ended) {
+        pollfd watch{input.fd, POLLIN, 0};
+        if (::poll(&watch, 1, 0) <= 0) return;
+        char buffer[4096];
+        const ssize_t count = ::read(input.fd, buffer, sizeof buffer);
+        if (count > 0) {
+            input.pending.append(buffer, static_cast<std::size_t>(count));
+            input.lastArrival = Clock::now();
+        } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+            input.ended = true;
+        }
     }
 }
 

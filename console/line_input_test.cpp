@@ -491,7 +491,8 @@ TEST_F(LineInputDeathTest, CtrlCStopsWithBreak) {
 }
 
 TEST_F(LineInputDeathTest, EndOfRedirectedInputStops) {
-    const std::string inputs[] = {"", "AB", "AB" + std::string(1, '\0'), "A" + ENTER + "B"};
+    const std::string inputs[] = {"", "AB", "AB" + std::string(1, '\0'), std::string(1, '\0'),
+                                  "A" + ENTER + "B"};
     for (const std::string& input : inputs) {
         EXPECT_EXIT(
             {

@@ -87,13 +87,6 @@ std::vector<std::string> keysOf(std::string_view bytes) {
     return keys;
 }
 
-// True when the last byte is a 0 that no byte follows to make an extended key of.
-bool endsInLoneZero(std::string_view bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) at += bytes[at] == '\0' ? 2 : 1;
-    return at > bytes.size();
-}
-
 const console::CursorPosition& activeCursor() {
     return console::console().cursors[static_cast<std::size_t>(console::console().activePage)];
 }
@@ -253,10 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4 || size - 4 > MAX_KEY_BYTES) return 0;
     const Setup setup = setupOf(data);
     std::string_view keyBytes(reinterpret_cast<const char*>(data) + 4, size - 4);
-    // Known fault, kept apart so that the runs go on finding others: a lone 0 at the end of
-    // the input ends readLine as a normal end instead of with "Input past end of file"
-    // (fuzz/crashes/line_editor_fuzz/lone_zero_at_end_of_input). Such a byte is dropped.
-    if (endsInLoneZero(keyBytes)) keyBytes.remove_suffix(1);
 
     prepareConsole(setup);
     const Outcome expected = editKeyByKey(setup, keysOf(keyBytes));
