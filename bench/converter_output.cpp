@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/cga_palette.h"
 #include "console/cp437.h"
 #include "tests/support/process_run.h"
 #include "tests/support/terminal_session.h"
@@ -14,19 +15,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Rgb {
-    int red, green, blue;
-};
-
-constexpr Rgb PALETTE[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-constexpr int ANSI_FOREGROUND[16] = {30, 34, 32, 36, 31, 35, 33, 37,
-                                     90, 94, 92, 96, 91, 95, 93, 97};
 
 // Every cell on its own: cursor position, all colours anew, the glyph.
 std::size_t naiveBytes(const std::string& dump, bool trueColour) {
@@ -42,11 +30,12 @@ std::size_t naiveBytes(const std::string& dump, bool trueColour) {
             if (trueColour) {
                 n = std::snprintf(sequence, sizeof sequence,
                                   "\x1b[%d;%dH\x1b[0;38;2;%d;%d;%d;48;2;%d;%d;%dm", row, col,
-                                  PALETTE[fg].red, PALETTE[fg].green, PALETTE[fg].blue,
-                                  PALETTE[bg].red, PALETTE[bg].green, PALETTE[bg].blue);
+                                  console::CGA_PALETTE[fg].red, console::CGA_PALETTE[fg].green,
+                                  console::CGA_PALETTE[fg].blue, console::CGA_PALETTE[bg].red,
+                                  console::CGA_PALETTE[bg].green, console::CGA_PALETTE[bg].blue);
             } else {
                 n = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH\x1b[0;%d;%dm", row, col,
-                                  ANSI_FOREGROUND[fg], ANSI_FOREGROUND[bg] + 10);
+                                  console::ANSI_FOREGROUND[fg], console::ANSI_FOREGROUND[bg] + 10);
             }
             char glyph[4];
             total += static_cast<std::size_t>(n) +

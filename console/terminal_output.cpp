@@ -4,26 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/cga_palette.h"
 #include "console/cp437.h"
 
 namespace console {
 
 namespace {
-
-struct Rgb {
-    int red, green, blue;
-};
-
-constexpr Rgb PALETTE[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// The SGR foreground number of each palette colour (blue and red swap places in ANSI).
-constexpr int ANSI_FOREGROUND[16] = {30, 34, 32, 36, 31, 35, 33, 37,
-                                     90, 94, 92, 96, 91, 95, 93, 97};
 
 constexpr int STYLE_BLINKING_BLOCK = 1;
 constexpr int STYLE_BLINKING_UNDERLINE = 3;
@@ -84,11 +70,11 @@ void appendColour(std::string& out, ColourDepth depth, int colour, bool backgrou
     if (!out.empty() && out.back() != '[') out += ';';
     if (depth == ColourDepth::TrueColour) {
         out += background ? "48;2;" : "38;2;";
-        appendNumber(out, PALETTE[colour].red);
+        appendNumber(out, CGA_PALETTE[colour].red);
         out += ';';
-        appendNumber(out, PALETTE[colour].green);
+        appendNumber(out, CGA_PALETTE[colour].green);
         out += ';';
-        appendNumber(out, PALETTE[colour].blue);
+        appendNumber(out, CGA_PALETTE[colour].blue);
     } else {
         appendNumber(out, ANSI_FOREGROUND[colour] + (background ? 10 : 0));
     }
