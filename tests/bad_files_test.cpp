@@ -14,6 +14,7 @@
 
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -55,18 +56,7 @@ std::string soundDump() {
     return ::testing::AssertionFailure() << "standard error is \"" << err << "\"";
 }
 
-// Test names from the letters and digits of a title.
-std::string testName(std::string_view title) {
-    std::string name;
-    for (const char c : title) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            name += c;
-        } else if (!name.empty() && name.back() != '_') {
-            name += '_';
-        }
-    }
-    return name;
-}
+using testsupport::testName;
 
 // A program, the scratch directory prepared for it, and how it is started.
 struct BadFileCase {

@@ -13,6 +13,7 @@
 
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -37,18 +38,7 @@ std::string everyByteDump() {
     return dump;
 }
 
-// A test name made of the letters and digits of a case's title.
-std::string testName(std::string_view title) {
-    std::string name;
-    for (const char c : title) {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            name += c;
-        } else if (!name.empty() && name.back() != '_') {
-            name += '_';
-        }
-    }
-    return name;
-}
+using testsupport::testName;
 
 RunResult runTrellamo(const fs::path& directory, std::vector<std::string> arguments,
                       std::string typed = {}) {
