@@ -40,9 +40,13 @@ KeyboardInput& source() {
     return input;
 }
 
-// Reads whatever the input holds now, without waiting, and sees an end that follows it.
+// At most this much input is held unread as keys: an endless source (a device, a huge
+// file) is taken a piece at a time.
+constexpr std::size_t MAX_PENDING_BYTES = 4096;
+
+// Reads what the input holds now, without waiting, and sees an end that follows it.
 void readAvailable() {
-    while (!input.ended) {
+    while (!input.ended && input.pending.size() < MAX_PENDING_BYTES) {
         pollfd watch{input.fd, POLLIN, 0};
         if (::poll(&watch, 1, 0) <= 0) return;
         char buffer[4096];

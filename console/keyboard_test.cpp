@@ -126,6 +126,16 @@ TEST(RedirectedKeyboardTest, ZeroAndTheNextByteAreOneKeyEvenWhenTheyComeApart) {
     ::close(pipeFds[1]);
 }
 
+TEST(RedirectedKeyboardTest, AnEndlessSourceIsTakenAPieceAtATime) {
+    // Reading all that a device like /dev/zero holds would never return.
+    const int zero = ::open("/dev/zero", O_RDONLY);
+    ASSERT_GE(zero, 0);
+    setKeyboardInput(zero);
+    EXPECT_EQ(pollKey(), std::string("\0\0", 2));
+    EXPECT_EQ(pollKey(), std::string("\0\0", 2));
+    ::close(zero);
+}
+
 TEST(RedirectedKeyboardDeathTest, EndOfInputEndsTheProgramNormally) {
     EXPECT_EXIT(
         {
