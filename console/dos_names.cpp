@@ -175,14 +175,20 @@ ResolvedName resolveDosName(std::string_view name, FileUse use) {
     const std::vector<std::string_view> parts = splitParts(name);
     std::string path = isSeparator(name[0]) ? "/" : "";
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::string_view part = parts[i];
+        std::string_view part = parts[i];
         const bool last = i + 1 == parts.size();
         if (part.empty()) continue;  // a leading, doubled or trailing separator
         if (part == "." || part == "..") {
             path = joinPath(path, part);
         } else {
             int error = 0;
-            const std::optional<std::string> entry = findEntry(path, part, error);
+            std::optional<std::string> entry = findEntry(path, part, error);
+            // As on DOS, a name ending in one "." names the file without an extension (MENU.
+            // is MENU), unless an entry of that very name exists.
+            if (!entry && error == 0 && part.size() > 1 && part.back() == '.' && part != "..") {
+                part.remove_suffix(1);
+                entry = findEntry(path, part, error);
+            }
             if (error != 0) return {failureForErrno(error, use), {}};
             if (!entry) {
                 if (!last) return {PATH_NOT_FOUND, {}};

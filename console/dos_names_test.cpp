@@ -40,6 +40,7 @@ protected:
         makeFile("Exact.scr");
         fs::create_directory("old.v1");
         makeFile("old.v1/Menu");
+        makeFile("plain");
         fs::create_directory("Screens");
         makeFile("Screens/form.scr");
         fs::create_directory("dir.scr");
@@ -83,6 +84,9 @@ TEST_F(DosNamesTest, ResolvesNamesAsDosDoes) {
         {"MENU.SCR", FileUse::Write, 0, "menu.scr"},
         // Both separators, dots in directory names, "." and "..", doubled separators.
         {"OLD.V1\\MENU", FileUse::Read, 0, "old.v1/Menu"},
+        {"PLAIN.", FileUse::Read, 0, "plain"},
+        {"OLD.V1.\\MENU.", FileUse::Read, 0, "old.v1/Menu"},
+        {"NEW.", FileUse::Write, 0, "NEW"},
         {"old.v1/menu", FileUse::Read, 0, "old.v1/Menu"},
         {"SCREENS\\..\\MENU.SCR", FileUse::Read, 0, "Screens/../menu.scr"},
         {".\\SCREENS\\\\FORM.SCR", FileUse::Read, 0, "./Screens/form.scr"},
