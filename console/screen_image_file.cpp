@@ -77,8 +77,8 @@ void loadImage(std::string_view name, int offset, std::source_location where) {
     const int length = header[5] | (header[6] << 8);
     if (length > MEMORY_BYTES - offset) closeAndStop(file.fd, BAD_FILE_MODE, where);
 
-    const long stored = readUpTo(file.fd, &console().memory[static_cast<std::size_t>(offset)],
-                                 static_cast<std::size_t>(length));
+    const long stored =
+        readUpTo(file.fd, console().memory.data() + offset, static_cast<std::size_t>(length));
     if (stored < 0) {
         closeAndStop(file.fd, failureForErrno(errno, FileUse::Read, FileStep::Transfer), where);
     }
