@@ -229,11 +229,13 @@ void setEndHook(EndHook hook) {
 void stopWithFailure(int number, std::source_location where) {
     if (endingStatus >= 0) putBackAndExit(endingStatus);
     if (failureObserver) failureObserver(number);
-    std::fflush(stdout);
     const std::string line = reportLine(number, where);
     if (outputIsTerminal()) {
         writeConsoleOutput("\n" + line + "\n");
     } else {
+        // The report starts on a new line where the output and the diagnostics meet.
+        if (console().echoToStdout && !console().echoAtLineStart) std::fputc('\n', stdout);
+        std::fflush(stdout);
         writeToStandardError(line + "\n");
     }
     endWith(EXIT_FAILURE_STOP);

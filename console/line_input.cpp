@@ -59,6 +59,7 @@ void endTypedLine(std::string_view line) {
     if (console().echoToStdout) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
+        console().echoAtLineStart = true;
     }
     lineEnd();
 }

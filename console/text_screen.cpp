@@ -48,6 +48,7 @@ void scrollTextWindow() {
 void echo(std::string_view text) {
     if (theConsole.echoToStdout && !text.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
+        theConsole.echoAtLineStart = text.back() == '\n';
     }
 }
 

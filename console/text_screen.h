@@ -54,7 +54,8 @@ struct ConsoleState {
     int editorStartLine = 7;
     int editorStopLine = 7;
     ToneState tone;
-    bool echoToStdout = false;  // standard output is not a terminal: writes go there too
+    bool echoToStdout = false;    // standard output is not a terminal: writes go there too
+    bool echoAtLineStart = true;  // the text sent there so far ends with a line end
 };
 
 // The one console state of the process.

@@ -379,8 +379,9 @@ TEST_P(ConverterFailures, StopWithTheReportAndWriteNothing) {
     // Every file, the dump included, is as it was; no image appears.
     EXPECT_EQ(directoryContents(scratch.path), before);
     if (!c.arguments.empty()) {
-        // With the name on the command line the output holds only the painted characters.
-        EXPECT_EQ(run.out.size(), c.painted ? PAINTED_CELLS : 0u);
+        // With the name on the command line the output holds only the painted characters,
+        // and the line end that starts the report on a line of its own.
+        EXPECT_EQ(run.out.size(), c.painted ? PAINTED_CELLS + 1 : 0u);
     }
 }
 

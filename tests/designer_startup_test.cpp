@@ -188,4 +188,15 @@ TEST(DesignerStartUpRedirected, AMissingFileReportsOnStandardErrorAndLoadsNothin
     EXPECT_TRUE(testsupport::directoryContents(scratch.path).empty());
 }
 
+TEST(DesignerStartUpRedirected, AReportAfterAnUnfinishedLineStartsOnANewLine) {
+    // The keys end while the name is typed: the prompt was the last text sent to the output.
+    ScratchDirectory scratch;
+    const testsupport::RunResult run =
+        testsupport::runProgram({KOVRIX_PATH, {}, "AB", scratch.path, 10s});
+
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(run.out.ends_with(PROMPT + "\n")) << run.out;
+    EXPECT_TRUE(run.err.starts_with("Input past end of file in module KOVRIX")) << run.err;
+}
+
 }  // namespace
