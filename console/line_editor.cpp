@@ -3,27 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/keyboard.h"
 #include "console/line_input.h"
 #include "console/text_screen.h"
 
 namespace console {
 
 namespace {
-
-// Scan codes of the extended keys the editor knows.
-constexpr int SCAN_F1 = 59;
-constexpr int SCAN_F10 = 68;
-constexpr int SCAN_HOME = 71;
-constexpr int SCAN_LEFT = 75;
-constexpr int SCAN_RIGHT = 77;
-constexpr int SCAN_END = 79;
-constexpr int SCAN_INS = 82;
-constexpr int SCAN_DEL = 83;
-constexpr int SCAN_CTRL_LEFT = 115;
-constexpr int SCAN_CTRL_RIGHT = 116;
-constexpr int SCAN_CTRL_END = 117;
-constexpr int SCAN_F11 = 133;
-constexpr int SCAN_F12 = 134;
 
 constexpr int TAB_WIDTH = 8;
 constexpr int INSERT_START_LINE = 4;

@@ -10,14 +10,6 @@ namespace {
 
 DesignerState theState;
 
-constexpr std::int16_t SCAN_UP = 72;
-constexpr std::int16_t SCAN_DOWN = 80;
-constexpr std::int16_t SCAN_LEFT = 75;
-constexpr std::int16_t SCAN_RIGHT = 77;
-constexpr std::int16_t SCAN_HOME = 71;
-constexpr std::int16_t SCAN_END = 79;
-constexpr std::int16_t SCAN_ALT_F = 33;
-
 constexpr std::int16_t FIRST_ROW = 1;
 constexpr std::int16_t LAST_ROW = 24;  // row 25 is never a cursor row
 constexpr std::int16_t FIRST_COL = 1;
@@ -49,19 +41,19 @@ void waitKey(std::string& keyText) {
 void moveCursor(std::int16_t scanCode) {
     DesignerState& s = theState;
     switch (scanCode) {
-        case SCAN_UP:
+        case console::SCAN_UP:
             if (s.cursorRow <= FIRST_ROW) return;
             --s.cursorRow;
             break;
-        case SCAN_DOWN:
+        case console::SCAN_DOWN:
             if (s.cursorRow >= LAST_ROW) return;
             ++s.cursorRow;
             break;
-        case SCAN_LEFT:
+        case console::SCAN_LEFT:
             if (s.cursorCol <= FIRST_COL) return;
             --s.cursorCol;
             break;
-        case SCAN_RIGHT:
+        case console::SCAN_RIGHT:
             if (s.cursorCol >= LAST_COL) return;
             ++s.cursorCol;
             break;
@@ -90,19 +82,19 @@ void commandLoop() {
         if (isExtended(s.keyText)) {
             s.lastScanCode = static_cast<unsigned char>(s.keyText[1]);
             switch (s.lastScanCode) {
-                case SCAN_UP:
-                case SCAN_DOWN:
-                case SCAN_LEFT:
-                case SCAN_RIGHT:
+                case console::SCAN_UP:
+                case console::SCAN_DOWN:
+                case console::SCAN_LEFT:
+                case console::SCAN_RIGHT:
                     moveCursor(s.lastScanCode);
                     break;
-                case SCAN_ALT_F:
+                case console::SCAN_ALT_F:
                     designateField();
                     break;
-                case SCAN_HOME:
+                case console::SCAN_HOME:
                     cursorHome();
                     break;
-                case SCAN_END:
+                case console::SCAN_END:
                     cursorEnd();
                     break;
                 default:

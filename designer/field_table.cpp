@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "designer/designer_state.h"
 #include "designer/popup_boxes.h"
@@ -20,9 +21,6 @@ constexpr std::nullopt_t KEEP = std::nullopt;
 
 constexpr char ESC = 27;
 constexpr char ENTER = 13;
-constexpr int SCAN_LEFT = 75;
-constexpr int SCAN_RIGHT = 77;
-
 constexpr std::string_view TABLE_FULL = "Maximum number of fields reached.";
 constexpr std::string_view OVERLAPPING = "Overlapping field -- Fields can not overlap.";
 constexpr std::string_view ABORTED = "Field Designation aborted.";
@@ -138,12 +136,12 @@ bool highlightLength() {
             continue;
         }
         const int scanCode = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
-        if (scanCode == SCAN_RIGHT && lastCol < rightLimit) {
+        if (scanCode == console::SCAN_RIGHT && lastCol < rightLimit) {
             ++lastCol;
             highlightCell(row, lastCol);
             console::locate(row, lastCol);
             ++field.length;
-        } else if (scanCode == SCAN_LEFT && lastCol > firstCol) {
+        } else if (scanCode == console::SCAN_LEFT && lastCol > firstCol) {
             highlightCell(row, lastCol);
             --lastCol;
             console::locate(row, lastCol);
