@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/failure_report.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/test_names.h"
@@ -42,19 +43,7 @@ std::string soundDump() {
     return testsupport::filledScreen('#', 0x4F);
 }
 
-// The report on standard error: "<message> in module <name> at address XXXX:XXXX".
-::testing::AssertionResult isReport(const std::string& err, const std::string& message,
-                                    const std::string& module) {
-    const std::string start = message + " in module " + module + " at address ";
-    bool sound = err.size() == start.size() + 10 && err.compare(0, start.size(), start) == 0 &&
-                 err[start.size() + 4] == ':' && err.back() == '\n';
-    for (std::size_t i = start.size(); sound && i < start.size() + 9; ++i) {
-        sound = i == start.size() + 4 || std::isdigit(static_cast<unsigned char>(err[i])) ||
-                (err[i] >= 'A' && err[i] <= 'F');
-    }
-    if (sound) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "standard error is \"" << err << "\"";
-}
+using testsupport::isReport;
 
 using testsupport::testName;
 

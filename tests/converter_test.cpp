@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/failure_report.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/test_names.h"
@@ -46,18 +47,7 @@ RunResult runTrellamo(const fs::path& directory, std::vector<std::string> argume
                                     directory, std::chrono::seconds(10)});
 }
 
-// The failure report on standard error: "<message> in module TRELLAMO at address XXXX:XXXX".
-::testing::AssertionResult isReport(const std::string& err, const std::string& message) {
-    const std::string start = message + " in module TRELLAMO at address ";
-    bool sound = err.size() == start.size() + 10 && err.compare(0, start.size(), start) == 0 &&
-                 err[start.size() + 4] == ':' && err.back() == '\n';
-    for (std::size_t i = start.size(); sound && i < start.size() + 9; ++i) {
-        sound = i == start.size() + 4 || std::isdigit(static_cast<unsigned char>(err[i])) ||
-                (err[i] >= 'A' && err[i] <= 'F');
-    }
-    if (sound) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "standard error is \"" << err << "\"";
-}
+using testsupport::isReport;
 
 TEST(Converter, ImageHoldsEveryCharacterAndTheAttributeWithoutItsBlinkBit) {
     ScratchDirectory scratch;
@@ -374,7 +364,7 @@ TEST_P(ConverterFailures, StopWithTheReportAndWriteNothing) {
     if (c.exitStatus == 130) {
         EXPECT_EQ(run.err, c.message + "\n");
     } else {
-        EXPECT_TRUE(isReport(run.err, c.message));
+        EXPECT_TRUE(isReport(run.err, c.message, "TRELLAMO"));
     }
     // Every file, the dump included, is as it was; no image appears.
     EXPECT_EQ(directoryContents(scratch.path), before);
