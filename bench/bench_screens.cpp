@@ -113,4 +113,20 @@ std::vector<Step> benchSteps() {
     };
 }
 
+Options parseOptions(int argc, char** argv, const std::string& defaultFormDump) {
+    Options options;
+    options.formDump = defaultFormDump;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--tsv") {
+            options.tsv = true;
+        } else if (argument == "--dump" && i + 1 < argc) {
+            options.dumpDirectory = argv[++i];
+        } else {
+            options.formDump = argument;
+        }
+    }
+    return options;
+}
+
 }  // namespace bench

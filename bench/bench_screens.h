@@ -22,6 +22,14 @@ struct Step {
 // 255 in many attributes.
 std::vector<Screen> benchScreens(const std::string& formDumpPath);
 
+// The command line of both refresh benchmarks: [--tsv] [--dump DIR] [FORM_DUMP].
+struct Options {
+    bool tsv = false;
+    std::string formDump;
+    std::string dumpDirectory;  // where to write each step's bytes; empty: nowhere
+};
+Options parseOptions(int argc, char** argv, const std::string& defaultFormDump);
+
 // The changes measured after the first full screen, in order: unchanged, cursor one cell
 // right, a far cursor move, one cell with its own colours, one cell in new colours, a message
 // box drawn over the screen as the designer shows one, and the box taken away again.

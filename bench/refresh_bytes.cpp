@@ -71,17 +71,10 @@ std::vector<Result> measure(const bench::Screen& screen, const Terminal& termina
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool tsv = false;
-    std::string formDump = FORM_DUMP_PATH;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--tsv") == 0) {
-            tsv = true;
-        } else if (std::strcmp(argv[i], "--dump") == 0 && i + 1 < argc) {
-            dumpDirectory = argv[++i];
-        } else {
-            formDump = argv[i];
-        }
-    }
+    const bench::Options options = bench::parseOptions(argc, argv, FORM_DUMP_PATH);
+    const bool tsv = options.tsv;
+    const std::string& formDump = options.formDump;
+    dumpDirectory = options.dumpDirectory;
     for (const Terminal& terminal : TERMINALS) {
         const char* colours = terminal.name;
         for (const bench::Screen& screen : bench::benchScreens(formDump)) {
