@@ -101,15 +101,22 @@ int cellForeground(std::int16_t row, std::int16_t col) {
     return console::attrAt(row, col) & 15;
 }
 
+std::uint8_t fieldColours(std::uint8_t attribute) {
+    const int background = attribute / 16;
+    const int foreground = attribute & 15;
+    // The old background becomes the text colour; the new background is the colour one
+    // below the old foreground, taken as 0 to 7, and black stays black (its cells then show
+    // the exact inverse).
+    const int newBackground = foreground == 0 ? 0 : (foreground - 1) % 8;
+    return static_cast<std::uint8_t>(newBackground * 16 + background % 16);
+}
+
 void paintInverse(std::int16_t row, std::int16_t firstColumn, std::int16_t lastColumn) {
     for (int col = firstColumn; col <= lastColumn; ++col) {
         console::locate(row, col);
-        const int background = cellBackground(row, static_cast<std::int16_t>(col));
-        const int foreground = cellForeground(row, static_cast<std::int16_t>(col));
-        // The new background is the colour one below the old foreground, taken as 0 to 7
-        // (so a black foreground gives light grey).
-        const int newBackground = ((foreground - 1) % 8 + 8) % 8;
-        console::setColors(background % 16, newBackground);
+        const std::uint8_t colours = fieldColours(
+            static_cast<std::uint8_t>(console::attrAt(row, static_cast<std::int16_t>(col))));
+        console::setColors(colours & 15, colours >> 4);
         console::write(std::string(1, static_cast<char>(console::charAt(row, col))));
     }
 }

@@ -28,6 +28,11 @@ void resetFieldTable();
 
 void designateField();
 bool highlightLength();
+// The attribute of a cell of an accepted field, from the cell's attribute as it was: the
+// old background as text colour, one below the old foreground (0 to 7) as background, no
+// blink; a black foreground keeps a black background.
+std::uint8_t fieldColours(std::uint8_t attribute);
+// Paints the cells of a row from firstColumn to lastColumn in their field colours.
 void paintInverse(std::int16_t row, std::int16_t firstColumn, std::int16_t lastColumn);
 int cellBackground(std::int16_t row, std::int16_t col);
 int cellForeground(std::int16_t row, std::int16_t col);

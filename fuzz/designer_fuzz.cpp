@@ -109,7 +109,7 @@ void checkAtKeyRead() {
 
 // Page 0 is the fixture but for the accepted fields, each cell of which has the field
 // colours: the old background as text colour, one below the old foreground (modulo 8) as
-// background, no blink; a character 0 comes back as a blank.
+// background (black for a black foreground), no blink; a character 0 comes back as a blank.
 void checkDesignScreen(int fieldCount) {
     std::array<bool, console::IMAGE_BYTES / 2> inField{};
     const designer::FieldTable& table = designer::fieldTable();
@@ -133,7 +133,7 @@ void checkDesignScreen(int fieldCount) {
         const int oldForeground = fixture[2 * cell + 1] & 15;
         FUZZ_CHECK((attribute & 15) == oldBackground);
         FUZZ_CHECK((attribute & 0x80) == 0);
-        if (oldForeground != 0) FUZZ_CHECK(((attribute >> 4) & 7) == (oldForeground - 1) % 8);
+        FUZZ_CHECK(((attribute >> 4) & 7) == (oldForeground == 0 ? 0 : (oldForeground - 1) % 8));
     }
 }
 
