@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "console/console_output.h"
+#include "console/held_files.h"
 #include "console/platform.h"
 #include "console/text_screen.h"
 

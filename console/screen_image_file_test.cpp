@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console/failure_stop.h"
+#include "console/held_files.h"
 #include "console/text_screen.h"
 
 namespace console {
