@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "designer/designer_test_support.h"
 #include "designer/field_table.h"
+#include "tests/support/designer_test_support.h"
 
 namespace designer {
 namespace {
