@@ -95,7 +95,7 @@ TEST_F(FailureStopTest, AddressScriptFindsTheSourceLine) {
     EXPECT_EQ(std::system((script + "--check").c_str()), 0);
 }
 
-TEST_F(FailureStopTest, ConsoleOutputKeepsTheAttributesOfTheVisiblePage) {
+TEST_F(FailureStopTest, ConsoleOutputKeepsVisiblePageAttributes) {
     fillPage(2, 0x4F);
     console().visiblePage = 2;  // page 0 stays active
     console().cursors[2] = {3, 5};
@@ -263,7 +263,7 @@ void runOnTerminal(KeyFeed feed, bool outputToNull, std::string_view moduleName)
     stopWithFailure(ILLEGAL_FUNCTION_CALL);
 }
 
-TEST_F(FailureStopDeathTest, OnATerminalTheReportGoesOnTheVisiblePageAndWaitsForAKey) {
+TEST_F(FailureStopDeathTest, TerminalReportOnVisiblePageWaitsForKey) {
     EXPECT_EXIT(failWhilePageTwoIsShown(), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
                 std::string("row 21: before\n"
                             "row 22: Illegal function call in module KOVRIX   at address ") +
@@ -293,7 +293,7 @@ TEST_F(FailureStopDeathTest, OnATerminalBreakFollowsTheTypedText) {
                 "waited for the key\n");
 }
 
-TEST_F(FailureStopDeathTest, InputEndingDuringTheKeyWaitStillEndsAsAFailure) {
+TEST_F(FailureStopDeathTest, InputEndDuringKeyWaitStillFails) {
     EXPECT_EXIT(
         {
             fillPage(0, 0x4F);
@@ -303,7 +303,7 @@ TEST_F(FailureStopDeathTest, InputEndingDuringTheKeyWaitStillEndsAsAFailure) {
         ::testing::ExitedWithCode(EXIT_FAILURE_STOP), "Hit any key to return to system\n");
 }
 
-TEST_F(FailureStopDeathTest, WithOutputRedirectedTheReportGoesToStandardErrorAndNothingWaits) {
+TEST_F(FailureStopDeathTest, RedirectedReportGoesToStderrNoWait) {
     EXPECT_EXIT(
         {
             fillPage(0, 0x4F);

@@ -59,7 +59,7 @@ TEST_F(TerminalKeyboardTest, SequencesBecomeKeys) {
     EXPECT_EQ(pollKey(), "");
 }
 
-TEST_F(TerminalKeyboardTest, LoneEscapeBecomesEscWithoutPollKeyWaiting) {
+TEST_F(TerminalKeyboardTest, LoneEscapeIsEscWithoutPollKeyWaiting) {
     type("\x1b");
     EXPECT_EQ(pollKey(), "");  // returns at once while the escape time runs
     int waits = 0;
@@ -100,7 +100,7 @@ TEST_F(TerminalKeyboardTest, TerminalThatGoesAwayEndsLikeAHangUp) {
         ::testing::ExitedWithCode(EXIT_HANGUP), "");
 }
 
-TEST(RedirectedKeyboardTest, ZeroAndTheNextByteAreOneKeyEvenWhenTheyComeApart) {
+TEST(RedirectedKeyboardTest, ZeroAndNextByteAreOneKeyEvenApart) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     setKeyboardInput(pipeFds[0]);

@@ -41,7 +41,7 @@ protected:
     termios before{};
 };
 
-TEST_F(TerminalModeTest, RawModeTakesEveryKeyAsBytesAndRestoreGivesTheExactSettingsBack) {
+TEST_F(TerminalModeTest, RawModeTakesBytesRestoreGivesSettingsBack) {
     enterRawMode(terminal);
     const termios raw = now();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
@@ -55,7 +55,7 @@ TEST_F(TerminalModeTest, RawModeTakesEveryKeyAsBytesAndRestoreGivesTheExactSetti
 
 using TerminalModeDeathTest = TerminalModeTest;
 
-TEST_F(TerminalModeDeathTest, AnEndingSignalRestoresTheTerminalAndRemovesTheTemporaryFile) {
+TEST_F(TerminalModeDeathTest, SignalRestoresTerminalRemovesTemporary) {
     std::string path = ::testing::TempDir() + "kovrix_temporary_XXXXXX";
     const int fd = ::mkstemp(path.data());
     ASSERT_GE(fd, 0);

@@ -113,7 +113,7 @@ TEST_F(TextScreenTest, FitTestMovesATextThatDoesNotFitToTheNextRow) {
     EXPECT_EQ(cursor().col, 81);
 }
 
-TEST_F(TextScreenTest, TextLongerThanARowFromColumnOneWrapsWithoutFitLineEnd) {
+TEST_F(TextScreenTest, TextLongerThanARowWrapsWithoutFitLineEnd) {
     locate(5, 1);
     write(std::string(100, 'x'));
     EXPECT_EQ(rowText(0, 5), std::string(80, 'x'));
@@ -122,7 +122,7 @@ TEST_F(TextScreenTest, TextLongerThanARowFromColumnOneWrapsWithoutFitLineEnd) {
     EXPECT_EQ(cursor().col, 21);
 }
 
-TEST_F(TextScreenTest, PendingWrapAtRow25ThenScrollsTheTextWindowOnly) {
+TEST_F(TextScreenTest, PendingWrapAtRow25ScrollsTextWindowOnly) {
     for (int row = 1; row <= 25; ++row) {
         locate(row, 1);
         write(std::string(1, static_cast<char>('A' + row - 1)));
@@ -225,7 +225,7 @@ TEST_F(TextScreenTest, CopyPageCopiesAll4096Bytes) {
     EXPECT_EQ(console().memory[PAGE_BYTES], 0);
 }
 
-TEST_F(TextScreenTest, EachPageKeepsItsOwnCursorAndWritesGoToTheActivePage) {
+TEST_F(TextScreenTest, EachPageOwnCursorWritesGoToActivePage) {
     locate(7, 12);
     copyPage(0, 2);
     setPages(0, 2, 0);
@@ -340,12 +340,12 @@ TEST_F(TextScreenDeathTest, EveryOutOfRangeValueIsRefused) {
     }
 }
 
-TEST_F(TextScreenDeathTest, LocateRow25RefusedWhileFunctionKeyLineIsOn) {
+TEST_F(TextScreenDeathTest, LocateRow25RefusedWithFunctionKeyLine) {
     console().functionKeyLine = true;
     EXPECT_EXIT(locate(25, 1), ::testing::ExitedWithCode(EXIT_FAILURE_STOP), REFUSED);
 }
 
-TEST_F(TextScreenTest, VisibilityAndShapeTakeEffectWhenThePositionIsRefused) {
+TEST_F(TextScreenTest, VisibilityAndShapeApplyWhenPlaceRefused) {
     // Run in a child: the refusal ends the process; the child reports what it saw.
     EXPECT_EXIT(
         {
