@@ -20,22 +20,19 @@
 #include "console/text_screen.h"
 #include "designer/designer_state.h"
 #include "designer/field_table.h"
+#include "tests/support/console_cells.h"
+#include "tests/support/key_bytes.h"
 
 namespace designer::test {
 
-// Extended keys as the keyboard delivers them.
-inline const std::string UP("\0H", 2);
-inline const std::string LEFT("\0K", 2);
-inline const std::string RIGHT("\0M", 2);
-inline const std::string ALT_F("\0!", 2);
-inline const std::string ENTER = "\r";
-inline const std::string ESC = "\x1b";
-
-inline std::string repeated(const std::string& key, int times) {
-    std::string keys;
-    for (int i = 0; i < times; ++i) keys += key;
-    return keys;
-}
+using testsupport::ALT_F;
+using testsupport::ENTER;
+using testsupport::ESC;
+using testsupport::LEFT;
+using testsupport::repeated;
+using testsupport::RIGHT;
+using testsupport::rowText;
+using testsupport::UP;
 
 // The end of the key input ends the program normally (exit code 0), which would make a test
 // that ran out of keys look passed; while a case runs, such an end exits with 1 instead.
@@ -92,13 +89,6 @@ protected:
 
 inline std::uint8_t& cellByte(int page, int row, int col, int which = 0) {
     return console::console().memory[console::cellOffset(page, row, col) + which];
-}
-
-// Text of columns first to last of a row of a page.
-inline std::string rowText(int page, int row, int first = 1, int last = console::SCREEN_COLS) {
-    std::string text;
-    for (int col = first; col <= last; ++col) text += static_cast<char>(cellByte(page, row, col));
-    return text;
 }
 
 // Gives a page bytes that differ from cell to cell and from page to page.
