@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(KeyWaitTest, ReturnsEachKeyOnceAndEndsTheProgramAtTheEndOfInput) {
+TEST_F(KeyWaitTest, ReturnsEachKeyOnceAndEndsAtEndOfInput) {
     type(std::string("a\0H", 3));
     EXPECT_EQ(waitForKey(), "a");
     EXPECT_EQ(waitForKey(), std::string("\0H", 2));
@@ -68,7 +68,7 @@ TEST_F(KeyWaitTest, ReturnsEachKeyOnceAndEndsTheProgramAtTheEndOfInput) {
     }
 }
 
-TEST_F(KeyWaitTest, CallsTheCallersRuleAtTheEndOfInputInsteadOfEnding) {
+TEST_F(KeyWaitTest, EndOfInputCallsTheCallersRuleInstead) {
     type("x");
     const auto rule = [] { throw RuleCalled{}; };
     EXPECT_EQ(waitForKey(rule), "x");
