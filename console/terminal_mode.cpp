@@ -17,6 +17,7 @@ namespace {
 
 // Everything below is read by signal handlers: plain data, set before the handlers need it.
 termios savedSettings{};
+termios rawSettings{};
 int rawFd = -1;
 volatile sig_atomic_t rawModeActive = 0;
 
@@ -27,34 +28,120 @@ char temporaryPath[PATH_MAX + 1];
 volatile sig_atomic_t temporaryFileSet = 0;
 
 int wakePipe[2] = {-1, -1};
-volatile sig_atomic_t sizeChanged = 0;
+volatile sig_atomic_t redrawNeeded = 0;
 
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Signals whose default action ends the process (but SIGPIPE and SIGXFSZ, which are ignored
+// so that the failing write reports the error): each ends the run as SIGTERM does. The
+// real-time signals are added when the set is made.
+constexpr int ENDING_SIGNALS[] = {
+    SIGTERM,   SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 
-sigset_t endingSignalSet() {
+// Signals of a fault in the program itself: the terminal is put back, then the default action
+// (a core dump where the system keeps one) follows. A sanitizer build leaves them to the
+// sanitizer, which reports the fault.
+constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+
+// The ending signals and the stop from the keyboard's signal: held back while the terminal
+// is written to, and while one of their handlers runs.
+sigset_t heldSignalSet() {
     sigset_t set;
     sigemptyset(&set);
     for (const int signal : ENDING_SIGNALS) sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+    sigaddset(&set, SIGTSTP);
     return set;
 }
 
-extern "C" void onEndingSignal(int signal) {
+// The terminal as the program found it: colours and cursor, then its settings. Only
+// async-signal-safe calls.
+void putTerminalBack(int when) {
     if (leaveLength > 0) {
         const ssize_t ignored = ::write(STDOUT_FILENO, leaveBytes, leaveLength);
         (void)ignored;
     }
-    if (rawModeActive) ::tcsetattr(rawFd, TCSAFLUSH, &savedSettings);
+    if (rawModeActive) ::tcsetattr(rawFd, when, &savedSettings);
+}
+
+// After a stop: raw mode again, and the whole screen drawn anew at the next refresh.
+void takeTerminalBack() {
+    if (rawModeActive) ::tcsetattr(rawFd, TCSANOW, &rawSettings);
+    redrawNeeded = 1;
+    const char byte = 1;
+    const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
+    (void)ignored;
+}
+
+extern "C" void onEndingSignal(int signal) {
+    putTerminalBack(TCSAFLUSH);
     if (temporaryFileSet) ::unlink(temporaryPath);
     ::_exit(128 + signal);
 }
 
+// Installed with SA_RESETHAND and SA_NODEFER: the raise meets the default action at once.
+extern "C" void onFaultSignal(int signal) {
+    putTerminalBack(TCSAFLUSH);
+    if (temporaryFileSet) ::unlink(temporaryPath);
+    ::raise(signal);
+}
+
+extern "C" void onStopSignal(int) {
+    const int savedErrno = errno;
+    putTerminalBack(TCSADRAIN);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    struct sigaction ours {};
+    ::sigaction(SIGTSTP, &standard, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(SIGTSTP);  // the process stops here until it is continued
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    takeTerminalBack();
+    errno = savedErrno;
+}
+
+extern "C" void onContinueSignal(int) {
+    const int savedErrno = errno;
+    takeTerminalBack();
+    errno = savedErrno;
+}
+
 extern "C" void onWindowChange(int) {
     const int savedErrno = errno;
-    sizeChanged = 1;
+    redrawNeeded = 1;
     const char byte = 1;
     const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
     (void)ignored;
     errno = savedErrno;
+}
+
+// Installs the handler for signal, unless whoever started us ignores it (nohup): then it
+// stays ignored.
+void catchUnlessIgnored(int signal, void (*handler)(int), int flags) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    action.sa_mask = heldSignalSet();
+    sigaddset(&action.sa_mask, SIGWINCH);
+    ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -69,6 +156,7 @@ void enterRawMode(int fd) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
+    rawSettings = settings;
     if (::tcsetattr(fd, TCSANOW, &settings) == 0) rawModeActive = 1;
 }
 
@@ -82,21 +170,23 @@ void restoreTerminalMode() {
 void handleEndingSignals(std::string_view leaveSequence) {
     leaveLength = std::min(leaveSequence.size(), sizeof leaveBytes);
     if (leaveLength > 0) std::memcpy(leaveBytes, leaveSequence.data(), leaveLength);
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    action.sa_mask = endingSignalSet();
-    sigaddset(&action.sa_mask, SIGWINCH);
-    for (const int signal : ENDING_SIGNALS) {
-        struct sigaction previous {};
-        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-            continue;  // ignored by whoever started us (nohup): it stays ignored
-        }
-        ::sigaction(signal, &action, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);  // a write to a closed pipe fails with EPIPE instead
+    ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the file size limit fails with EFBIG
+    for (const int signal : ENDING_SIGNALS) catchUnlessIgnored(signal, onEndingSignal, 0);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        catchUnlessIgnored(signal, onEndingSignal, 0);
     }
+#ifndef SANITIZED_BUILD
+    for (const int signal : FAULT_SIGNALS) {
+        catchUnlessIgnored(signal, onFaultSignal, SA_RESETHAND | SA_NODEFER);
+    }
+#endif
+    catchUnlessIgnored(SIGTSTP, onStopSignal, SA_RESTART);
+    catchUnlessIgnored(SIGCONT, onContinueSignal, SA_RESTART);
 }
 
 void holdEndingSignals(bool hold) {
-    const sigset_t set = endingSignalSet();
+    const sigset_t set = heldSignalSet();
     ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
@@ -130,8 +220,8 @@ void watchWindowSize() {
 }
 
 bool takeWindowSizeChange() {
-    if (!sizeChanged) return false;
-    sizeChanged = 0;
+    if (!redrawNeeded) return false;
+    redrawNeeded = 0;
     char buffer[64];
     while (::read(wakePipe[0], buffer, sizeof buffer) > 0) {
     }

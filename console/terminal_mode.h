@@ -12,11 +12,17 @@ void enterRawMode(int fd);
 // Puts back exactly the settings enterRawMode found; does nothing when they are back already.
 void restoreTerminalMode();
 
-// SIGTERM, SIGHUP, SIGINT and SIGQUIT (unless ignored from the start): the handler writes
-// leaveSequence to standard output (when not empty), puts the terminal settings back, removes
-// the registered temporary file and ends the program with status 128 + signal.
+// The signals of the run (those ignored from the start stay ignored). Every signal whose
+// default ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, the real-time
+// signals ...): the handler writes leaveSequence to standard output (when not empty), puts
+// the terminal settings back, removes the registered temporary file and ends the program
+// with status 128 + signal. SIGPIPE and SIGXFSZ are ignored, so the write fails instead. A
+// fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT) puts the terminal back,
+// then takes its default action; a sanitizer build leaves faults to the sanitizer. SIGTSTP
+// puts the terminal back and stops; SIGCONT takes raw mode again and asks for a redraw.
 void handleEndingSignals(std::string_view leaveSequence);
-// Holds the ending signals back while true, so that they never cut a write to the terminal.
+// Holds the ending signals and SIGTSTP back while true, so that they never cut a write to
+// the terminal.
 void holdEndingSignals(bool hold);
 
 // The temporary file a signal ending the program must remove (the path is copied).
@@ -25,10 +31,11 @@ void forgetTemporaryFile();
 
 // Watches for changes of the terminal's size (SIGWINCH).
 void watchWindowSize();
-// True once after each change of size since the last call.
+// True once after each change of size, or continue after a stop, since the last call: the
+// whole screen is to be drawn anew.
 bool takeWindowSizeChange();
-// A descriptor that becomes readable when the size changes, for waits on the input; -1 when
-// the size is not watched.
+// A descriptor that becomes readable when the size changes or the program continues, for
+// waits on the input; -1 when the size is not watched.
 int windowChangeFd();
 
 }  // namespace console
