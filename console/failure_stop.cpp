@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/posix_io.h"
+#include "console/standard_output.h"
 #include "console/text_screen.h"
 #include "console/timed_wait.h"
 
@@ -46,7 +46,7 @@ void waitForKeyOnConsole() {
     state.stopLine = 7;
     state.cursorVisible = true;
     state.editorCursorShown = false;
-    std::fflush(stdout);
+    flushStandardOutput();
     refreshDisplay();
     restoreTerminal();
     if (endHook) {
@@ -85,8 +85,8 @@ void stopWithFailure(int number, std::source_location where) {
         writeConsoleOutput("\n" + line + "\n");
     } else {
         // The report starts on a new line where the output and the diagnostics meet.
-        if (console().echoToStdout && !console().echoAtLineStart) std::fputc('\n', stdout);
-        std::fflush(stdout);
+        if (console().echoToStdout && !console().echoAtLineStart) writeStandardOutput("\n");
+        flushStandardOutput();
         writeAll(STDERR_FILENO, line + "\n");
     }
     endWith(EXIT_FAILURE_STOP);
@@ -95,7 +95,7 @@ void stopWithFailure(int number, std::source_location where) {
 void stopWithBreak() {
     if (endingStatus >= 0) putBackAndExit(endingStatus);
     flushKeyboard();
-    std::fflush(stdout);
+    flushStandardOutput();
     if (outputIsTerminal()) {
         writeConsoleOutput("*Break*");
     } else {
@@ -112,6 +112,9 @@ void endAfterHangup() {
 }
 
 void endProgram() {
+    // A copy of the screen that could not be written is the one failure of a finished run.
+    flushStandardOutput();
+    if (standardOutputFailed()) stopWithFailure(DEVICE_IO_ERROR);
     endWith(EXIT_NORMAL);
 }
 

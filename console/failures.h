@@ -63,7 +63,9 @@ std::string_view moduleName();
 // The end of a program whose terminal has gone (hung up): no key wait, status 128 + SIGHUP,
 // as when the hang-up signal itself ends it.
 [[noreturn]] void endAfterHangup();
-// The normal end of a program: files closed, tone stopped, console put back, exit 0.
+// The normal end of a program: files closed, tone stopped, console put back, exit 0. When a
+// write to the redirected standard output failed (other than for a reader gone), it is the
+// failure stop "Device I/O error" instead.
 [[noreturn]] void endProgram();
 
 }  // namespace console

@@ -59,12 +59,14 @@ mode_t modeForNewFile() {
     return 0666 & ~mask;
 }
 
-void syncDirectory(const std::string& directory) {
+// Makes the rename durable. False when the system reports that it may not be.
+bool syncDirectory(const std::string& directory) {
     const int fd =
         ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return true;  // a directory we may not open cannot be synced, nor need be
+    const bool synced = ::fsync(fd) == 0;
     ::close(fd);
+    return synced;
 }
 
 }  // namespace
@@ -110,8 +112,8 @@ int replaceFile(const std::string& path, std::string_view content, FileUse use) 
         return failureForErrno(error, use, FileStep::Transfer);
     }
     forgetTemporaryFile();
-    syncDirectory(directory);
-    return 0;
+    // The new file is in place, but whether it survives a crash is not known.
+    return syncDirectory(directory) ? 0 : DEVICE_IO_ERROR;
 }
 
 }  // namespace console

@@ -13,7 +13,8 @@ namespace console {
 // symbolic link is followed to the file it names). Returns 0, or the failure number (mapped
 // for use); on failure the old file is exactly as it was and no temporary file is left. A
 // read-only existing file, or one that is not a regular file, fails with "Path/File access
-// error".
+// error". A failed sync of the directory after the rename gives "Device I/O error" with the
+// new file in place.
 int replaceFile(const std::string& path, std::string_view content, FileUse use = FileUse::Write);
 
 }  // namespace console

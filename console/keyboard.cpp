@@ -99,13 +99,17 @@ KeyPress pollTerminal() {
     return {};
 }
 
-// True when pollKey has something to act on without any further byte.
-bool keyReady() {
-    if (input.ended) return true;
+// True when bytes already read hold a key for pollKey (or bytes it will settle at once).
+bool keyWaiting() {
     if (!input.terminal) return redirectedKeyLength() > 0;
     if (input.pending.empty()) return false;
     return decodeKey(input.pending, false).status != DecodeStatus::Incomplete ||
            escapeWaitLeft() == 0;
+}
+
+// True when pollKey has something to act on without any further byte.
+bool keyReady() {
+    return input.ended || keyWaiting();
 }
 
 }  // namespace
@@ -119,16 +123,22 @@ void setKeyHook(KeyHook hook) {
     keyHook = hook;
 }
 
+// The terminal is brought up to date only when no key read already waits: a burst of keys
+// (a paste, a held key) costs one refresh for each piece of it read, not one for each key.
+void refreshUnlessKeyWaiting() {
+    source();
+    if (!keyWaiting()) refreshDisplay();
+}
+
 KeyPress pollKey() {
     if (keyHook) keyHook();
-    refreshDisplay();
-    source();
+    refreshUnlessKeyWaiting();
     return input.terminal ? pollTerminal() : pollRedirected();
 }
 
 KeyPress waitForKey(const std::function<void()>& atInputEnd) {
     for (;;) {
-        refreshDisplay();
+        refreshUnlessKeyWaiting();
         waitForInput();
         if (atInputEnd && inputEnded()) atInputEnd();
         KeyPress key = pollKey();

@@ -51,11 +51,13 @@ void restoreModeAtExit() {
 }  // namespace
 
 void startConsole(int argc, char** argv, std::string_view name) {
+    openClosedStandardDescriptors();
     setCommandLine(argc, argv);
     setModuleName(name);
     stdinTerminal = ::isatty(STDIN_FILENO) == 1;
     stdoutTerminal = ::isatty(STDOUT_FILENO) == 1;
     console().echoToStdout = !stdoutTerminal;
+    console().tone.silent = !stdoutTerminal;
     handleEndingSignals(stdoutTerminal ? LEAVE_TERMINAL : std::string_view{});
     if (stdinTerminal) {
         enterRawMode(STDIN_FILENO);

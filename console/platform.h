@@ -6,8 +6,9 @@
 
 namespace console {
 
-// Program start: remembers the command line, finds out whether standard input and output
-// are terminals, puts a terminal into raw mode and clears it once, installs the signal
+// Program start: opens /dev/null on closed standard descriptors, remembers the command
+// line, finds out whether standard input and output are terminals (a tone takes no time
+// without one), puts a terminal into raw mode and clears it once, installs the signal
 // handlers that put the terminal back. moduleName is the 8-character name of the report.
 void startConsole(int argc, char** argv, std::string_view moduleName);
 

@@ -15,4 +15,8 @@ long readAll(int fd, void* into, std::size_t count);
 // nothing counts as a full disk (ENOSPC).
 int writeAll(int fd, std::string_view bytes);
 
+// Opens /dev/null on each of standard input, output and error that is closed, so that no
+// file the program opens later takes their place (a closed input then reads as empty).
+void openClosedStandardDescriptors();
+
 }  // namespace console

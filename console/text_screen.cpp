@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/failures.h"
+#include "console/standard_output.h"
 #include "console/timed_wait.h"
 
 namespace console {
@@ -47,7 +48,7 @@ void scrollTextWindow() {
 
 void echo(std::string_view text) {
     if (theConsole.echoToStdout && !text.empty()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
+        writeStandardOutput(text);
         theConsole.echoAtLineStart = text.back() == '\n';
     }
 }
@@ -217,16 +218,18 @@ void tone(int frequency, double duration, Where where) {
         stopTone();
         return;
     }
-    waitUntil(toneState.endsAt);
-    const auto length = std::chrono::duration<double>(duration / TICKS_PER_SECOND);
-    toneState.endsAt = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(length);
+    if (!toneState.silent) {
+        waitUntil(toneState.endsAt);
+        const auto length = std::chrono::duration<double>(duration / TICKS_PER_SECOND);
+        toneState.endsAt = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(length);
+    }
     toneState.frequency = frequency;
     if (frequency != 0) ++toneState.bellsPending;
 }
 
 void ringBell() {
-    waitUntil(theConsole.tone.endsAt);
+    if (!theConsole.tone.silent) waitUntil(theConsole.tone.endsAt);
     ++theConsole.tone.bellsPending;
 }
 

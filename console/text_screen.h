@@ -35,6 +35,7 @@ struct ToneState {
     std::chrono::steady_clock::time_point endsAt{};  // when the tone now playing ends
     int frequency = 0;
     unsigned bellsPending = 0;  // tone starts and bells not yet sent to the terminal
+    bool silent = false;        // nothing to sound on (output not a terminal): no time taken
 };
 
 struct ConsoleState {
@@ -108,8 +109,8 @@ void copyPage(int source, int destination, Where where = Where::current());
 void setPages(Arg mode = std::nullopt, Arg activePage = std::nullopt,
               Arg visiblePage = std::nullopt, Where where = Where::current());
 // Sounds frequency (37 to 32767 Hz, 0 a pause) for duration clock ticks (18.2 a second,
-// below 65536) after any tone still playing; a duration of 0 stops the tone now. Refuses a
-// frequency or duration out of range.
+// below 65536) after any tone still playing; a duration of 0 stops the tone now. A silent
+// console takes no time for it. Refuses a frequency or duration out of range.
 void tone(int frequency, double duration, Where where = Where::current());
 
 // Line end at the cursor of the active page (column 1 of the next row, scrolling the text

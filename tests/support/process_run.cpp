@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,24 @@ void closeFd(int& fd) {
     ::dup2(in.read, STDIN_FILENO);
     ::dup2(out.write, STDOUT_FILENO);
     ::dup2(err.write, STDERR_FILENO);
+    ::signal(SIGPIPE, SIG_DFL);  // ignored by the test itself, not by a shell's programs
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (request.outputReaderGone) {
+        const Pipe nobody = makePipe();
+        ::dup2(nobody.write, STDOUT_FILENO);
+        ::close(nobody.read);
+    }
+    if (!request.outputFile.empty()) {
+        const int fd =
+            ::open(request.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(126);
+    }
+    if (request.fileSizeLimit >= 0) {
+        const auto limit = static_cast<rlim_t>(request.fileSizeLimit);
+        const rlimit size{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(126);
+    }
+    for (const int fd : request.closedDescriptors) ::close(fd);
     if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) ::_exit(126);
     std::vector<std::string> words{request.program};
     words.insert(words.end(), request.arguments.begin(), request.arguments.end());

@@ -18,6 +18,11 @@ struct RunRequest {
     std::string input;                   // fed to standard input, which then ends
     std::filesystem::path directory;     // working directory; empty: the current one
     std::chrono::milliseconds timeout{10000};
+    // Faults of the surroundings the program starts in:
+    std::vector<int> closedDescriptors{};  // of 0, 1 and 2: closed when the program starts
+    std::string outputFile{};              // when set, standard output is this file (/dev/full)
+    bool outputReaderGone = false;         // standard output is a pipe nobody reads any more
+    long fileSizeLimit = -1;               // the largest file it may write (ulimit -f), in bytes
 };
 
 struct RunResult {
@@ -28,8 +33,8 @@ struct RunResult {
     bool timedOut = false;  // killed after the timeout
 };
 
-// Starts the program, feeds its input, collects both outputs until it ends (or kills it
-// after the timeout), and returns what it did.
+// Starts the program (SIGPIPE and SIGXFSZ with their default action), feeds its input, collects
+// both outputs until it ends (or kills it after the timeout), and returns what it did.
 RunResult runProgram(const RunRequest& request);
 
 // A fresh directory of its own under the system's temporary directory, removed with all its
