@@ -11,7 +11,7 @@ namespace {
 
 // One cell is 1ch wide and CELL_HEIGHT_PX high; the page's font size is FONT_PX.
 constexpr int FONT_PX = 16;
-constexpr int CELL_HEIGHT_PX = 20;
+constexpr int CELL_HEIGHT_PX = 18;
 
 // A number as a numeric field takes it: an optional sign, digits with at most one decimal
 // point. Valid under both the u and the v flag of the pattern attribute.

@@ -52,7 +52,7 @@ TEST(HtmlExport, InputsCarryTheFieldsProperties) {
     EXPECT_NE(page.find("maxlength=\"8\" size=\"8\" value=\"12\" required inputmode=\"decimal\" "
                         "pattern="),
               std::string::npos);
-    EXPECT_NE(page.find("style=\"left:4ch;top:20px;width:8ch\""), std::string::npos);
+    EXPECT_NE(page.find("style=\"left:4ch;top:18px;width:8ch\""), std::string::npos);
 
     const kit::Form text = formWithField({1, 2, 5, 8, false, false, "Name", ""});
     const std::string plain = kit::htmlPage(text, text.screen, true);
