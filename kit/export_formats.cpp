@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "kit/field_paint.h"
 #include "kit/html_export.h"
+#include "kit/painted_screen.h"
 #include "kit/png_export.h"
-#include "kit/text_export.h"
+#include "kit/screen_text.h"
 
 namespace kit {
 
@@ -29,14 +29,13 @@ std::optional<ExportFormat> formatForOutput(std::string_view output) {
 ExportContent exportContent(const Form& form, ExportFormat format, bool withFields) {
     switch (format) {
         case ExportFormat::Png: {
-            PngResult png = pngImage(withFields ? screenWithFields(form) : form.screen);
+            PngResult png = pngImage(withFields ? paintedScreen(form) : form.screen);
             return {std::move(png.png), std::move(png.error)};
         }
         case ExportFormat::Html:
-            return {htmlPage(form, withFields ? screenWithFields(form) : form.screen, withFields),
-                    {}};
+            return {htmlPage(form, withFields ? paintedScreen(form) : form.screen, withFields), {}};
         case ExportFormat::Text:
-            return {plainText(form.screen), {}};
+            return {plainScreenText(form.screen), {}};
         case ExportFormat::Binary:
             return {std::string(form.screen.begin(), form.screen.end()), {}};
     }

@@ -59,15 +59,6 @@ TEST(ExportFormat, BinaryIsTheImageAsStoredWithoutFieldColours) {
     EXPECT_EQ(content.bytes.size(), 4000u);
 }
 
-TEST(ExportFormat, TextIsTwentyFiveLinesOfGlyphs) {
-    const kit::ExportContent content = kit::exportContent(smallForm(), ExportFormat::Text, true);
-    std::string expected = "\u263A\u2302 " + std::string(77, ' ') + "\n";
-    expected += "\u2551" + std::string(79, ' ') + "\n";
-    for (int row = 3; row <= 24; ++row) expected += std::string(80, ' ') + "\n";
-    expected += std::string(79, ' ') + "Z\n";
-    EXPECT_EQ(content.bytes, expected);
-}
-
 TEST(ExportFormat, PngIsMadeOfTheScreen) {
     const kit::ExportContent content = kit::exportContent(smallForm(), ExportFormat::Png, true);
     EXPECT_EQ(content.error, "");

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "console/cga_palette.h"
-#include "console/cp437.h"
+#include "kit/painted_screen.h"
+#include "kit/text_formats.h"
 
 namespace kit {
 
@@ -16,16 +17,6 @@ constexpr int CELL_HEIGHT_PX = 18;
 // A number as a numeric field takes it: an optional sign, digits with at most one decimal
 // point. Valid under both the u and the v flag of the pattern attribute.
 constexpr std::string_view NUMBER_PATTERN = "[+\\-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)";
-
-std::string utf8FromCp437(std::string_view bytes) {
-    std::string text;
-    char utf8[4];
-    for (const char byte : bytes) {
-        const char32_t glyph = console::cp437Glyph(static_cast<std::uint8_t>(byte));
-        text.append(utf8, static_cast<std::size_t>(console::encodeUtf8(glyph, utf8)));
-    }
-    return text;
-}
 
 std::string hexColour(const console::Rgb& colour) {
     char text[8];
@@ -67,7 +58,7 @@ std::string styleSheet() {
 }
 
 std::uint8_t attributeAt(const Screen& screen, int row, int col) {
-    return screen[static_cast<std::size_t>(160 * (row - 1) + 2 * (col - 1) + 1)];
+    return screen[cellAt(row, col) + 1];
 }
 
 // The 25 rows, each a sequence of spans, one per run of cells in one colour.
@@ -79,24 +70,42 @@ std::string screenText(const Screen& screen) {
             const std::string classes = colourClasses(attributeAt(screen, row, col));
             std::string run;
             do {
-                run += static_cast<char>(
-                    screen[static_cast<std::size_t>(160 * (row - 1) + 2 * (col - 1))]);
+                run += static_cast<char>(screen[cellAt(row, col)]);
                 ++col;
             } while (col <= console::SCREEN_COLS &&
                      colourClasses(attributeAt(screen, row, col)) == classes);
-            text += "<span class=\"" + classes + "\">" + escapeHtml(utf8FromCp437(run)) + "</span>";
+            text += "<span class=\"" + classes + "\">" + escapeHtml(cp437ToUtf8(run)) + "</span>";
         }
         if (row < console::SCREEN_ROWS) text += '\n';
     }
     return text;
 }
 
+// For a field whose cells differ in background, a background image of hard colour stops
+// that gives each cell its own; empty when the class's one background is right.
+std::string cellBackgrounds(const Field& field, const Screen& shown) {
+    std::string stops;
+    int runStart = 0;
+    for (int cell = 1; cell <= field.length; ++cell) {
+        const int background = (attributeAt(shown, field.row, field.col + runStart) >> 4) & 7;
+        if (cell < field.length &&
+            ((attributeAt(shown, field.row, field.col + cell) >> 4) & 7) == background) {
+            continue;
+        }
+        if (runStart == 0 && cell == field.length) return {};
+        stops += (stops.empty() ? "" : ",") + hexColour(console::CGA_PALETTE[background]) + " " +
+                 std::to_string(runStart) + "ch " + std::to_string(cell) + "ch";
+        runStart = cell;
+    }
+    return ";background-image:linear-gradient(to right," + stops + ")";
+}
+
 std::string fieldInput(const Field& field, const Screen& shown) {
-    const std::string label = escapeHtml(utf8FromCp437(field.label));
+    const std::string label = escapeHtml(cp437ToUtf8(field.label));
     const std::string length = std::to_string(field.length);
     std::string input = "<input type=\"text\" name=\"" + label + "\" aria-label=\"" + label +
                         "\" maxlength=\"" + length + "\" size=\"" + length + "\" value=\"" +
-                        escapeHtml(utf8FromCp437(field.defaultValue)) + "\"";
+                        escapeHtml(cp437ToUtf8(field.defaultValue)) + "\"";
     if (field.necessary) input += " required";
     if (field.numeric) {
         input += " inputmode=\"decimal\" pattern=\"" + escapeHtml(NUMBER_PATTERN) + "\"";
@@ -104,7 +113,7 @@ std::string fieldInput(const Field& field, const Screen& shown) {
     input += " class=\"" + colourClasses(attributeAt(shown, field.row, field.col)) + "\"";
     input += " style=\"left:" + std::to_string(field.col - 1) +
              "ch;top:" + std::to_string((field.row - 1) * CELL_HEIGHT_PX) + "px;width:" + length +
-             "ch\">";
+             "ch" + cellBackgrounds(field, shown) + "\">";
     return input;
 }
 

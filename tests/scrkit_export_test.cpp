@@ -70,8 +70,8 @@ std::vector<FieldSpec> fieldsOf(const std::string& definitions) {
     for (std::size_t at = 0; at + 90 <= definitions.size(); at += 90) {
         std::string value = definitions.substr(at + 10, 80);
         value.erase(value.find_last_not_of(' ') + 1);
-        fields.push_back({word(at + 2), word(at), word(at + 4), word(at + 6) != 0,
-                          word(at + 8) != 0, value});
+        fields.push_back(
+            {word(at + 2), word(at), word(at + 4), word(at + 6) != 0, word(at + 8) != 0, value});
     }
     return fields;
 }
@@ -93,7 +93,9 @@ FormFiles copyExampleForm(const fs::path& directory) {
 
 void writeForm(const fs::path& directory, const std::string& baseName, const FormFiles& form) {
     writeFileBytes(directory / (baseName + ".SCR"), testsupport::imageFile(form.screen));
-    writeFileBytes(directory / (baseName + ".DEF"), definitionsFile(form.fields));
+    if (!form.fields.empty()) {  // an empty .DEF is unsound; a missing one means no fields
+        writeFileBytes(directory / (baseName + ".DEF"), definitionsFile(form.fields));
+    }
 }
 
 const FieldSpec* fieldAt(const std::vector<FieldSpec>& fields, int row, int col) {
@@ -104,7 +106,8 @@ const FieldSpec* fieldAt(const std::vector<FieldSpec>& fields, int row, int col)
 }
 
 std::uint8_t characterAt(const std::string& screen, int row, int col) {
-    return static_cast<std::uint8_t>(screen[static_cast<std::size_t>(160 * (row - 1) + 2 * (col - 1))]);
+    return static_cast<std::uint8_t>(
+        screen[static_cast<std::size_t>(160 * (row - 1) + 2 * (col - 1))]);
 }
 
 // The attribute a cell is shown in: field colours on a field's cells when fields are shown.
@@ -181,7 +184,8 @@ TEST(ScrkitExport, PngOfTheExampleShowsCellsInPaletteColours) {
 FormFiles paletteForm() {
     FormFiles form{testsupport::filledScreen(' ', 0x07), {{3, 10, 6, false, false, ""}}};
     for (int colour = 0; colour < 16; ++colour) {
-        testsupport::putText(form.screen, 1, 1 + 2 * colour, "\xDB", static_cast<std::uint8_t>(colour));
+        testsupport::putText(form.screen, 1, 1 + 2 * colour, "\xDB",
+                             static_cast<std::uint8_t>(colour));
         testsupport::putText(form.screen, 2, 1 + 2 * colour, " ",
                              static_cast<std::uint8_t>(colour << 4 | 0x0F));
     }
@@ -221,14 +225,17 @@ TEST(ScrkitExport, TextAndBinaryHoldTheScreenExactly) {
 TEST(ScrkitExport, RefusalsLeaveTheOutputAsItWas) {
     ScratchDirectory scratch;
     writeForm(scratch.path, "OK", {testsupport::filledScreen(' ', 0x07), {}});
-    writeForm(scratch.path, "BAD", {testsupport::filledScreen(' ', 0x07), {{1, 1, 0}}});
+    writeForm(scratch.path, "BAD",
+              {testsupport::filledScreen(' ', 0x07), {{1, 1, 0, false, false, ""}}});
     writeFileBytes(scratch.path / "old.txt", "old");
     const struct {
         std::vector<std::string> arguments;
         int status;
         std::string errorPart;
     } cases[] = {
-        {{"export", "OK", "out.jpeg"}, 2, "unknown format; the formats are .png, .html, .txt, .bin"},
+        {{"export", "OK", "out.jpeg"},
+         2,
+         "unknown format; the formats are .png, .html, .txt, .bin"},
         {{"export", "OK", "old"}, 2, "old: unknown format"},
         {{"export", "OK"}, 2, "missing operand"},
         {{"export", "--colour", "OK", "old.txt"}, 2, "unknown option --colour"},
@@ -384,7 +391,8 @@ PageProbe probePage(const std::string& browser, const fs::path& directory,
     if (bodyEnd == std::string::npos) return {};
     page.insert(bodyEnd, PROBE_SCRIPT);
     writeFileBytes(directory / "probe.html", page);
-    const RunResult dom = testsupport::dumpDom(browser, directory / "probe.html", directory / "profile");
+    const RunResult dom =
+        testsupport::dumpDom(browser, directory / "probe.html", directory / "profile");
     EXPECT_EQ(dom.exitStatus, 0) << dom.err;
     return parseProbe(dom.out);
 }
@@ -400,21 +408,22 @@ constexpr double TOLERANCE_PX = 0.5;
     }
     return ::testing::AssertionFailure()
            << "(" << seen.left << "," << seen.top << ")-(" << seen.right << "," << seen.bottom
-           << ") instead of (" << wanted.left << "," << wanted.top << ")-(" << wanted.right
-           << "," << wanted.bottom << ")";
+           << ") instead of (" << wanted.left << "," << wanted.top << ")-(" << wanted.right << ","
+           << wanted.bottom << ")";
 }
 
 // Every cell of the page stands in its column and row of one grid.
 void expectCellGrid(const PageProbe& probe) {
     ASSERT_EQ(probe.cells.size(), 2000u);
     const Rect first = probe.cells.at({1, 1});
-    const double width = first.right - first.left;
+    const double width = (probe.cells.at({1, 80}).right - first.left) / 80;
     const double height = first.bottom - first.top;
     ASSERT_GT(width, 4.0);
     ASSERT_GT(height, 8.0);
     for (const auto& [place, rect] : probe.cells) {
-        const Rect wanted{first.left + width * (place.second - 1), first.top + height * (place.first - 1),
-                          first.left + width * place.second, first.top + height * place.first};
+        const Rect wanted{first.left + width * (place.second - 1),
+                          first.top + height * (place.first - 1), first.left + width * place.second,
+                          first.top + height * place.first};
         ASSERT_TRUE(sameRect(rect, wanted)) << "row " << place.first << ", column " << place.second;
     }
 }
@@ -428,7 +437,8 @@ void expectInputs(const PageProbe& probe, const std::vector<FieldSpec>& fields) 
         SCOPED_TRACE("field " + std::to_string(i + 1));
         const Rect firstCell = probe.cells.at({field.row, field.col});
         const Rect lastCell = probe.cells.at({field.row, field.col + field.length - 1});
-        EXPECT_TRUE(sameRect(input.rect, {firstCell.left, firstCell.top, lastCell.right, lastCell.bottom}));
+        EXPECT_TRUE(
+            sameRect(input.rect, {firstCell.left, firstCell.top, lastCell.right, lastCell.bottom}));
         EXPECT_EQ(input.maxLength, std::to_string(field.length));
         EXPECT_EQ(input.size, std::to_string(field.length));
         EXPECT_EQ(input.value, field.defaultValue);
@@ -490,11 +500,12 @@ TEST(ScrkitExport, PageScreenshotMatchesThePngColours) {
     const auto png = exportPng(scratch.path, {"export", "FORM", "FORM.png"});
     ASSERT_TRUE(png);
 
-    const RunResult shot = testsupport::screenshot(*browser, scratch.path / "FORM.html",
-                                                   scratch.path / "shot.png",
-                                                   scratch.path / "profile", 900, 600);
+    const RunResult shot =
+        testsupport::screenshot(*browser, scratch.path / "FORM.html", scratch.path / "shot.png",
+                                scratch.path / "profile", 900, 600);
     ASSERT_EQ(shot.exitStatus, 0) << shot.err;
-    const auto picture = testsupport::decodePng(readFileBytes(scratch.path / "shot.png").value_or(""));
+    const auto picture =
+        testsupport::decodePng(readFileBytes(scratch.path / "shot.png").value_or(""));
     ASSERT_TRUE(picture);
 
     int checked = 0;
