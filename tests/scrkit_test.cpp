@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "designer/field_table.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
-#include "tests/support/test_names.h"
 
 namespace {
 
@@ -432,6 +432,11 @@ struct NameCase {
     std::string argument;
 };
 
+// Test listings show the case by its title.
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
 class ScrkitNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ScrkitNames, FindThePair) {
@@ -452,8 +457,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScrkitNames,
                                            NameCase{"image name", "sub/tricky.scr"},
                                            NameCase{"definitions name", "SUB/Tricky.DEF"},
                                            NameCase{"backslash", "sub\\TRICKY"},
-                                           NameCase{"other extension", "Sub\\tricky.txt"}),
-                         [](const auto& info) { return testsupport::testName(info.param.title); });
+                                           NameCase{"other extension", "Sub\\tricky.txt"}));
 
 struct ErrorCase {
     const char* title;
@@ -461,6 +465,11 @@ struct ErrorCase {
     int status;
     std::string err;
 };
+
+// Test listings show the case by its title.
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class ScrkitErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -546,8 +555,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"show", "--no-fields=1", "TRICKY"},
                   2,
                   "scrkit: option --no-fields takes no value\n"
-                  "scrkit: try 'scrkit show --help'\n"}),
-    [](const auto& info) { return testsupport::testName(info.param.title); });
+                  "scrkit: try 'scrkit show --help'\n"}));
 
 TEST(ScrkitProgram, VersionAndHelp) {
     const RunResult version = onExample({"--version"});
