@@ -5,13 +5,13 @@
 set -eu
 build=$(realpath "${1:-build}")
 scrkit="$build/kit/scrkit"
-[ -x "$scrkit" ] && [ -f "$build/FORM.SCR" ] && [ -f "$build/FORM.DEF" ] ||
+[ -x "$scrkit" ] && [ -f "$build/example/FORM.SCR" ] && [ -f "$build/example/FORM.DEF" ] ||
     { echo "build the project first"; exit 1; }
 command -v hyperfine >/dev/null || { echo "hyperfine is not installed"; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/FORM.SCR" "$build/FORM.DEF" "$work/"
+cp "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$work/"
 
 cd "$work"
 hyperfine -N --warmup 20 --runs 200 \

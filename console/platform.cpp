@@ -3,12 +3,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
-#include "console/failure_stop.h"
-#include "console/keyboard.h"
+#include "console/command_line.h"
+#include "console/failures.h"
+#include "console/posix_io.h"
 #include "console/terminal_mode.h"
 #include "console/terminal_output.h"
 #include "console/text_screen.h"
@@ -40,13 +40,17 @@ TerminalView clearedTerminal() {
 // All of bytes in one write(2) (more only if the terminal takes part of them).
 void sendToTerminal(std::string_view bytes) {
     holdEndingSignals(true);
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
+    writeAll(STDOUT_FILENO, bytes);
     holdEndingSignals(false);
+}
+
+// The program's name as the user types it: the module name in lower case, blanks dropped.
+std::string programName() {
+    std::string name;
+    for (const char c : moduleName()) {
+        if (c != ' ') name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return name;
 }
 
 void restoreModeAtExit() {
@@ -88,16 +92,9 @@ void refreshDisplay() {
         view = clearedTerminal();
         out = CLEAR_TERMINAL;
     }
-    out += renderChanges(view, console());
+    out += terminalTooSmall(view) ? renderSmallTerminalNotice(view, console(), programName())
+                                  : renderChanges(view, console());
     if (!out.empty()) sendToTerminal(out);
-}
-
-void registerTemporaryFile(const char* path) {
-    rememberTemporaryFile(path);
-}
-
-void unregisterTemporaryFile() {
-    forgetTemporaryFile();
 }
 
 void restoreTerminal() {

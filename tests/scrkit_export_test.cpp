@@ -83,8 +83,8 @@ struct FormFiles {
 
 // The example form (FORM.SCR and FORM.DEF) copied into the directory.
 FormFiles copyExampleForm(const fs::path& directory) {
-    const auto image = readFileBytes(fs::path(BINARY_DIR) / "FORM.SCR");
-    const auto definitions = readFileBytes(fs::path(BINARY_DIR) / "FORM.DEF");
+    const auto image = readFileBytes(fs::path(EXAMPLE_FORM_DIR) / "FORM.SCR");
+    const auto definitions = readFileBytes(fs::path(EXAMPLE_FORM_DIR) / "FORM.DEF");
     if (!image || !definitions || image->size() < 7 + 4000) return {};
     writeFileBytes(directory / "FORM.SCR", *image);
     writeFileBytes(directory / "FORM.DEF", *definitions);
