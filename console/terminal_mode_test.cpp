@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,7 +61,8 @@ TEST_F(TerminalModeDeathTest, SignalRestoresTerminalRemovesTemporary) {
     const int fd = ::mkstemp(path.data());
     ASSERT_GE(fd, 0);
     ::close(fd);
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    for (const int signal :
+         {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
         ASSERT_EQ(::access(path.c_str(), F_OK), 0);
         EXPECT_EXIT(
             {
@@ -88,6 +90,29 @@ TEST_F(TerminalModeDeathTest, SignalRestoresTerminalRemovesTemporary) {
     EXPECT_EQ(::access(path.c_str(), F_OK), 0);
     ::unlink(path.c_str());
 }
+
+#ifndef SANITIZED_BUILD
+void leaveNoCoreDump() {
+    rlimit none{};
+    ::setrlimit(RLIMIT_CORE, &none);
+}
+
+// A fault puts the terminal back and then dies of its own signal, as it would unhandled.
+TEST_F(TerminalModeDeathTest, FaultRestoresTerminalThenTakesDefault) {
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+        EXPECT_EXIT(
+            {
+                leaveNoCoreDump();
+                enterRawMode(terminal);
+                handleEndingSignals("");
+                std::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "");
+        EXPECT_TRUE(sameSettings(now(), before)) << "signal " << signal;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace console

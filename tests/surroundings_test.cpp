@@ -98,8 +98,8 @@ void PrintTo(const SurroundingsCase& c, std::ostream* out) {
 const SurroundingsCase SAME_END_CASES[] = {
     {"trellamo output reader gone", requestOf(TRELLAMO_PATH, {"DUMP.DMP"}), readerGone},
     {"kovrix output reader gone", requestOf(KOVRIX_PATH, {"TEST"}, twelveFields()), readerGone},
-    {"kovrix refusal output reader gone", requestOf(KOVRIX_PATH, {"NOPE"}, "\x1b"), readerGone},
-    {"trellamo refusal output reader gone", requestOf(TRELLAMO_PATH, {"NOPE.DMP"}), readerGone},
+    {"kovrix refusal reader gone", requestOf(KOVRIX_PATH, {"NOPE"}, "\x1b"), readerGone},
+    {"trellamo refusal reader gone", requestOf(TRELLAMO_PATH, {"NOPE.DMP"}), readerGone},
     {"trellamo output closed", requestOf(TRELLAMO_PATH, {"DUMP.DMP"}), outputClosed},
     {"kovrix output closed", requestOf(KOVRIX_PATH, {"TEST"}, twelveFields()), outputClosed},
     {"kovrix input closed", requestOf(KOVRIX_PATH, {"TEST"}), inputClosed},
@@ -108,7 +108,7 @@ const SurroundingsCase SAME_END_CASES[] = {
 
 class SameEnd : public ::testing::TestWithParam<SurroundingsCase> {};
 
-TEST_P(SameEnd, AsInSoundSurroundings) {
+TEST_P(SameEnd, AsSound) {
     const SurroundingsCase& c = GetParam();
     const Outcome sound = runIn(c.request);
     RunRequest spoilt = c.request;
@@ -121,7 +121,7 @@ TEST_P(SameEnd, AsInSoundSurroundings) {
     EXPECT_TRUE(run.files == sound.files) << "the files differ from those of a sound run";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SameEnd, ::testing::ValuesIn(SAME_END_CASES),
+INSTANTIATE_TEST_SUITE_P(Spoilt, SameEnd, ::testing::ValuesIn(SAME_END_CASES),
                          [](const auto& info) { return testsupport::testName(info.param.title); });
 
 // A run of each program that saves a file, with the module name of its reports.
