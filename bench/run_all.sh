@@ -6,7 +6,8 @@
 #  - bytes written to a terminal per refresh for a full screen, a cursor move, one changed
 #    cell and a message box, ours beside ncurses (bench/refresh_compare.sh, needs
 #    libncurses-dev);
-#  - CPU time used while the designer waits 5 s for a key (bench/idle_cpu.sh, needs tmux).
+#  - CPU time used while the designer waits 5 s for a key (bench/idle_cpu.sh, needs tmux);
+#  - write(2) calls and bytes for a burst of 100,000 Right/Left keys in a pty (key_burst).
 # Not part of the tests. Usage: bench/run_all.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,3 +71,8 @@ bench/refresh_compare.sh "$build"
 echo
 echo "== CPU time while waiting for a key"
 bench/idle_cpu.sh "$kovrix"
+
+echo
+echo "== a burst of 100,000 keys on a terminal: write(2) calls and bytes"
+cmake --build "$build" -j8 --target key_burst >/dev/null
+"$build/bench/key_burst" "$kovrix"

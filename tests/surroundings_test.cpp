@@ -186,14 +186,17 @@ TEST(Surroundings, FailedDirectorySyncIsDeviceError) {
         const Outcome sound = runIn(request);
         RunRequest injected = request;
         injected.program = strace;
+        // The leak check of a sanitizer build cannot run traced.
         injected.arguments = {"-qq",
                               "-o",
                               "/dev/null",
+                              "-E",
+                              "ASAN_OPTIONS=detect_leaks=0",
                               "-e",
                               "trace=fsync",
                               "-e",
-                              "inject=fsync:error=EIO:when=2",
-                              request.program};
+                              "inject=fsync:error=EIO:when=2"};
+        injected.arguments.push_back(request.program);
         injected.arguments.insert(injected.arguments.end(), request.arguments.begin(),
                                   request.arguments.end());
         const Outcome run = runIn(injected);

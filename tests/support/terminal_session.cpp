@@ -1,5 +1,6 @@
 #include "tests/support/terminal_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -185,6 +186,21 @@ void typeKeys(TerminalSession& session, std::string_view keys) {
         if (count <= 0) return;
         keys.remove_prefix(static_cast<std::size_t>(count));
     }
+}
+
+void typeBurst(TerminalSession& session, std::string_view keys) {
+    const int flags = ::fcntl(session.master, F_GETFL);
+    ::fcntl(session.master, F_SETFL, flags | O_NONBLOCK);
+    while (!keys.empty() && session.master >= 0) {
+        pollfd watch{session.master, POLLIN | POLLOUT, 0};
+        if (::poll(&watch, 1, 1000) <= 0) continue;
+        if ((watch.revents & POLLIN) != 0 && !readOutput(session, 0)) break;
+        if ((watch.revents & POLLOUT) == 0) continue;
+        const ssize_t count = ::write(session.master, keys.data(), keys.size());
+        if (count > 0) keys.remove_prefix(static_cast<std::size_t>(count));
+        if (count < 0 && errno != EAGAIN && errno != EINTR) break;
+    }
+    if (session.master >= 0) ::fcntl(session.master, F_SETFL, flags);
 }
 
 void pumpOutput(TerminalSession& session, std::chrono::milliseconds duration) {

@@ -63,6 +63,10 @@ void startSession(TerminalSession& session, const SessionRequest& request);
 // Sends bytes as typed keys (a terminal's keys: "\r" Enter, "\x7f" Backspace, "\x1b[D" Left).
 void typeKeys(TerminalSession& session, std::string_view keys);
 
+// Sends bytes as one burst of typed keys (a paste, a held key), taking the program's output
+// meanwhile, so that a long burst cannot leave both ends waiting for each other.
+void typeBurst(TerminalSession& session, std::string_view keys);
+
 // Takes the program's output into the emulator for the given time (or until it ends).
 void pumpOutput(TerminalSession& session, std::chrono::milliseconds duration);
 
