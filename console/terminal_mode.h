@@ -13,9 +13,10 @@ void enterRawMode(int fd);
 void restoreTerminalMode();
 
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT (unless ignored from the start): the handler writes
-// leaveSequence to standard output (when not empty), puts the terminal settings back, removes
-// the registered temporary file and ends the program with status 128 + signal.
-void handleEndingSignals(std::string_view leaveSequence);
+// leaveSequence to terminalFd (when not empty; 1 is standard output), puts the terminal
+// settings back, removes the registered temporary file and ends the program with status
+// 128 + signal.
+void handleEndingSignals(std::string_view leaveSequence, int terminalFd = 1);
 // Holds the ending signals back while true, so that they never cut a write to the terminal.
 void holdEndingSignals(bool hold);
 
