@@ -1,0 +1,97 @@
+#include "kit/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "kit/diagnostics.h"
+
+namespace kit {
+
+namespace {
+
+const OptionSpec* findSpec(std::span<const OptionSpec> specs, std::string_view name) {
+    for (const OptionSpec& spec : specs) {
+        if (spec.name == name) return &spec;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Arguments parseArguments(int argc, char** argv, std::span<const OptionSpec> specs) {
+    Arguments arguments;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            arguments.operands.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            arguments.help = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const bool isLong = argument.starts_with("--");
+        const std::string_view name =
+            isLong && equals != std::string_view::npos ? argument.substr(0, equals) : argument;
+        const OptionSpec* spec = findSpec(specs, name);
+        if (spec == nullptr) {
+            if (arguments.error.empty()) arguments.error = "unknown option " + std::string(name);
+            continue;
+        }
+        std::string value;
+        if (name.size() < argument.size()) {
+            if (!spec->takesValue && arguments.error.empty()) {
+                arguments.error = "option " + std::string(name) + " takes no value";
+            }
+            value = argument.substr(equals + 1);
+        } else if (spec->takesValue) {
+            if (i + 1 >= argc) {
+                if (arguments.error.empty()) {
+                    arguments.error = "option " + std::string(name) + " needs a value";
+                }
+                continue;
+            }
+            value = argv[++i];
+        }
+        arguments.options[std::string(name)] = value;
+    }
+    return arguments;
+}
+
+int usageError(std::string_view subcommand, std::string_view message) {
+    reportError(message);
+    reportError("try 'scrkit " + std::string(subcommand) + (subcommand.empty() ? "" : " ") +
+                "--help'");
+    return EXIT_USAGE;
+}
+
+std::optional<int> expectOperands(const Arguments& arguments, std::size_t count,
+                                  std::string_view subcommand) {
+    if (arguments.operands.size() == count) return std::nullopt;
+    if (arguments.operands.size() < count) return usageError(subcommand, "missing operand");
+    return usageError(subcommand, "unexpected operand " + arguments.operands[count]);
+}
+
+int writeOutput(std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            reportError(std::string("standard output: ") + std::strerror(errno));
+            return EXIT_BAD_DATA;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return EXIT_OK;
+}
+
+}  // namespace kit

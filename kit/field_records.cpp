@@ -1,0 +1,140 @@
+#include "kit/field_records.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/text_screen.h"
+
+namespace kit {
+
+namespace {
+
+constexpr std::int16_t NO = 0;
+constexpr std::int16_t YES = -1;
+
+std::int16_t wordAt(std::string_view bytes, std::size_t at) {
+    const auto low = static_cast<std::uint8_t>(bytes[at]);
+    const auto high = static_cast<std::uint8_t>(bytes[at + 1]);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+}
+
+// The default value without the blanks (and zero bytes, which show as blanks) at its end.
+std::string trimmedDefault(const designer::FieldRecord& record) {
+    std::string value(record.defaultValue.begin(), record.defaultValue.end());
+    const std::size_t end = value.find_last_not_of(std::string_view(" \0", 2));
+    value.erase(end == std::string::npos ? 0 : end + 1);
+    return value;
+}
+
+bool insideScreen(const designer::FieldRecord& r) {
+    return r.row >= 1 && r.row <= console::WINDOW_ROWS && r.column >= 1 &&
+           r.column <= console::SCREEN_COLS && r.length >= 1 &&
+           r.column + r.length - 1 <= console::SCREEN_COLS;
+}
+
+// The problems of one record on its own.
+void checkRecord(const designer::FieldRecord& r, const std::string& prefix,
+                 std::vector<std::string>& problems) {
+    if (r.row < 1 || r.row > console::WINDOW_ROWS) {
+        problems.push_back(prefix + "row " + std::to_string(r.row));
+    }
+    if (r.column < 1 || r.column > console::SCREEN_COLS) {
+        problems.push_back(prefix + "column " + std::to_string(r.column));
+    }
+    if (r.length < 1) {
+        problems.push_back(prefix + "length " + std::to_string(r.length));
+    } else if (r.column >= 1 && r.column + r.length - 1 > console::SCREEN_COLS) {
+        problems.push_back(prefix + "runs past column 80 (column " + std::to_string(r.column) +
+                           ", length " + std::to_string(r.length) + ")");
+    }
+    if (r.numericFlag != NO && r.numericFlag != YES) {
+        problems.push_back(prefix + "numeric flag " + std::to_string(r.numericFlag));
+    }
+    if (r.necessaryFlag != NO && r.necessaryFlag != YES) {
+        problems.push_back(prefix + "necessary flag " + std::to_string(r.necessaryFlag));
+    }
+}
+
+// Two fields of one row need a free cell between them, as the designer keeps.
+void checkAgainstEarlier(const std::vector<designer::FieldRecord>& records, std::size_t i,
+                         const std::string& prefix, std::vector<std::string>& problems) {
+    const designer::FieldRecord& r = records[i];
+    if (!insideScreen(r)) return;
+    for (std::size_t j = 0; j < i; ++j) {
+        const designer::FieldRecord& other = records[j];
+        if (!insideScreen(other) || other.row != r.row) continue;
+        const int first = r.column;
+        const int last = r.column + r.length - 1;
+        const int otherFirst = other.column;
+        const int otherLast = other.column + other.length - 1;
+        const std::string earlier = "record " + std::to_string(j + 1);
+        if (first <= otherLast && otherFirst <= last) {
+            problems.push_back(prefix + "overlaps " + earlier);
+        } else if (first == otherLast + 1 || otherFirst == last + 1) {
+            problems.push_back(prefix + "touches " + earlier);
+        }
+    }
+}
+
+}  // namespace
+
+designer::FieldRecord decodeRecord(std::string_view bytes) {
+    designer::FieldRecord record;
+    record.column = wordAt(bytes, 0);
+    record.row = wordAt(bytes, 2);
+    record.length = wordAt(bytes, 4);
+    record.numericFlag = wordAt(bytes, 6);
+    record.necessaryFlag = wordAt(bytes, 8);
+    std::copy_n(bytes.begin() + 10, designer::DEFAULT_VALUE_BYTES, record.defaultValue.begin());
+    return record;
+}
+
+DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fileName) {
+    DefinitionsCheck check;
+    const std::string file = std::string(fileName) + ": ";
+    const std::size_t recordBytes = designer::FIELD_RECORD_BYTES;
+    if (content.empty()) check.problems.push_back(file + "empty");
+    if (content.size() % recordBytes != 0) {
+        check.problems.push_back(file + "size " + std::to_string(content.size()) +
+                                 " bytes, not a whole number of 90-byte records");
+    }
+    const std::size_t count = content.size() / recordBytes;
+    if (count > static_cast<std::size_t>(designer::MAX_FIELDS)) {
+        check.problems.push_back(file + std::to_string(count) + " records, more than 20");
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        check.records.push_back(decodeRecord(content.substr(i * recordBytes, recordBytes)));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string prefix = file + "record " + std::to_string(i + 1) + ": ";
+        const designer::FieldRecord& r = check.records[i];
+        checkRecord(r, prefix, check.problems);
+        checkAgainstEarlier(check.records, i, prefix, check.problems);
+        const std::size_t defaultLength = trimmedDefault(r).size();
+        if (r.length >= 1 && defaultLength > static_cast<std::size_t>(r.length)) {
+            check.warnings.push_back(
+                prefix + "warning: default value of " + std::to_string(defaultLength) +
+                " characters is longer than the field (" + std::to_string(r.length) + ")");
+        }
+    }
+    return check;
+}
+
+std::vector<Field> fieldsOf(const std::vector<designer::FieldRecord>& records) {
+    std::vector<Field> fields;
+    fields.reserve(records.size());
+    for (const designer::FieldRecord& r : records) {
+        Field field;
+        field.number = static_cast<int>(fields.size()) + 1;
+        field.row = r.row;
+        field.col = r.column;
+        field.length = r.length;
+        field.numeric = r.numericFlag == YES;
+        field.necessary = r.necessaryFlag == YES;
+        field.defaultValue = trimmedDefault(r);
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+}  // namespace kit

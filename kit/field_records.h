@@ -1,0 +1,34 @@
+// The field definitions file (.DEF) as scrkit reads it: 90-byte little-endian records, and
+// the rules that make a file sound.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "designer/field_table.h"
+#include "kit/form.h"
+
+namespace kit {
+
+// Decodes one 90-byte record (column, row, length, numeric flag, necessary flag as signed
+// 16-bit words low byte first, then the 80 bytes of the default value).
+designer::FieldRecord decodeRecord(std::string_view bytes);
+
+struct DefinitionsCheck {
+    std::vector<designer::FieldRecord> records;  // every whole record, in file order
+    // One line each, naming the file and the record: "FORM.DEF: record 3: length 0".
+    std::vector<std::string> problems;
+    std::vector<std::string> warnings;  // a default value longer than its field
+};
+
+// Decodes the content of a .DEF called fileName (for the lines) and checks it: not empty, a
+// whole number of records, at most 20, each inside the screen with flags 0 or -1, and no
+// two fields of a row that overlap or touch.
+DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fileName);
+
+// The fields the records describe, numbered from 1, default values without trailing blanks;
+// labels are left empty.
+std::vector<Field> fieldsOf(const std::vector<designer::FieldRecord>& records);
+
+}  // namespace kit

@@ -1,0 +1,31 @@
+#include "kit/file_bytes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/dos_names.h"
+
+namespace kit {
+
+FileBytes readAndClose(int fd, std::size_t limit) {
+    FileBytes result;
+    char buffer[8192];
+    while (result.bytes.size() < limit) {
+        const std::size_t wanted = std::min(sizeof buffer, limit - result.bytes.size());
+        const ssize_t got = ::read(fd, buffer, wanted);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            result.failure = console::failureForErrno(errno, console::FileUse::Read,
+                                                      console::FileStep::Transfer);
+            break;
+        }
+        if (got == 0) break;
+        result.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return result;
+}
+
+}  // namespace kit

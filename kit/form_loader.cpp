@@ -1,0 +1,90 @@
+#include "kit/form_loader.h"
+
+#include "console/dos_names.h"
+#include "console/failure_stop.h"
+#include "kit/diagnostics.h"
+#include "kit/field_labels.h"
+#include "kit/field_records.h"
+#include "kit/file_bytes.h"
+#include "kit/screen_image.h"
+
+namespace kit {
+
+namespace {
+
+// A .DEF of more than this is surely not one; it is read that far for its problems.
+constexpr std::size_t DEFINITIONS_READ_LIMIT = 1 << 20;
+
+std::string failureLine(std::string_view file, int failure) {
+    return std::string(file) + ": " + std::string(console::failureMessage(failure));
+}
+
+std::size_t lastPartStart(std::string_view name) {
+    const std::size_t separator = name.find_last_of("/\\");
+    return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+// Reads the .DEF beside the image into the form's fields; a missing one leaves none.
+void readDefinitions(FormRead& read) {
+    const std::string dosName = read.form.baseName + ".DEF";
+    const console::ResolvedName resolved = console::resolveDosName(dosName, console::FileUse::Read);
+    if (resolved.failure == console::FILE_NOT_FOUND) return;
+    const console::OpenedFile file = console::openForReading(dosName);
+    const std::string shown = shownFileName(dosName, file.path.empty() ? resolved.path : file.path);
+    if (file.failure != 0) {
+        read.failure = failureLine(shown, file.failure);
+        return;
+    }
+    const FileBytes content = readAndClose(file.fd, DEFINITIONS_READ_LIMIT);
+    if (content.failure != 0) {
+        read.failure = failureLine(shown, content.failure);
+        return;
+    }
+    DefinitionsCheck check = checkDefinitions(content.bytes, shown);
+    read.fieldRecords = static_cast<int>(check.records.size());
+    read.problems = std::move(check.problems);
+    read.warnings = std::move(check.warnings);
+    if (!read.problems.empty()) return;
+    read.form.fields = fieldsOf(check.records);
+    labelFields(read.form.screen, read.form.fields);
+}
+
+}  // namespace
+
+std::string shownFileName(std::string_view dosName, std::string_view path) {
+    if (path.empty()) return std::string(dosName);
+    return std::string(dosName.substr(0, lastPartStart(dosName))) +
+           std::string(path.substr(lastPartStart(path)));
+}
+
+FormRead readForm(std::string_view name, bool withFields) {
+    FormRead read;
+    read.form.name = std::string(name);
+    read.form.baseName = console::baseNameOf(name);
+    const std::string imageName = read.form.baseName + ".SCR";
+    const ImageRead image = readScreenImage(imageName);
+    read.form.screen = image.screen;
+    if (image.failure != 0) {
+        const console::ResolvedName resolved =
+            console::resolveDosName(imageName, console::FileUse::Read);
+        read.failure = failureLine(shownFileName(imageName, resolved.path), image.failure);
+        return read;
+    }
+    if (withFields) readDefinitions(read);
+    return read;
+}
+
+std::optional<Form> loadSoundForm(std::string_view name, bool withFields) {
+    FormRead read = readForm(name, withFields);
+    if (!read.failure.empty()) {
+        reportError(read.failure);
+        return std::nullopt;
+    }
+    if (!read.problems.empty()) {
+        for (const std::string& line : read.problems) reportError(line);
+        return std::nullopt;
+    }
+    return std::move(read.form);
+}
+
+}  // namespace kit

@@ -1,0 +1,36 @@
+// Finding and loading a form by its name: FORM, form.scr and sub\FORM.DEF all name the pair
+// of files BaseName.SCR and BaseName.DEF, found whatever the case of their letters.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/form.h"
+
+namespace kit {
+
+struct FormRead {
+    Form form;
+    int fieldRecords = 0;  // whole records in the .DEF (0 when it is missing or ignored)
+    // A file that cannot be read: "FORM.SCR: File not found"; the form is then unusable.
+    std::string failure;
+    std::vector<std::string> problems;  // check's lines: "FORM.DEF: record 3: length 0"
+    std::vector<std::string> warnings;
+};
+
+// The file name to show in messages for a DOS name resolved to path: its directory part as
+// given and the last part as found on disk.
+std::string shownFileName(std::string_view dosName, std::string_view path);
+
+// Reads the form the name gives: the .SCR (refused as the designer refuses it), and unless
+// withFields is false the .DEF (a missing one gives no fields), checked. The fields of a
+// sound .DEF are labelled from the screen.
+FormRead readForm(std::string_view name, bool withFields = true);
+
+// The form for a subcommand: after writing "scrkit: " and the failure or each problem line
+// to standard error, nothing (the caller exits with status 1).
+std::optional<Form> loadSoundForm(std::string_view name, bool withFields = true);
+
+}  // namespace kit

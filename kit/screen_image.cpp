@@ -1,0 +1,55 @@
+#include "kit/screen_image.h"
+
+#include <algorithm>
+
+#include "console/dos_names.h"
+#include "console/failure_stop.h"
+#include "console/screen_image_file.h"
+#include "console/text_screen.h"
+#include "kit/file_bytes.h"
+
+namespace kit {
+
+namespace {
+
+constexpr std::uint8_t BLANK = ' ';
+constexpr std::uint8_t GREY_ON_BLACK = 0x07;
+
+}  // namespace
+
+ImageRead readScreenImage(std::string_view dosName) {
+    ImageRead image;
+    for (std::size_t i = 0; i < image.screen.size(); ++i) {
+        image.screen[i] = i % 2 == 0 ? BLANK : GREY_ON_BLACK;
+    }
+    const console::OpenedFile file = console::openForReading(dosName);
+    if (file.failure != 0) {
+        image.failure = file.failure;
+        return image;
+    }
+    // The header and the most that display memory holds, and one byte more to see the end.
+    const FileBytes content = readAndClose(
+        file.fd, static_cast<std::size_t>(console::IMAGE_HEADER_BYTES + console::MEMORY_BYTES));
+    if (content.failure != 0) {
+        image.failure = content.failure;
+        return image;
+    }
+    const std::string& bytes = content.bytes;
+    if (bytes.size() < static_cast<std::size_t>(console::IMAGE_HEADER_BYTES)) {
+        image.failure = console::BAD_FILE_MODE;
+        return image;
+    }
+    // The identification byte and the segment and offset words are not used.
+    const std::size_t length = static_cast<std::uint8_t>(bytes[5]) |
+                               static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[6])) << 8;
+    if (length > static_cast<std::size_t>(console::MEMORY_BYTES) ||
+        bytes.size() < console::IMAGE_HEADER_BYTES + length) {
+        image.failure = console::BAD_FILE_MODE;
+        return image;
+    }
+    const std::size_t shown = std::min(length, image.screen.size());
+    std::copy_n(bytes.begin() + console::IMAGE_HEADER_BYTES, shown, image.screen.begin());
+    return image;
+}
+
+}  // namespace kit

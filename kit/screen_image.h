@@ -1,0 +1,21 @@
+// Reading a screen image file (.SCR) into the 4000 bytes of a form's screen, refused for the
+// same reasons the designer refuses it.
+#pragma once
+
+#include <string_view>
+
+#include "kit/form.h"
+
+namespace kit {
+
+struct ImageRead {
+    int failure = 0;  // 0, or the console failure number ("Bad file mode" for a short file)
+    Screen screen{};  // the image's first 4000 bytes; blanks in 07h past what it covers
+};
+
+// Reads the screen image file that the DOS name gives (found whatever the case of its
+// letters). The header's length word says how many bytes follow; fewer in the file, or more
+// than display memory holds, is "Bad file mode".
+ImageRead readScreenImage(std::string_view dosName);
+
+}  // namespace kit

@@ -1,0 +1,22 @@
+// Text from the form's files made safe for the formats scrkit writes: UTF-8 glyphs of CP437
+// bytes, JSON strings and CSV fields.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// The UTF-8 glyphs of CP437 bytes as the PC display shows them: codes 0 to 31 and 127 are
+// glyphs too (01h is ☺, 7Fh is ⌂; 00h is a blank), so the result holds no control byte.
+std::string cp437ToUtf8(std::string_view cp437);
+
+// A JSON string literal of UTF-8 text, quotes included: quote and backslash escaped, code
+// points below 20h and 7Fh as \u escapes.
+std::string jsonString(std::string_view utf8);
+
+// One CSV field (RFC 4180): quoted, inner quotes doubled, when it holds a comma, a quote, a
+// carriage return or a line feed, or starts or ends with a blank; else as it is.
+std::string csvField(std::string_view text);
+
+}  // namespace kit
