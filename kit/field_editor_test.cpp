@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "tests/support/test_names.h"
 
 namespace kit {
 namespace {
@@ -61,12 +60,6 @@ struct EditCase {
     std::string expected;  // the text, then one "!" per refused key
 };
 
-class FieldEditingTest : public ::testing::TestWithParam<EditCase> {};
-
-TEST_P(FieldEditingTest, GivesTheText) {
-    EXPECT_EQ(afterKeys(GetParam().field, GetParam().keys), GetParam().expected);
-}
-
 const EditCase EDIT_CASES[] = {
     {"typed after the default", textField(8, "AB"), {"C", "D"}, "ABCD"},
     {"typed over from home", textField(8, "ABCD"), {HOME, "x", "y"}, "xyCD"},
@@ -91,8 +84,11 @@ const EditCase EDIT_CASES[] = {
     {"glyph bytes are text", textField(8, ""), {"\x82", "\x7f"}, "\x82\x7f"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, FieldEditingTest, ::testing::ValuesIn(EDIT_CASES),
-                         [](const auto& info) { return testsupport::testName(info.param.title); });
+TEST(FieldEditorTest, GivesTheTextTheKeysMake) {
+    for (const EditCase& c : EDIT_CASES) {
+        EXPECT_EQ(afterKeys(c.field, c.keys), c.expected) << c.title;
+    }
+}
 
 TEST(FieldEditorTest, LeavesMovingAndSubmittingKeysToTheForm) {
     const Field field = textField(8, "AB");
