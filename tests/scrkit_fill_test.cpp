@@ -11,6 +11,7 @@
 #include "designer/field_table.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/terminal_session.h"
 
 namespace {
 
@@ -237,6 +238,38 @@ TEST_F(FillTest, ExplainsItselfAndRefusesBadUsage) {
     const RunResult unknown = fill("", {"--cvs"});
     EXPECT_EQ(unknown.exitStatus, 2);
     EXPECT_NE(unknown.err.find("unknown option --cvs"), std::string::npos);
+}
+
+// libvterm's numbers for the cursor shapes.
+constexpr int BLOCK_CURSOR = 1;
+constexpr int UNDERLINE_CURSOR = 2;
+
+// The cursor stands at the edit position in the line editor's shapes: overwrite as locate
+// gives it (an underline), insert from scan line 4 (a block); a full field keeps it on its
+// last cell.
+TEST_F(FillTest, ShowsTheEditPositionInTheLineEditorsCursorShapes) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    testsupport::TerminalSession session;
+    testsupport::startSession(session, {SCRKIT_PATH, {"fill", "FORM"}, scratch.path});
+    ASSERT_TRUE(testsupport::waitForText(session, 2, 3, "Number : 42___"))
+        << testsupport::shownRow(session, 2);
+    const auto cursorIs = [&session](int row, int col, int shape) {
+        return testsupport::waitUntil(session, [&] {
+            const testsupport::ShownCursor cursor = testsupport::shownCursor(session);
+            return session.cursorVisible && cursor.row == row && cursor.col == col &&
+                   session.cursorShape == shape;
+        });
+    };
+    EXPECT_TRUE(cursorIs(2, 14, UNDERLINE_CURSOR));
+    testsupport::typeKeys(session, "\x1b[2~");  // Ins
+    EXPECT_TRUE(cursorIs(2, 14, BLOCK_CURSOR));
+    testsupport::typeKeys(session, "\x1b[D\x1b[D9");  // Left, Left, 9
+    EXPECT_TRUE(cursorIs(2, 13, BLOCK_CURSOR));
+    testsupport::typeKeys(session, "\x1b[2~\x1b[F77");  // Ins, End, 77: the field is full
+    EXPECT_TRUE(cursorIs(2, 16, UNDERLINE_CURSOR));
+    EXPECT_TRUE(testsupport::waitForText(session, 2, 12, "94277"));
+    testsupport::typeKeys(session, "\tAnn\r\r");
+    EXPECT_EQ(testsupport::waitForExit(session), 0);
 }
 
 }  // namespace
