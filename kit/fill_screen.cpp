@@ -44,18 +44,28 @@ void paintHighlight(const Field& field) {
 
 }  // namespace
 
+void drawField(const Form& form, const FieldEditor& editor, std::size_t index, bool active) {
+    const Field& field = form.fields[index];
+    const int first = console::cellOffset(FORM_PAGE, field.row, field.col);
+    const int cells = lastColumnOf(field) - field.col + 1;
+    std::memcpy(
+        &console::console().memory[static_cast<std::size_t>(first)],
+        &form.screen[static_cast<std::size_t>(first - console::cellOffset(FORM_PAGE, 1, 1))],
+        static_cast<std::size_t>(2 * cells));
+    putFieldText(field, editor);
+    designer::paintInverse(static_cast<std::int16_t>(field.row),
+                           static_cast<std::int16_t>(field.col),
+                           static_cast<std::int16_t>(lastColumnOf(field)));
+    if (active) paintHighlight(field);
+}
+
 void drawFillScreen(const Form& form, const std::vector<FieldEditor>& editors, std::size_t active) {
     console::setPages(std::nullopt, FORM_PAGE, FORM_PAGE);
     console::ConsoleState& state = console::console();
     std::memcpy(&state.memory[console::cellOffset(FORM_PAGE, 1, 1)], form.screen.data(),
                 form.screen.size());
     for (std::size_t i = 0; i < form.fields.size() && i < editors.size(); ++i) {
-        const Field& field = form.fields[i];
-        putFieldText(field, editors[i]);
-        designer::paintInverse(static_cast<std::int16_t>(field.row),
-                               static_cast<std::int16_t>(field.col),
-                               static_cast<std::int16_t>(lastColumnOf(field)));
-        if (i == active) paintHighlight(field);
+        drawField(form, editors[i], i, i == active);
     }
 }
 

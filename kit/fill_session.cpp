@@ -93,11 +93,15 @@ console::KeyPress nextKey() {
     }
 }
 
-void redraw(const RecordEntry& entry) {
-    drawFillScreen(entry.form, entry.editors, entry.active);
-    if (entry.active < entry.editors.size()) {
-        showFieldCursor(entry.form.fields[entry.active], entry.editors[entry.active]);
+// Draws again the field that was being edited and the one edited now (the boxes leave the form's
+// page as it was), and puts the cursor in the edited one.
+void redraw(const RecordEntry& entry, std::size_t shownActive) {
+    if (entry.active >= entry.editors.size()) return;
+    if (shownActive != entry.active) {
+        drawField(entry.form, entry.editors[shownActive], shownActive, false);
     }
+    drawField(entry.form, entry.editors[entry.active], entry.active, true);
+    showFieldCursor(entry.form.fields[entry.active], entry.editors[entry.active]);
 }
 
 enum class Move { Next, Previous, Submit, Cancel, Unknown };
@@ -149,8 +153,11 @@ bool submit(RecordEntry& entry, RecordOutput& output, bool& keysEnded) {
 }
 
 RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
+    drawFillScreen(entry.form, entry.editors, entry.active);
+    std::size_t shownActive = entry.active;
     for (;;) {
-        redraw(entry);
+        redraw(entry, shownActive);
+        shownActive = entry.active;
         const console::KeyPress key = nextKey();
         if (key.empty()) return changed(entry) ? RecordEnd::KeysEnded : RecordEnd::Unchanged;
         if (entry.active < entry.editors.size()) {
