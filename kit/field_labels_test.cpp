@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,6 @@ Field fieldAt(int number, int row, int col, int length) {
     return field;
 }
 
-std::string caseName(const char* title) {
-    std::string name;
-    for (const char c : std::string(title)) name += std::isalnum(c) ? c : '_';
-    return name;
-}
-
 std::vector<std::string> labelsOf(const Screen& screen, std::vector<Field> fields) {
     labelFields(screen, fields);
     std::vector<std::string> labels;
@@ -52,6 +47,11 @@ struct TextCase {
     std::string rowText;  // row 5 from column 1; the field starts at column 40
     std::string label;
 };
+
+// Test listings show the case by its title.
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class TextLabel : public ::testing::TestWithParam<TextCase> {};
 
@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"cp437 letter counts", "  \x94l", "\x94l"},
                       TextCase{"no letter or digit", "  ---", "field 1"},
                       TextCase{"only blanks", "", "field 1"},
-                      TextCase{"zero bytes are blanks", std::string("Code\0\0Name", 10), "Name"}),
-    [](const auto& info) { return caseName(info.param.title); });
+                      TextCase{"zero bytes are blanks", std::string("Code\0\0Name", 10), "Name"}));
 
 struct RowText {
     int row;
@@ -90,6 +89,11 @@ struct FormCase {
     std::vector<Field> fields;  // in .DEF order
     std::vector<std::string> labels;
 };
+
+// Test listings show the case by its title.
+void PrintTo(const FormCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class FormLabels : public ::testing::TestWithParam<FormCase> {};
 
@@ -124,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{4, "\xBA  Customer number : ________     Since : __/__/____"}},
                  {fieldAt(1, 4, 22, 8), fieldAt(2, 4, 43, 2), fieldAt(3, 4, 46, 2),
                   fieldAt(4, 4, 49, 4)},
-                 {"Customer number", "Since", "Since 2", "Since 3"}}),
-    [](const auto& info) { return caseName(info.param.title); });
+                 {"Customer number", "Since", "Since 2", "Since 3"}}));
 
 }  // namespace
 }  // namespace kit

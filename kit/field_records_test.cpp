@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct CheckCase {
     std::string content;
     std::vector<std::string> problems;
 };
+
+// Test listings show the case by its title.
+void PrintTo(const CheckCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class BadDefinitions : public ::testing::TestWithParam<CheckCase> {};
 
@@ -90,12 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   fileOf({record(30, 0, -2, 5, 5)}),
                   {"FORM.DEF: record 1: row 30", "FORM.DEF: record 1: column 0",
                    "FORM.DEF: record 1: length -2", "FORM.DEF: record 1: numeric flag 5",
-                   "FORM.DEF: record 1: necessary flag 5"}}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.title)) name += std::isalnum(c) ? c : '_';
-        return name;
-    });
+                   "FORM.DEF: record 1: necessary flag 5"}}));
 
 TEST(CheckDefinitions, SoundFileHasNoProblems) {
     // One free cell between two fields of a row is enough; the last column may be used.

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace kit {
 namespace {
 
 struct FormatCase {
+    const char* name;
     std::string input;
     std::string expected;
 };
+
+// Test listings show the case by its title.
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class JsonStringCase : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(JsonStringCase, Escapes) {
@@ -18,26 +25,30 @@ TEST_P(JsonStringCase, Escapes) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonStringCase,
-    ::testing::Values(FormatCase{"", "\"\""}, FormatCase{"plain text", "\"plain text\""},
-                      FormatCase{"say \"hi\"", "\"say \\\"hi\\\"\""},
-                      FormatCase{"C:\\DOS", "\"C:\\\\DOS\""},
-                      FormatCase{std::string("a\0b", 3), "\"a\\u0000b\""},
-                      FormatCase{"tab\there\nline\x1b", "\"tab\\u0009here\\u000aline\\u001b\""},
-                      FormatCase{"\x7f", "\"\\u007f\""},
-                      FormatCase{"\"><img src=x onerror=alert(1)>",
-                                 "\"\\\"><img src=x onerror=alert(1)>\""},
-                      FormatCase{"caf\xc3\xa9 \xe2\x98\xba", "\"caf\xc3\xa9 \xe2\x98\xba\""}));
+    ::testing::Values(
+        FormatCase{"empty", "", "\"\""}, FormatCase{"plain", "plain text", "\"plain text\""},
+        FormatCase{"quotes", "say \"hi\"", "\"say \\\"hi\\\"\""},
+        FormatCase{"backslash", "C:\\DOS", "\"C:\\\\DOS\""},
+        FormatCase{"zero_byte", std::string("a\0b", 3), "\"a\\u0000b\""},
+        FormatCase{"control_codes", "tab\there\nline\x1b", "\"tab\\u0009here\\u000aline\\u001b\""},
+        FormatCase{"delete", "\x7f", "\"\\u007f\""},
+        FormatCase{"markup", "\"><img src=x onerror=alert(1)>",
+                   "\"\\\"><img src=x onerror=alert(1)>\""},
+        FormatCase{"utf8", "caf\xc3\xa9 \xe2\x98\xba", "\"caf\xc3\xa9 \xe2\x98\xba\""}));
 
 class CsvFieldCase : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(CsvFieldCase, QuotesWhenNeeded) {
     EXPECT_EQ(csvField(GetParam().input), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CsvFieldCase,
-    ::testing::Values(FormatCase{"", ""}, FormatCase{"Name", "Name"}, FormatCase{"a,b", "\"a,b\""},
-                      FormatCase{"say \"hi\"", "\"say \"\"hi\"\"\""},
-                      FormatCase{"two\nlines", "\"two\nlines\""}, FormatCase{"cr\r", "\"cr\r\""},
-                      FormatCase{" padded", "\" padded\""}, FormatCase{"<a> & b", "<a> & b"}));
+INSTANTIATE_TEST_SUITE_P(Cases, CsvFieldCase,
+                         ::testing::Values(FormatCase{"empty", "", ""},
+                                           FormatCase{"plain", "Name", "Name"},
+                                           FormatCase{"comma", "a,b", "\"a,b\""},
+                                           FormatCase{"quotes", "say \"hi\"", "\"say \"\"hi\"\"\""},
+                                           FormatCase{"line_feed", "two\nlines", "\"two\nlines\""},
+                                           FormatCase{"carriage_return", "cr\r", "\"cr\r\""},
+                                           FormatCase{"leading_blank", " padded", "\" padded\""},
+                                           FormatCase{"markup", "<a> & b", "<a> & b"}));
 
 TEST(Cp437ToUtf8, ControlCodesAreGlyphs) {
     EXPECT_EQ(cp437ToUtf8(std::string("\x01\x7f\x00\x1b", 4)),

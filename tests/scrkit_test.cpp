@@ -1,0 +1,588 @@
+// scrkit run as a process on the example form and on small fixtures: the exact output of
+// each subcommand, its errors with their messages and exit statuses, and form names.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "designer/field_table.h"
+#include "tests/support/process_run.h"
+#include "tests/support/screen_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunResult;
+using testsupport::ScratchDirectory;
+using testsupport::writeFileBytes;
+
+RunResult scrkit(const std::vector<std::string>& arguments, const fs::path& directory,
+                 const std::vector<std::string>& environment = {}) {
+    testsupport::RunRequest request;
+    request.directory = directory;
+    if (environment.empty()) {
+        request.program = SCRKIT_PATH;
+        request.arguments = arguments;
+    } else {
+        // env sets the variables: NO_COLOR=1, COLORTERM=truecolor, or -u NAME to drop one.
+        request.program = "/usr/bin/env";
+        request.arguments = environment;
+        request.arguments.push_back(SCRKIT_PATH);
+        request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+    }
+    return testsupport::runProgram(request);
+}
+
+RunResult onExample(const std::vector<std::string>& arguments) {
+    return scrkit(arguments, BINARY_DIR);
+}
+
+struct FieldSpec {
+    int row, column, length, numeric, necessary;
+    std::string value;
+};
+
+std::string definitions(const std::vector<FieldSpec>& specs) {
+    std::string bytes;
+    for (const FieldSpec& spec : specs) {
+        designer::FieldRecord record;
+        record.row = static_cast<std::int16_t>(spec.row);
+        record.column = static_cast<std::int16_t>(spec.column);
+        record.length = static_cast<std::int16_t>(spec.length);
+        record.numericFlag = static_cast<std::int16_t>(spec.numeric);
+        record.necessaryFlag = static_cast<std::int16_t>(spec.necessary);
+        record.defaultValue.fill(' ');
+        std::copy(spec.value.begin(), spec.value.end(), record.defaultValue.begin());
+        const auto encoded = designer::encodeRecord(record);
+        bytes.append(encoded.begin(), encoded.end());
+    }
+    return bytes;
+}
+
+// A small form: labels and a default that hold quotes, commas, "<" and "&".
+const std::string TRICKY_DEFAULT = "\"><img src=x onerror=alert(1)>";
+
+std::string trickyScreen() {
+    std::string screen = testsupport::filledScreen(' ', 0x17);
+    testsupport::putText(screen, 2, 1, "Size \"A\", <b> & c: ____", 0x17);
+    testsupport::putText(screen, 3, 1, "Phone: (___) ___", 0x1F);
+    return screen;
+}
+
+void writeTrickyForm(const fs::path& directory, const std::string& base = "TRICKY") {
+    writeFileBytes(directory / (base + ".SCR"), testsupport::imageFile(trickyScreen()));
+    writeFileBytes(directory / (base + ".DEF"), definitions({{2, 20, 4, 0, -1, "a,b \"c\""},
+                                                             {3, 9, 3, -1, 0, TRICKY_DEFAULT},
+                                                             {3, 14, 3, -1, 0, ""},
+                                                             {20, 5, 2, 0, 0, ""}}));
+}
+
+// A tiny JSON reader for the array of flat objects that `fields --json` writes: each value
+// as text (strings decoded, numbers and true/false as written).
+struct JsonReader {
+    std::string text;
+    std::size_t at = 0;
+
+    void skipBlanks() {
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    }
+    bool take(char c) {
+        skipBlanks();
+        if (at < text.size() && text[at] == c) {
+            ++at;
+            return true;
+        }
+        return false;
+    }
+    std::string stringValue() {
+        std::string out;
+        ++at;  // the opening quote
+        while (at < text.size() && text[at] != '"') {
+            char c = text[at++];
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            c = text[at++];
+            if (c == 'u') {
+                const unsigned code = std::stoul(text.substr(at, 4), nullptr, 16);
+                at += 4;
+                EXPECT_LT(code, 0x80u) << "only control codes are escaped";
+                out += static_cast<char>(code);
+            } else {
+                out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+            }
+        }
+        ++at;  // the closing quote
+        return out;
+    }
+    std::string value() {
+        skipBlanks();
+        if (text[at] == '"') return stringValue();
+        const std::size_t start = at;
+        while (at < text.size() && text[at] != ',' && text[at] != '}') ++at;
+        return text.substr(start, at - start);
+    }
+    std::vector<std::map<std::string, std::string>> array() {
+        std::vector<std::map<std::string, std::string>> objects;
+        EXPECT_TRUE(take('['));
+        if (take(']')) return objects;
+        do {
+            EXPECT_TRUE(take('{'));
+            std::map<std::string, std::string> object;
+            do {
+                skipBlanks();
+                const std::string key = stringValue();
+                EXPECT_TRUE(take(':'));
+                object[key] = value();
+            } while (take(','));
+            EXPECT_TRUE(take('}'));
+            objects.push_back(object);
+        } while (take(','));
+        EXPECT_TRUE(take(']'));
+        skipBlanks();
+        EXPECT_EQ(at, text.size()) << "nothing follows the array";
+        return objects;
+    }
+};
+
+std::vector<std::map<std::string, std::string>> parseJson(const std::string& text) {
+    return JsonReader{text}.array();
+}
+
+const std::string EXAMPLE_TABLE =
+    " n  row  col  length  numeric  necessary  label            default\n"
+    " 1    4   22       8  yes      no         Customer number  12345\n"
+    " 2    4   43       2  yes      no         Since\n"
+    " 3    4   46       2  yes      no         Since 2\n"
+    " 4    4   49       4  yes      no         Since 3\n"
+    " 5    6   14      30  no       yes        Name\n"
+    " 6    7   14      30  no       no         Street\n"
+    " 7    8   14      20  no       no         City\n"
+    " 8    8   45       2  no       no         State            TX\n"
+    " 9    8   56       5  yes      no         ZIP\n"
+    "10    9   15       3  yes      no         Phone\n"
+    "11    9   20       3  yes      no         Phone 2\n"
+    "12    9   24       4  yes      no         Phone 3\n"
+    "13   13   14      11  yes      no         Limit            1000.00\n"
+    "14   13   40       3  yes      no         Terms            30\n"
+    "15   13   63       1  no       no         Rating           C\n"
+    "16   14   14      11  yes      no         Balance\n"
+    "17   14   47       2  yes      no         Last payment\n"
+    "18   14   50       2  yes      no         Last payment 2\n"
+    "19   14   53       4  yes      no         Last payment 3\n"
+    "20   17   14      58  no       no         Notes\n";
+
+TEST(ScrkitFields, ExampleFormTable) {
+    const RunResult result = onExample({"fields", "FORM"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, EXAMPLE_TABLE);
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(ScrkitFields, ExampleFormJsonParsesBack) {
+    const RunResult result = onExample({"fields", "--json", "FORM"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.out.find("{\"n\":1,\"row\":4,\"col\":22,\"length\":8,\"numeric\":true,"
+                              "\"necessary\":false,\"label\":\"Customer number\","
+                              "\"default\":\"12345\"}"),
+              std::string::npos)
+        << result.out;
+    const auto objects = parseJson(result.out);
+    ASSERT_EQ(objects.size(), 20u);
+    EXPECT_EQ(objects[4].at("label"), "Name");
+    EXPECT_EQ(objects[4].at("necessary"), "true");
+    EXPECT_EQ(objects[10].at("label"), "Phone 2");
+    EXPECT_EQ(objects[19].at("n"), "20");
+    EXPECT_EQ(objects[19].at("length"), "58");
+}
+
+TEST(ScrkitFields, ExampleFormCsv) {
+    const RunResult result = onExample({"fields", "--csv", "FORM"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out.substr(0, 120),
+              std::string("n,row,col,length,numeric,necessary,label,default\r\n"
+                          "1,4,22,8,true,false,Customer number,12345\r\n"
+                          "2,4,43,2,true,false,Since,\r\n")
+                  .substr(0, 120));
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 21);
+}
+
+TEST(ScrkitFields, TrickyTextIsEscapedForEachFormat) {
+    ScratchDirectory scratch;
+    writeTrickyForm(scratch.path);
+    const RunResult table = scrkit({"fields", "TRICKY"}, scratch.path);
+    EXPECT_EQ(table.exitStatus, 0);
+    EXPECT_EQ(table.out,
+              "n  row  col  length  numeric  necessary  label              default\n"
+              "1    2   20       4  no       yes        Size \"A\", <b> & c  a,b \"c\"\n"
+              "2    3    9       3  yes      no         Phone              " +
+                  TRICKY_DEFAULT +
+                  "\n"
+                  "3    3   14       3  yes      no         Phone 2\n"
+                  "4   20    5       2  no       no         field 4\n");
+
+    const RunResult csv = scrkit({"fields", "--csv", "TRICKY"}, scratch.path);
+    EXPECT_EQ(csv.out,
+              "n,row,col,length,numeric,necessary,label,default\r\n"
+              "1,2,20,4,false,true,\"Size \"\"A\"\", <b> & c\",\"a,b \"\"c\"\"\"\r\n"
+              "2,3,9,3,true,false,Phone,\"\"\"><img src=x onerror=alert(1)>\"\r\n"
+              "3,3,14,3,true,false,Phone 2,\r\n"
+              "4,20,5,2,false,false,field 4,\r\n");
+
+    const RunResult json = scrkit({"fields", "--json", "TRICKY"}, scratch.path);
+    const auto objects = parseJson(json.out);
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[0].at("label"), "Size \"A\", <b> & c");
+    EXPECT_EQ(objects[0].at("default"), "a,b \"c\"");
+    EXPECT_EQ(objects[1].at("default"), TRICKY_DEFAULT);
+    EXPECT_EQ(objects[3].at("label"), "field 4");
+}
+
+TEST(ScrkitFields, ControlCodesBecomeGlyphsInEveryFormat) {
+    ScratchDirectory scratch;
+    std::string screen = testsupport::filledScreen(' ', 0x07);
+    testsupport::putText(screen, 1, 1, "A\x01\x7F\x1B: __", 0x07);
+    writeFileBytes(scratch.path / "C.SCR", testsupport::imageFile(screen));
+    writeFileBytes(scratch.path / "C.DEF", definitions({{1, 7, 2, 0, 0, "\t\x02"}}));
+    // ☺ ⌂ ← in the label, ○ ☻ in the default.
+    const std::string label = "A\xe2\x98\xba\xe2\x8c\x82\xe2\x86\x90";
+    const std::string value = "\xe2\x97\x8b\xe2\x98\xbb";
+    EXPECT_EQ(scrkit({"fields", "--csv", "C"}, scratch.path).out,
+              "n,row,col,length,numeric,necessary,label,default\r\n1,1,7,2,false,false," + label +
+                  "," + value + "\r\n");
+    const auto objects = parseJson(scrkit({"fields", "--json", "C"}, scratch.path).out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].at("label"), label);
+    EXPECT_EQ(objects[0].at("default"), value);
+}
+
+TEST(ScrkitCheck, ExampleFormIsSound) {
+    const RunResult result = onExample({"check", "FORM"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "FORM: 20 fields, no problems\n");
+}
+
+TEST(ScrkitCheck, MissingDefinitionsMeanNoFields) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "BARE.SCR", testsupport::imageFile(trickyScreen()));
+    EXPECT_EQ(scrkit({"check", "bare"}, scratch.path).out, "bare: 0 fields, no problems\n");
+    EXPECT_EQ(scrkit({"fields", "BARE"}, scratch.path).out,
+              "n  row  col  length  numeric  necessary  label  default\n");
+    EXPECT_EQ(scrkit({"fields", "--json", "BARE"}, scratch.path).out, "[]\n");
+}
+
+TEST(ScrkitCheck, LongDefaultIsAWarningOnly) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "W.SCR", testsupport::imageFile(trickyScreen()));
+    writeFileBytes(scratch.path / "W.DEF", definitions({{5, 5, 3, 0, 0, "12345"}}));
+    const RunResult result = scrkit({"check", "W"}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out,
+              "W.DEF: record 1: warning: default value of 5 characters is longer than the "
+              "field (3)\nW: 1 field, no problems\n");
+}
+
+// A .DEF with a problem in each of its records, and one that is only partly whole.
+std::string badDefinitions() {
+    return definitions({{4, 10, 5, 0, 0, ""},
+                        {0, 10, 5, 0, 0, ""},
+                        {4, 15, 0, 0, 0, ""},
+                        {4, 76, 6, 1, 0, ""},
+                        {4, 14, 2, 0, -2, ""},
+                        {4, 16, 2, 0, 0, ""}}) +
+           "xx";
+}
+
+const std::vector<std::string> BAD_LINES = {
+    "BAD.DEF: size 542 bytes, not a whole number of 90-byte records",
+    "BAD.DEF: record 2: row 0",
+    "BAD.DEF: record 3: length 0",
+    "BAD.DEF: record 4: runs past column 80 (column 76, length 6)",
+    "BAD.DEF: record 4: numeric flag 1",
+    "BAD.DEF: record 5: necessary flag -2",
+    "BAD.DEF: record 5: overlaps record 1",
+    "BAD.DEF: record 6: touches record 5",
+};
+
+std::string joined(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::string text;
+    for (const std::string& line : lines) text += prefix + line + "\n";
+    return text;
+}
+
+TEST(ScrkitCheck, EveryProblemOnALineOfItsOwn) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "BAD.SCR", testsupport::imageFile(trickyScreen()));
+    writeFileBytes(scratch.path / "BAD.DEF", badDefinitions());
+    const RunResult result = scrkit({"check", "BAD"}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, joined(BAD_LINES, ""));
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(ScrkitCheck, OtherCommandsRefuseAnUnsoundForm) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "BAD.SCR", testsupport::imageFile(trickyScreen()));
+    writeFileBytes(scratch.path / "BAD.DEF", badDefinitions());
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"show", "BAD"}, {"fields", "BAD"}, {"fields", "--csv", "BAD"}}) {
+        const RunResult result = scrkit(command, scratch.path);
+        EXPECT_EQ(result.exitStatus, 1) << command[0];
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, joined(BAD_LINES, "scrkit: "));
+    }
+    // Without the fields the .DEF is not read.
+    EXPECT_EQ(scrkit({"show", "--no-fields", "BAD"}, scratch.path).exitStatus, 0);
+}
+
+TEST(ScrkitCheck, EmptyAndOversizedDefinitions) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "E.SCR", testsupport::imageFile(trickyScreen()));
+    writeFileBytes(scratch.path / "E.DEF", "");
+    EXPECT_EQ(scrkit({"check", "E"}, scratch.path).out, "E.DEF: empty\n");
+    std::vector<FieldSpec> many;
+    for (int row = 1; row <= 21; ++row) many.push_back({row, 1, 3, 0, 0, ""});
+    writeFileBytes(scratch.path / "E.DEF", definitions(many));
+    const RunResult result = scrkit({"check", "E"}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "E.DEF: 21 records, more than 20\n");
+}
+
+// The plain lines of a screen: glyphs, blanks at the end left out.
+TEST(ScrkitShow, PlainTextWithoutATerminal) {
+    ScratchDirectory scratch;
+    writeTrickyForm(scratch.path);
+    const RunResult result = scrkit({"show", "TRICKY"}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out,
+              "\nSize \"A\", <b> & c: ____\nPhone: (___) ___\n" + std::string(22, '\n'));
+}
+
+TEST(ScrkitShow, ColouredLinesWithFieldColours) {
+    ScratchDirectory scratch;
+    std::string screen = testsupport::filledScreen(' ', 0x07);
+    testsupport::putText(screen, 1, 1, "Ab: __", 0x1E);
+    testsupport::putText(screen, 2, 1, "\x01", 0x8C);
+    writeFileBytes(scratch.path / "S.SCR", testsupport::imageFile(screen));
+    writeFileBytes(scratch.path / "S.DEF", definitions({{1, 5, 2, 0, 0, ""}}));
+    const RunResult result = scrkit({"show", "--color=always", "S"}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    // Yellow on blue; the field in blue on magenta (one below yellow, taken as 0 to 7).
+    const std::string row1 =
+        "\x1b[0;93;44mAb: \x1b[0;34;45m__\x1b[0;37;40m" + std::string(74, ' ') + "\x1b[0m\n";
+    // Blinking light red on black: SGR 5; the ☺ glyph, never the control byte.
+    const std::string row2 =
+        "\x1b[0;5;91;40m\xe2\x98\xba\x1b[0;37;40m" + std::string(79, ' ') + "\x1b[0m\n";
+    EXPECT_EQ(result.out.substr(0, row1.size() + row2.size()), row1 + row2);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 25);
+    EXPECT_EQ(result.out.find("\x1b[H"), std::string::npos);
+
+    const RunResult bare = scrkit({"show", "--color=always", "--no-fields", "S"}, scratch.path);
+    EXPECT_EQ(bare.out.rfind("\x1b[0;93;44mAb: __\x1b[0;37;40m", 0), 0u);
+
+    const RunResult exact =
+        scrkit({"show", "--color=always", "S"}, scratch.path, {"COLORTERM=truecolor"});
+    EXPECT_EQ(exact.out.rfind("\x1b[0;38;2;255;255;85;48;2;0;0;170mAb", 0), 0u);
+}
+
+TEST(ScrkitShow, NoColorUnlessAskedForAlways) {
+    ScratchDirectory scratch;
+    writeTrickyForm(scratch.path);
+    const RunResult never = scrkit({"show", "--color=never", "TRICKY"}, scratch.path);
+    const RunResult noColor = scrkit({"show", "TRICKY"}, scratch.path, {"NO_COLOR=1"});
+    const RunResult always =
+        scrkit({"show", "--color=always", "TRICKY"}, scratch.path, {"NO_COLOR=1"});
+    EXPECT_EQ(never.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(noColor.out, never.out);
+    EXPECT_NE(always.out.find("\x1b[0m\n"), std::string::npos);
+}
+
+TEST(ScrkitShow, ShortImageIsPaddedAndLongOneCut) {
+    ScratchDirectory scratch;
+    // Length word 3: one cell and a character without its attribute.
+    writeFileBytes(scratch.path / "SHORT.SCR",
+                   std::string("\xFD\x00\xB8\x00\x00\x03\x00Z\x4EQ", 10));
+    const RunResult result = scrkit({"show", "--color=always", "SHORT"}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(
+        result.out.rfind("\x1b[0;93;41mZ\x1b[0;37;40mQ" + std::string(78, ' ') + "\x1b[0m\n", 0),
+        0u);
+    // Of a longer image the first 4000 bytes are the screen.
+    std::string longImage = std::string("\xFD\x00\xB8\x00\x00\x40\x1F", 7) +
+                            testsupport::filledScreen('a', 0x07) +
+                            testsupport::filledScreen('b', 0x07);
+    writeFileBytes(scratch.path / "LONG.SCR", longImage);
+    const RunResult longer = scrkit({"show", "LONG"}, scratch.path);
+    EXPECT_EQ(longer.exitStatus, 0);
+    EXPECT_EQ(longer.out, [] {
+        std::string lines;
+        for (int row = 0; row < 25; ++row) lines += std::string(80, 'a') + "\n";
+        return lines;
+    }());
+}
+
+struct NameCase {
+    const char* title;
+    std::string argument;
+};
+
+// Test listings show the case by its title.
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class ScrkitNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ScrkitNames, FindThePair) {
+    ScratchDirectory scratch;
+    fs::create_directory(scratch.path / "Sub");
+    writeTrickyForm(scratch.path / "Sub", "Tricky");
+    const RunResult result = scrkit({"check", GetParam().argument}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const std::string summary = GetParam().argument + ": 4 fields, no problems\n";
+    ASSERT_GE(result.out.size(), summary.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - summary.size()), summary);
+    // The lines name the .DEF by the directory as given and the file as found.
+    EXPECT_EQ(result.out.substr(0, 16), GetParam().argument.substr(0, 4) + "Tricky.DEF: ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScrkitNames,
+                         ::testing::Values(NameCase{"upper case", "SUB/TRICKY"},
+                                           NameCase{"image name", "sub/tricky.scr"},
+                                           NameCase{"definitions name", "SUB/Tricky.DEF"},
+                                           NameCase{"backslash", "sub\\TRICKY"},
+                                           NameCase{"other extension", "Sub\\tricky.txt"}));
+
+struct ErrorCase {
+    const char* title;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+};
+
+// Test listings show the case by its title.
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.title;
+}
+
+class ScrkitErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScrkitErrors, SayWhy) {
+    ScratchDirectory scratch;
+    writeTrickyForm(scratch.path);
+    writeFileBytes(scratch.path / "HALF.SCR",
+                   std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7) + std::string(100, 'x'));
+    writeFileBytes(scratch.path / "TINY.SCR", "\xFD\x00");
+    writeFileBytes(scratch.path / "HUGE.SCR",
+                   std::string("\xFD\x00\xB8\x00\x00\x01\x40", 7) + std::string(16385, 'x'));
+    writeFileBytes(scratch.path / "DIR.SCR", testsupport::imageFile(trickyScreen()));
+    fs::create_directory(scratch.path / "dir.def");
+    fs::create_directory(scratch.path / "FOLDER.SCR");
+    const RunResult result = scrkit(GetParam().arguments, scratch.path);
+    EXPECT_EQ(result.exitStatus, GetParam().status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, GetParam().err);
+}
+
+const std::string TRY = "scrkit: try 'scrkit --help'\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrkitErrors,
+    ::testing::Values(
+        ErrorCase{"missing image", {"show", "NONE"}, 1, "scrkit: NONE.SCR: File not found\n"},
+        ErrorCase{"missing directory",
+                  {"fields", "no/where"},
+                  1,
+                  "scrkit: no/where.SCR: Path not found\n"},
+        ErrorCase{"image shorter than its header says",
+                  {"check", "half"},
+                  1,
+                  "scrkit: HALF.SCR: Bad file mode\n"},
+        ErrorCase{"image shorter than a header",
+                  {"show", "TINY"},
+                  1,
+                  "scrkit: TINY.SCR: Bad file mode\n"},
+        ErrorCase{
+            "length past display memory", {"show", "HUGE"}, 1, "scrkit: HUGE.SCR: Bad file mode\n"},
+        ErrorCase{"image is a directory",
+                  {"show", "FOLDER"},
+                  1,
+                  "scrkit: FOLDER.SCR: Path/File access error\n"},
+        ErrorCase{"definitions are a directory",
+                  {"check", "DIR"},
+                  1,
+                  "scrkit: DIR.DEF: Path/File access error\n"},
+        ErrorCase{"bad name", {"show", "A+B"}, 1, "scrkit: A+B.SCR: Bad file name\n"},
+        ErrorCase{
+            "control byte in a name", {"show", "A\x01"}, 1, "scrkit: A?.SCR: Bad file name\n"},
+        ErrorCase{"no command", {}, 2, "scrkit: missing command\n" + TRY},
+        ErrorCase{"unknown command", {"draw", "X"}, 2, "scrkit: unknown command draw\n" + TRY},
+        ErrorCase{
+            "unknown program option", {"--colour"}, 2, "scrkit: unknown option --colour\n" + TRY},
+        ErrorCase{"missing form",
+                  {"show"},
+                  2,
+                  "scrkit: missing operand\nscrkit: try 'scrkit show --help'\n"},
+        ErrorCase{"two forms",
+                  {"check", "A", "B"},
+                  2,
+                  "scrkit: unexpected operand B\nscrkit: try 'scrkit check --help'\n"},
+        ErrorCase{"unknown option",
+                  {"fields", "--xml", "TRICKY"},
+                  2,
+                  "scrkit: unknown option --xml\nscrkit: try 'scrkit fields --help'\n"},
+        ErrorCase{"both formats",
+                  {"fields", "--json", "--csv", "TRICKY"},
+                  2,
+                  "scrkit: --json and --csv exclude each other\n"
+                  "scrkit: try 'scrkit fields --help'\n"},
+        ErrorCase{"bad colour",
+                  {"show", "--color=blue", "TRICKY"},
+                  2,
+                  "scrkit: --color takes auto, always or never, not 'blue'\n"
+                  "scrkit: try 'scrkit show --help'\n"},
+        ErrorCase{"colour without value",
+                  {"show", "TRICKY", "--color"},
+                  2,
+                  "scrkit: option --color needs a value\nscrkit: try 'scrkit show --help'\n"},
+        ErrorCase{"flag with a value",
+                  {"show", "--no-fields=1", "TRICKY"},
+                  2,
+                  "scrkit: option --no-fields takes no value\n"
+                  "scrkit: try 'scrkit show --help'\n"}));
+
+TEST(ScrkitProgram, VersionAndHelp) {
+    const RunResult version = onExample({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "scrkit 1.1.0\n");
+    const RunResult help = onExample({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    for (const char* command : {"show", "fields", "check", "export", "fill"}) {
+        EXPECT_NE(help.out.find("\n  " + std::string(command) + " "), std::string::npos) << command;
+    }
+    for (const char* command : {"show", "fields", "check"}) {
+        const RunResult commandHelp = onExample({command, "--help"});
+        EXPECT_EQ(commandHelp.exitStatus, 0);
+        EXPECT_EQ(commandHelp.out.rfind("Usage: scrkit " + std::string(command) + " ", 0), 0u)
+            << commandHelp.out;
+    }
+}
+
+TEST(ScrkitProgram, WriteErrorOnStandardOutput) {
+    // /dev/full takes no byte: the output cannot be written.
+    testsupport::RunRequest request;
+    request.program = "/bin/sh";
+    request.arguments = {"-c", std::string("exec \"$0\" fields FORM >/dev/full"), SCRKIT_PATH};
+    request.directory = BINARY_DIR;
+    const RunResult result = testsupport::runProgram(request);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "scrkit: standard output: No space left on device\n");
+}
+
+}  // namespace
