@@ -16,8 +16,8 @@ if ! cmake --build "$build" --target ncurses_refresh -j8 >/dev/null 2>&1; then
     exit 1
 fi
 
-ours=$("$build/bench_refresh" --tsv)
-theirs=$("$build/ncurses_refresh" --tsv)
+ours=$("$build/bench/bench_refresh" --tsv)
+theirs=$("$build/bench/ncurses_refresh" --tsv)
 
 # ncurses draws with 16 colours (xterm-256color); ours is shown for a 16-colour terminal without
 # and with REP, and for a 24-bit one without REP.

@@ -9,7 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/failure_stop.h"
+#include "console/ascii.h"
+#include "console/failures.h"
 
 namespace console {
 
@@ -17,14 +18,6 @@ namespace {
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool equalIgnoringLetterCase(std::string_view a, std::string_view b) {

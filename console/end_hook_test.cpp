@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "console/failure_stop.h"
+#include "console/held_files.h"
 #include "console/text_screen.h"
 
 namespace console {

@@ -1,67 +1,12 @@
-// The run-time failure stop: the fixed one-line report, the wait for a key on an
-// interactive console, and the ending of the program.
+// The failure stop and the ending of a program: the one-line report, the wait for a key on
+// an interactive console, the console put back, the exit or the end hook. The stops are
+// declared in failures.h (the failure table and report line are in failures.cpp); the
+// ending and its hooks are in failure_stop.cpp.
 #pragma once
 
-#include <source_location>
-#include <string>
-#include <string_view>
+#include "console/failures.h"
 
 namespace console {
-
-// Failure numbers the programs can meet.
-enum Failure : int {
-    ILLEGAL_FUNCTION_CALL = 5,
-    OUT_OF_MEMORY = 7,
-    OUT_OF_STRING_SPACE = 14,
-    DEVICE_FAULT = 25,
-    BAD_FILE_NAME_OR_NUMBER = 52,
-    FILE_NOT_FOUND = 53,
-    BAD_FILE_MODE = 54,
-    FILE_ALREADY_OPEN = 55,
-    DEVICE_IO_ERROR = 57,
-    DISK_FULL = 61,
-    INPUT_PAST_END = 62,
-    BAD_FILE_NAME = 64,
-    TOO_MANY_FILES = 67,
-    DEVICE_UNAVAILABLE = 68,
-    PERMISSION_DENIED = 70,
-    DISK_NOT_READY = 71,
-    DISK_MEDIA_ERROR = 72,
-    PATH_FILE_ACCESS_ERROR = 75,
-    PATH_NOT_FOUND = 76,
-};
-
-inline constexpr int EXIT_NORMAL = 0;
-inline constexpr int EXIT_FAILURE_STOP = 1;
-inline constexpr int EXIT_BREAK = 130;
-inline constexpr int EXIT_HANGUP = 129;  // 128 + SIGHUP
-
-// The message text of a failure number ("Unprintable error" for an unknown one).
-std::string_view failureMessage(int number);
-
-// The place printed after " at address ": the same call site always gives the same
-// address. The first group is a CRC-16 of the source file's name, the second its line.
-struct FailureAddress {
-    unsigned segment;
-    unsigned offset;
-};
-FailureAddress addressOf(const std::source_location& where);
-
-// "<message> in module <8-character name> at address XXXX:XXXX".
-std::string reportLine(int number, const std::source_location& where);
-
-// The program's 8-character module name field, set once at start ("KOVRIX  ", "TRELLAMO").
-void setModuleName(std::string_view name);
-std::string_view moduleName();
-
-[[noreturn]] void stopWithFailure(int number,
-                                  std::source_location where = std::source_location::current());
-[[noreturn]] void stopWithBreak();
-// The end of a program whose terminal has gone (hung up): no key wait, status 128 + SIGHUP,
-// as when the hang-up signal itself ends it.
-[[noreturn]] void endAfterHangup();
-// The normal end of a program: files closed, tone stopped, console put back, exit 0.
-[[noreturn]] void endProgram();
 
 // Called first by stopWithFailure with the failure number (tests observe the state at the
 // moment of failure through it).
@@ -69,20 +14,9 @@ using FailureObserver = void (*)(int number);
 void setFailureObserver(FailureObserver observer);
 
 // When set, called with the exit status at the very end of every ending in place of exit();
-// the ending is then over, so a later stop starts a new one. Fuzz targets throw from it to
-// get back to the fuzzer. Should it return, the process exits as usual.
+// the ending is then over, so a later stop starts a new one. Tests and fuzz targets throw
+// from it to get back to their own code. Should it return, the process exits as usual.
 using EndHook = void (*)(int status);
 void setEndHook(EndHook hook);
-
-// Descriptors the program holds open; the ending closes them.
-void holdOpenFile(int fd);
-// True when path (symbolic links followed) is the same file as one the program holds open,
-// however the two names are spelt.
-bool isHeldOpen(const std::string& path);
-
-// Writes text as the system's console output does, at the cursor of the visible page: each
-// character keeps the attribute already in its cell, "\n" is a line end (carriage return and
-// line feed), and a line end on row 25 scrolls all 25 rows. The failure report uses it.
-void writeConsoleOutput(std::string_view text);
 
 }  // namespace console

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,8 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "console/console_output.h"
+#include "console/held_files.h"
 #include "console/platform.h"
 #include "console/text_screen.h"
+#include "tests/support/console_cells.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace console {
 namespace {
@@ -23,21 +25,14 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
+using testsupport::trimmedRowText;
+
 constexpr const char* PLACE = "[0-9A-F]{4}:[0-9A-F]{4}";
 
 std::string hex4(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", value);
     return text;
-}
-
-// The text of a row of a page, trailing blanks dropped.
-std::string rowText(int page, int row) {
-    std::string text;
-    for (int col = 1; col <= SCREEN_COLS; ++col) {
-        text += static_cast<char>(console().memory[cellOffset(page, row, col)]);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 void fillPage(int page, std::uint8_t attribute) {
@@ -102,12 +97,12 @@ TEST_F(FailureStopTest, AddressScriptFindsTheSourceLine) {
     EXPECT_EQ(std::system((script + "--check").c_str()), 0);
 }
 
-TEST_F(FailureStopTest, ConsoleOutputKeepsTheAttributesOfTheVisiblePage) {
+TEST_F(FailureStopTest, ConsoleOutputKeepsVisiblePageAttributes) {
     fillPage(2, 0x4F);
     console().visiblePage = 2;  // page 0 stays active
     console().cursors[2] = {3, 5};
     writeConsoleOutput("AB");
-    EXPECT_EQ(rowText(2, 3), "    AB");
+    EXPECT_EQ(trimmedRowText(2, 3), "    AB");
     EXPECT_EQ(console().memory[cellOffset(2, 3, 5) + 1], 0x4F);
     EXPECT_EQ(console().cursors[2].row, 3);
     EXPECT_EQ(console().cursors[2].col, 7);
@@ -122,9 +117,9 @@ TEST_F(FailureStopTest, ConsoleOutputScrollsAllRowsPastTheLast) {
     console().memory[cellOffset(0, 25, 10) + 1] = 0x2A;
     console().cursors[0] = {25, 10};
     writeConsoleOutput("\nX");
-    EXPECT_EQ(rowText(0, 1), "second");
-    EXPECT_EQ(rowText(0, 24), "last");
-    EXPECT_EQ(rowText(0, 25), "X");
+    EXPECT_EQ(trimmedRowText(0, 1), "second");
+    EXPECT_EQ(trimmedRowText(0, 24), "last");
+    EXPECT_EQ(trimmedRowText(0, 25), "X");
     // The new bottom row takes the attribute of the cell the cursor was on.
     EXPECT_EQ(console().memory[cellOffset(0, 25, 1) + 1], 0x2A);
     EXPECT_EQ(console().memory[cellOffset(0, 25, 80) + 1], 0x2A);
@@ -194,7 +189,7 @@ void describeTheEnd() {
     std::string text;
     bool attributesKept = true;
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
-        const std::string line = rowText(witness.reportPage, row);
+        const std::string line = trimmedRowText(witness.reportPage, row);
         if (!line.empty()) text += "row " + std::to_string(row) + ": " + line + "\n";
         for (int col = 1; col <= SCREEN_COLS; ++col) {
             attributesKept &= state.memory[cellOffset(witness.reportPage, row, col) + 1] == 0x4F;
@@ -219,20 +214,11 @@ enum class KeyFeed { KeyAfterDelay, HangUpAfterDelay, Nothing };
 // console on it, and keeps reading what the program draws. After keyDelay the terminal
 // "types" a key, or hangs up. A key typed before the stop must not count.
 void runOnTerminal(KeyFeed feed, bool outputToNull, std::string_view moduleName) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) std::_Exit(90);
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    if (slave < 0) std::_Exit(91);
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    ::ioctl(master, TIOCSWINSZ, &size);
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    ::dup2(slave, STDIN_FILENO);
-    ::dup2(outputToNull ? ::open("/dev/null", O_WRONLY) : slave, STDOUT_FILENO);
+    testsupport::PseudoTerminal pair;
+    if (!testsupport::openPseudoTerminal(pair, true)) std::_Exit(90);
+    const int master = pair.master;
+    ::dup2(pair.terminal, STDIN_FILENO);
+    ::dup2(outputToNull ? ::open("/dev/null", O_WRONLY) : pair.terminal, STDOUT_FILENO);
 
     static char program[] = "console_tests";
     static char* argv[] = {program, nullptr};
@@ -279,7 +265,7 @@ void runOnTerminal(KeyFeed feed, bool outputToNull, std::string_view moduleName)
     stopWithFailure(ILLEGAL_FUNCTION_CALL);
 }
 
-TEST_F(FailureStopDeathTest, OnATerminalTheReportGoesOnTheVisiblePageAndWaitsForAKey) {
+TEST_F(FailureStopDeathTest, TerminalReportOnVisiblePageWaitsForKey) {
     EXPECT_EXIT(failWhilePageTwoIsShown(), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
                 std::string("row 21: before\n"
                             "row 22: Illegal function call in module KOVRIX   at address ") +
@@ -309,7 +295,7 @@ TEST_F(FailureStopDeathTest, OnATerminalBreakFollowsTheTypedText) {
                 "waited for the key\n");
 }
 
-TEST_F(FailureStopDeathTest, InputEndingDuringTheKeyWaitStillEndsAsAFailure) {
+TEST_F(FailureStopDeathTest, InputEndDuringKeyWaitStillFails) {
     EXPECT_EXIT(
         {
             fillPage(0, 0x4F);
@@ -319,7 +305,7 @@ TEST_F(FailureStopDeathTest, InputEndingDuringTheKeyWaitStillEndsAsAFailure) {
         ::testing::ExitedWithCode(EXIT_FAILURE_STOP), "Hit any key to return to system\n");
 }
 
-TEST_F(FailureStopDeathTest, WithOutputRedirectedTheReportGoesToStandardErrorAndNothingWaits) {
+TEST_F(FailureStopDeathTest, RedirectedReportGoesToStderrNoWait) {
     EXPECT_EXIT(
         {
             fillPage(0, 0x4F);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/failure_stop.h"
-#include "console/platform.h"
+#include "console/failures.h"
+#include "console/posix_io.h"
 #include "console/terminal_mode.h"
 
 namespace console {
@@ -53,20 +53,6 @@ bool isReadOnly(const std::string& path, const struct stat& info) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
-// Returns 0 or the errno of the failed write; a write that stores nothing counts as a full
-// disk.
-int writeAll(int fd, std::string_view content) {
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t count = ::write(fd, content.data() + done, content.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return errno;
-        if (count == 0) return ENOSPC;
-        done += static_cast<std::size_t>(count);
-    }
-    return 0;
-}
-
 mode_t modeForNewFile() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -102,7 +88,7 @@ int replaceFile(const std::string& path, std::string_view content, FileUse use) 
     holdEndingSignals(true);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     const int createError = errno;
-    if (fd >= 0) registerTemporaryFile(pattern.c_str());
+    if (fd >= 0) rememberTemporaryFile(pattern.c_str());
     holdEndingSignals(false);
     if (fd < 0) return failureForErrno(createError, use);
     const std::string& temporary = pattern;
@@ -120,10 +106,10 @@ int replaceFile(const std::string& path, std::string_view content, FileUse use) 
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        unregisterTemporaryFile();
+        forgetTemporaryFile();
         return failureForErrno(error, use, FileStep::Transfer);
     }
-    unregisterTemporaryFile();
+    forgetTemporaryFile();
     syncDirectory(directory);
     return 0;
 }

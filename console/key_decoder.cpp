@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "console/ascii.h"
 #include "console/cp437.h"
 
 namespace console {
@@ -94,7 +95,7 @@ DecodedKey specialKey(int key, unsigned modifiers, std::size_t length) {
 std::uint8_t altScanCode(unsigned char c) {
     constexpr std::string_view ROWS[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
     constexpr std::uint8_t ROW_STARTS[] = {16, 30, 44};
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    c = static_cast<unsigned char>(upperAscii(static_cast<char>(c)));
     for (int row = 0; row < 3; ++row) {
         const std::size_t at = ROWS[row].find(static_cast<char>(c));
         if (at != std::string_view::npos) return static_cast<std::uint8_t>(ROW_STARTS[row] + at);

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/keyboard.h"
+#include "console/key_codes.h"
 
 namespace console {
 

@@ -234,7 +234,7 @@ TEST(KeyDecoderTest, EverySequenceGivesItsKey) {
     }
 }
 
-TEST(KeyDecoderTest, DiscardedSequencesGiveNothingAndLeaveTheNextKey) {
+TEST(KeyDecoderTest, DiscardedSequencesGiveNothingKeepNextKey) {
     for (const std::string& bytes : DISCARDED) {
         SCOPED_TRACE(testing::PrintToString(bytes));
         EXPECT_EQ(decodeAll(bytes + "x"), std::vector<KeyPress>{"x"});
@@ -268,7 +268,7 @@ TEST(KeyDecoderTest, LoneEscapeIsEscOnlyOnceTheInputIsIdle) {
     EXPECT_EQ(decodeAll("\x1bx"), std::vector<KeyPress>{extended(45)});
 }
 
-TEST(KeyDecoderTest, UnfinishedSequencesAreDroppedWhenTheInputFallsIdle) {
+TEST(KeyDecoderTest, UnfinishedSequencesDroppedWhenInputIdles) {
     // ESC O alone was Alt+O; any other unfinished start gives nothing.
     EXPECT_EQ(decodeAll(SS3), std::vector<KeyPress>{extended(24)});
     for (const std::string& bytes :

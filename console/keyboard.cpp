@@ -7,9 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
-#include <vector>
 
-#include "console/failure_stop.h"
+#include "console/failures.h"
 #include "console/key_decoder.h"
 #include "console/platform.h"
 #include "console/terminal_mode.h"
@@ -30,7 +29,7 @@ struct KeyboardInput {
 };
 
 KeyboardInput input;
-std::vector<std::string> arguments;
+KeyHook keyHook = nullptr;
 
 KeyboardInput& source() {
     if (!input.chosen) {
@@ -116,22 +115,30 @@ void setKeyboardInput(int fd) {
     input.fd = fd;
 }
 
+void setKeyHook(KeyHook hook) {
+    keyHook = hook;
+}
+
 KeyPress pollKey() {
+    if (keyHook) keyHook();
     refreshDisplay();
     source();
     return input.terminal ? pollTerminal() : pollRedirected();
 }
 
+KeyPress waitForKey(const std::function<void()>& atInputEnd) {
+    for (;;) {
+        refreshDisplay();
+        waitForInput();
+        if (atInputEnd && inputEnded()) atInputEnd();
+        KeyPress key = pollKey();
+        if (!key.empty()) return key;
+    }
+}
+
 std::string readChars(int n) {
     std::string result;
-    while (static_cast<int>(result.size()) < n) {
-        const KeyPress key = pollKey();
-        if (key.empty()) {
-            waitForInput();
-            continue;
-        }
-        result += key[0];
-    }
+    while (static_cast<int>(result.size()) < n) result += waitForKey()[0];
     return result;
 }
 
@@ -161,26 +168,6 @@ void flushKeyboard() {
     input.pending.clear();
     readAvailable();
     input.pending.clear();
-}
-
-void setCommandLine(int argc, char** argv) {
-    arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
-}
-
-std::string commandTail() {
-    std::string tail;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (i > 0) tail += ' ';
-        tail += arguments[i];
-    }
-    const std::size_t start = tail.find_first_not_of(' ');
-    tail.erase(0, start == std::string::npos ? tail.size() : start);
-    const std::size_t end = tail.find('\r');
-    if (end != std::string::npos) tail.erase(end);
-    for (char& c : tail) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return tail;
 }
 
 }  // namespace console

@@ -1,42 +1,27 @@
-// Keys and the command line: pollKey, readChars, commandTail.
+// Keys and the command line: pollKey, readChars, commandTail. The key type and scan codes are
+// in key_codes.h, the command line in command_line.cpp, the keys themselves in keyboard.cpp.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "console/command_line.h"
+#include "console/key_codes.h"
+
 namespace console {
-
-// Empty (no key waiting), one character byte 1 to 255, or the byte 0 and a scan code.
-using KeyPress = std::string;
-
-// Scan codes of the extended keys the programs act on.
-inline constexpr int SCAN_ALT_F = 33;
-inline constexpr int SCAN_F1 = 59;
-inline constexpr int SCAN_F10 = 68;
-inline constexpr int SCAN_HOME = 71;
-inline constexpr int SCAN_UP = 72;
-inline constexpr int SCAN_LEFT = 75;
-inline constexpr int SCAN_RIGHT = 77;
-inline constexpr int SCAN_END = 79;
-inline constexpr int SCAN_DOWN = 80;
-inline constexpr int SCAN_INS = 82;
-inline constexpr int SCAN_DEL = 83;
-inline constexpr int SCAN_CTRL_LEFT = 115;
-inline constexpr int SCAN_CTRL_RIGHT = 116;
-inline constexpr int SCAN_CTRL_END = 117;
-inline constexpr int SCAN_F11 = 133;
-inline constexpr int SCAN_F12 = 134;
 
 // Looks for a key without waiting; each key is delivered once. At the end of redirected
 // input the program ends as a normal end does.
 KeyPress pollKey();
 
+// Waits for the next key, using no CPU while none is there, and returns it. Before each look
+// at the input, atInputEnd (when given) is called if redirected input has run out: it is the
+// caller's rule for that end and must not return. Without it the end of the input ends the
+// program as pollKey does.
+KeyPress waitForKey(const std::function<void()>& atInputEnd = {});
+
 // Waits for n keys, no echo; an extended key gives the single byte 0.
 std::string readChars(int n);
-
-// The program's arguments as a DOS command tail: leading blanks dropped, cut at CR or NUL,
-// a to z upper-cased, trailing blanks kept.
-std::string commandTail();
-void setCommandLine(int argc, char** argv);
 
 // Blocks until input may have a key for pollKey (or timeoutMs passes; -1: no limit).
 // Uses no CPU while it waits.
@@ -51,5 +36,10 @@ void flushKeyboard();
 
 // Where keys come from: standard input by default. Tests hand in a pipe.
 void setKeyboardInput(int fd);
+
+// When set, called each time the program looks for a key (every pollKey), before the input
+// is read: tests and fuzzers check the program's state there. nullptr removes it.
+using KeyHook = void (*)();
+void setKeyHook(KeyHook hook);
 
 }  // namespace console

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "console/failure_stop.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace console {
 namespace {
@@ -18,22 +18,12 @@ namespace {
 class TerminalKeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(terminal, 0);
-        termios settings{};
-        ::tcgetattr(terminal, &settings);
-        ::cfmakeraw(&settings);
-        ::tcsetattr(terminal, TCSANOW, &settings);
+        ASSERT_TRUE(testsupport::openPseudoTerminal(pair, true));
+        master = pair.master;
+        terminal = pair.terminal;
         setKeyboardInput(terminal);
     }
-    void TearDown() override {
-        ::close(master);
-        ::close(terminal);
-    }
+    void TearDown() override { testsupport::closePseudoTerminal(pair); }
     // Types bytes and waits until the terminal side can read them.
     void type(std::string_view bytes) const {
         ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -51,6 +41,7 @@ protected:
         }
     }
 
+    testsupport::PseudoTerminal pair;
     int master = -1;
     int terminal = -1;
 };
@@ -68,7 +59,7 @@ TEST_F(TerminalKeyboardTest, SequencesBecomeKeys) {
     EXPECT_EQ(pollKey(), "");
 }
 
-TEST_F(TerminalKeyboardTest, LoneEscapeBecomesEscWithoutPollKeyWaiting) {
+TEST_F(TerminalKeyboardTest, LoneEscapeIsEscWithoutPollKeyWaiting) {
     type("\x1b");
     EXPECT_EQ(pollKey(), "");  // returns at once while the escape time runs
     int waits = 0;
@@ -98,22 +89,18 @@ TEST_F(TerminalKeyboardTest, TerminalThatGoesAwayEndsLikeAHangUp) {
     // The pair is made inside the child, so closing its master really hangs the terminal up.
     EXPECT_EXIT(
         {
-            const int ownMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
-            if (ownMaster < 0 || ::grantpt(ownMaster) != 0 || ::unlockpt(ownMaster) != 0) {
-                std::abort();
-            }
-            const int ownTerminal = ::open(::ptsname(ownMaster), O_RDWR | O_NOCTTY);
-            if (ownTerminal < 0) std::abort();
-            setKeyboardInput(ownTerminal);
+            testsupport::PseudoTerminal own;
+            if (!testsupport::openPseudoTerminal(own, false)) std::abort();
+            setKeyboardInput(own.terminal);
             if (!pollKey().empty()) std::abort();  // the input is seen to be a terminal
-            ::close(ownMaster);
+            ::close(own.master);
             readChars(1);
             std::abort();
         },
         ::testing::ExitedWithCode(EXIT_HANGUP), "");
 }
 
-TEST(RedirectedKeyboardTest, ZeroAndTheNextByteAreOneKeyEvenWhenTheyComeApart) {
+TEST(RedirectedKeyboardTest, ZeroAndNextByteAreOneKeyEvenApart) {
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     setKeyboardInput(pipeFds[0]);

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/keyboard.h"
-#include "console/line_input.h"
+#include "console/key_codes.h"
 #include "console/text_screen.h"
 
 namespace console {

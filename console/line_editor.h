@@ -8,6 +8,9 @@
 
 namespace console {
 
+// The longest line the editor takes.
+inline constexpr int MAX_LINE_LENGTH = 255;
+
 // 255 bytes started in column 80 take one cell there and four more rows; the cell after
 // the text (where the cursor may stand) needs no row beyond these.
 inline constexpr int MAX_ECHO_ROWS = 5;

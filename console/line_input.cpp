@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/failure_stop.h"
+#include "console/failures.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
-#include "console/platform.h"
 #include "console/text_screen.h"
 
 namespace console {
@@ -22,16 +21,10 @@ void writePrompt(std::string_view prompt) {
 // The next key, waiting for it without using the processor. Redirected input that has run
 // out stops the program with "Input past end of file".
 KeyPress nextKey(const std::source_location& where) {
-    for (;;) {
-        refreshDisplay();
-        waitForInput();
-        if (inputEnded()) {
-            hideEditorCursor();
-            stopWithFailure(INPUT_PAST_END, where);
-        }
-        KeyPress key = pollKey();
-        if (!key.empty()) return key;
-    }
+    return waitForKey([&where] {
+        hideEditorCursor();
+        stopWithFailure(INPUT_PAST_END, where);
+    });
 }
 
 std::string editLine(const std::source_location& where) {

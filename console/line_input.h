@@ -1,13 +1,14 @@
-// Line input: the line editor behind readLine and readItem.
+// Line input: readLine and readItem (line_input.cpp) and the line editor behind them
+// (line_editor.cpp).
 #pragma once
 
 #include <source_location>
 #include <string>
 #include <string_view>
 
-namespace console {
+#include "console/line_editor.h"
 
-inline constexpr int MAX_LINE_LENGTH = 255;
+namespace console {
 
 // Writes the prompt at the cursor, lets the user type and edit a line, and returns it
 // exactly as typed; a line end follows Enter when lineEndAfter is true.

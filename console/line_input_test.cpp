@@ -10,9 +10,12 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/text_screen.h"
+#include "tests/support/console_cells.h"
 
 namespace console {
 namespace {
+
+using testsupport::rowText;
 
 std::string extended(int scanCode) {
     return std::string{'\0', static_cast<char>(scanCode)};
@@ -66,13 +69,6 @@ protected:
     }
 
     static CursorPosition cursor() { return console().cursors[console().activePage]; }
-    static std::string rowText(int row, int first = 1, int last = SCREEN_COLS) {
-        std::string text;
-        for (int col = first; col <= last; ++col) {
-            text += static_cast<char>(console().memory[cellOffset(0, row, col)]);
-        }
-        return text;
-    }
     static int attributeAt(int row, int col) {
         return console().memory[cellOffset(0, row, col) + 1];
     }
@@ -283,7 +279,7 @@ TEST_F(LineInputTest, EchoFollowsThePromptInTheCurrentAttribute) {
     locate(3, 10);
     setColors(14, 1);
     EXPECT_EQ(typeLine("AB" + ctrl('A') + ENTER, "Name:"), "AB\x01");
-    EXPECT_EQ(rowText(3, 9, 19), "#Name:AB\x01##");
+    EXPECT_EQ(rowText(0, 3, 9, 19), "#Name:AB\x01##");
     for (int col = 10; col <= 17; ++col) EXPECT_EQ(attributeAt(3, col), 0x1E) << col;
     EXPECT_EQ(attributeAt(3, 18), 0x00);
     EXPECT_EQ(cursor().col, 18);
@@ -308,7 +304,7 @@ TEST_F(LineInputTest, ShorterTextLeavesBlanksWhereItWas) {
         locate(5, 1);
         setColors(7, 1);
         typeLine(c.keys + ENTER);
-        EXPECT_EQ(rowText(5, 1, 8), c.row) << c.name;
+        EXPECT_EQ(rowText(0, 5, 1, 8), c.row) << c.name;
         EXPECT_EQ(attributeAt(5, 6), 0x17) << c.name;  // blanks take the current attribute
     }
 }
@@ -316,8 +312,8 @@ TEST_F(LineInputTest, ShorterTextLeavesBlanksWhereItWas) {
 TEST_F(LineInputTest, EchoContinuesOnTheNextRow) {
     locate(10, 75);
     EXPECT_EQ(typeLine("ABCDEFGHIJ" + ENTER), "ABCDEFGHIJ");
-    EXPECT_EQ(rowText(10, 75, 80), "ABCDEF");
-    EXPECT_EQ(rowText(11, 1, 4), "GHIJ");
+    EXPECT_EQ(rowText(0, 10, 75, 80), "ABCDEF");
+    EXPECT_EQ(rowText(0, 11, 1, 4), "GHIJ");
     EXPECT_EQ(cursor().row, 11);
     EXPECT_EQ(cursor().col, 5);
 }
@@ -325,7 +321,7 @@ TEST_F(LineInputTest, EchoContinuesOnTheNextRow) {
 TEST_F(LineInputTest, TextEndingInColumn80PutsTheCursorOnTheNextRow) {
     locate(10, 71);
     typeLine("ABCDEFGHIJ" + ENTER);
-    EXPECT_EQ(rowText(10, 71, 80), "ABCDEFGHIJ");
+    EXPECT_EQ(rowText(0, 10, 71, 80), "ABCDEFGHIJ");
     EXPECT_EQ(cursor().row, 11);
     EXPECT_EQ(cursor().col, 1);
 }
@@ -337,10 +333,10 @@ TEST_F(LineInputTest, EchoAtTheBottomScrollsTheTextWindow) {
     write("STATUS");
     locate(24, 75);
     EXPECT_EQ(typeLine("ABCDEFGHIJ" + HOME + ENTER), "ABCDEFGHIJ");
-    EXPECT_EQ(rowText(23, 75, 80), "ABCDEF");
-    EXPECT_EQ(rowText(24, 1, 5), "GHIJ ");
-    EXPECT_EQ(rowText(25, 1, 6), "STATUS");  // row 25 never scrolls
-    EXPECT_NE(rowText(1, 1, 3), "TOP");
+    EXPECT_EQ(rowText(0, 23, 75, 80), "ABCDEF");
+    EXPECT_EQ(rowText(0, 24, 1, 5), "GHIJ ");
+    EXPECT_EQ(rowText(0, 25, 1, 6), "STATUS");  // row 25 never scrolls
+    EXPECT_NE(rowText(0, 1, 1, 3), "TOP");
     // Home put the edit position at the start, which has moved up with the window.
     EXPECT_EQ(cursor().row, 23);
     EXPECT_EQ(cursor().col, 75);
@@ -351,9 +347,9 @@ TEST_F(LineInputTest, EchoFromRow25ContinuesOnRow24) {
     write("LAST");
     locate(25, 78);
     typeLine("ABCDE" + ENTER);
-    EXPECT_EQ(rowText(25, 78, 80), "ABC");
-    EXPECT_EQ(rowText(24, 1, 2), "DE");
-    EXPECT_EQ(rowText(23, 1, 4), "LAST");
+    EXPECT_EQ(rowText(0, 25, 78, 80), "ABC");
+    EXPECT_EQ(rowText(0, 24, 1, 2), "DE");
+    EXPECT_EQ(rowText(0, 23, 1, 4), "LAST");
 }
 
 TEST_F(LineInputTest, LongLineScrollsOnceForEachNewRow) {
@@ -361,9 +357,9 @@ TEST_F(LineInputTest, LongLineScrollsOnceForEachNewRow) {
     const std::string text(MAX_LINE_LENGTH, 'x');
     typeLine(text + ENTER);
     // 255 bytes from column 1 take rows 21 to 24 after three scrolls.
-    EXPECT_EQ(rowText(21), std::string(80, 'x'));
-    EXPECT_EQ(rowText(23), std::string(80, 'x'));
-    EXPECT_EQ(rowText(24, 1, 16), std::string(15, 'x') + " ");
+    EXPECT_EQ(rowText(0, 21), std::string(80, 'x'));
+    EXPECT_EQ(rowText(0, 23), std::string(80, 'x'));
+    EXPECT_EQ(rowText(0, 24, 1, 16), std::string(15, 'x') + " ");
     EXPECT_EQ(cursor().row, 24);
     EXPECT_EQ(cursor().col, 16);
 }
@@ -374,7 +370,7 @@ TEST_F(LineInputTest, LineEndStartsFromTheRowOfTheEditPosition) {
     // The edit position was on row 10, so the line end lands inside the shown text.
     EXPECT_EQ(cursor().row, 11);
     EXPECT_EQ(cursor().col, 1);
-    EXPECT_EQ(rowText(11, 1, 4), "GHIJ");
+    EXPECT_EQ(rowText(0, 11, 1, 4), "GHIJ");
 
     resetConsole();
     locate(10, 1);
@@ -387,8 +383,8 @@ TEST_F(LineInputTest, PromptFillingColumn80StartsInputOnTheNextRow) {
     locate(2, 1);
     const std::string prompt(80, '>');
     typeLine("AB" + ENTER, prompt);
-    EXPECT_EQ(rowText(2), prompt);
-    EXPECT_EQ(rowText(3, 1, 2), "AB");
+    EXPECT_EQ(rowText(0, 2), prompt);
+    EXPECT_EQ(rowText(0, 3, 1, 2), "AB");
     EXPECT_EQ(cursor().row, 3);
     EXPECT_EQ(cursor().col, 3);
 }
@@ -396,8 +392,8 @@ TEST_F(LineInputTest, PromptFillingColumn80StartsInputOnTheNextRow) {
 TEST_F(LineInputTest, PromptIsWrittenWithoutTheFitTest) {
     locate(2, 75);
     typeLine("X" + ENTER, "Enter name:");
-    EXPECT_EQ(rowText(2, 75, 80), "Enter ");
-    EXPECT_EQ(rowText(3, 1, 6), "name:X");
+    EXPECT_EQ(rowText(0, 2, 75, 80), "Enter ");
+    EXPECT_EQ(rowText(0, 3, 1, 6), "name:X");
 }
 
 TEST_F(LineInputTest, CtrlTInvertsTheFunctionKeyLineFlag) {
@@ -461,12 +457,12 @@ TEST_F(LineInputTest, ReadItemAsksAgainAfterRedoFromStart) {
     locate(1, 1);
     feedKeys("ONE,TWO" + ENTER + "ABC," + ENTER + "\"MY FILE\"" + ENTER);
     EXPECT_EQ(readItem("File:"), "MY FILE");
-    EXPECT_EQ(rowText(1, 1, 13), "File:ONE,TWO ");
-    EXPECT_EQ(rowText(2, 1, 16), std::string(16, ' '));
-    EXPECT_EQ(rowText(3, 1, 16), "Redo from start ");
-    EXPECT_EQ(rowText(4, 1, 10), "File:ABC, ");
-    EXPECT_EQ(rowText(6, 1, 16), "Redo from start ");
-    EXPECT_EQ(rowText(7, 1, 15), "File:\"MY FILE\" ");
+    EXPECT_EQ(rowText(0, 1, 1, 13), "File:ONE,TWO ");
+    EXPECT_EQ(rowText(0, 2, 1, 16), std::string(16, ' '));
+    EXPECT_EQ(rowText(0, 3, 1, 16), "Redo from start ");
+    EXPECT_EQ(rowText(0, 4, 1, 10), "File:ABC, ");
+    EXPECT_EQ(rowText(0, 6, 1, 16), "Redo from start ");
+    EXPECT_EQ(rowText(0, 7, 1, 15), "File:\"MY FILE\" ");
     EXPECT_EQ(cursor().row, 8);
     EXPECT_EQ(cursor().col, 1);
 }

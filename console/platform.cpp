@@ -3,12 +3,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
-#include "console/failure_stop.h"
-#include "console/keyboard.h"
+#include "console/command_line.h"
+#include "console/failures.h"
+#include "console/posix_io.h"
 #include "console/terminal_mode.h"
 #include "console/terminal_output.h"
 #include "console/text_screen.h"
@@ -41,12 +41,7 @@ TerminalView clearedTerminal() {
 // All of bytes in one write(2) (more only if the terminal takes part of them).
 void sendToTerminal(std::string_view bytes) {
     holdEndingSignals(true);
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(terminalFd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) break;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
+    writeAll(terminalFd, bytes);
     holdEndingSignals(false);
 }
 
@@ -95,14 +90,6 @@ void refreshDisplay() {
     }
     out += renderChanges(view, console());
     if (!out.empty()) sendToTerminal(out);
-}
-
-void registerTemporaryFile(const char* path) {
-    rememberTemporaryFile(path);
-}
-
-void unregisterTemporaryFile() {
-    forgetTemporaryFile();
 }
 
 void restoreTerminal() {

@@ -24,11 +24,6 @@ bool outputIsTerminal();
 // Writes nothing when the terminal already shows it; a no-op when output is not a terminal.
 void refreshDisplay();
 
-// A file being written that a signal ending the program must remove (at most one at a time;
-// the path is copied). unregisterTemporaryFile forgets it once it is renamed or removed.
-void registerTemporaryFile(const char* path);
-void unregisterTemporaryFile();
-
 // The end of a program: a last refresh, colours reset, cursor shown in the terminal's
 // default shape below the drawn screen, the terminal settings restored.
 void restoreTerminal();

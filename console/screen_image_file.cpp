@@ -6,8 +6,10 @@
 #include <string>
 
 #include "console/dos_names.h"
-#include "console/failure_stop.h"
+#include "console/failures.h"
 #include "console/file_replace.h"
+#include "console/held_files.h"
+#include "console/posix_io.h"
 #include "console/text_screen.h"
 
 namespace console {
@@ -17,20 +19,6 @@ namespace {
 void appendWord(std::string& bytes, std::uint16_t value) {
     bytes += static_cast<char>(value & 0xFF);
     bytes += static_cast<char>(value >> 8);
-}
-
-// Reads until count bytes are in or the file ends. Returns the number read, or -1 (errno
-// set) when the system reports an error.
-long readUpTo(int fd, std::uint8_t* into, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(fd, into + done, count - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return static_cast<long>(done);
 }
 
 [[noreturn]] void closeAndStop(int fd, int failure, const std::source_location& where) {
@@ -67,7 +55,7 @@ void loadImage(std::string_view name, int offset, std::source_location where) {
     if (file.failure != 0) stopWithFailure(file.failure, where);
 
     std::uint8_t header[IMAGE_HEADER_BYTES];
-    const long headerBytes = readUpTo(file.fd, header, sizeof header);
+    const long headerBytes = readAll(file.fd, header, sizeof header);
     if (headerBytes < 0) {
         closeAndStop(file.fd, failureForErrno(errno, FileUse::Read, FileStep::Transfer), where);
     }
@@ -78,7 +66,7 @@ void loadImage(std::string_view name, int offset, std::source_location where) {
     if (length > MEMORY_BYTES - offset) closeAndStop(file.fd, BAD_FILE_MODE, where);
 
     const long stored =
-        readUpTo(file.fd, console().memory.data() + offset, static_cast<std::size_t>(length));
+        readAll(file.fd, console().memory.data() + offset, static_cast<std::size_t>(length));
     if (stored < 0) {
         closeAndStop(file.fd, failureForErrno(errno, FileUse::Read, FileStep::Transfer), where);
     }

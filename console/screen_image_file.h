@@ -1,5 +1,6 @@
 // Screen image files (".SCR"): a seven-byte header (FDh, segment B800h, offset, length)
-// and a byte copy of a stretch of display memory.
+// and a byte copy of a stretch of display memory (screen_image_file.cpp; the names, the
+// safe replacement and the files held open are in dos_names, file_replace and held_files).
 #pragma once
 
 #include <cstdint>

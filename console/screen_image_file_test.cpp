@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console/failure_stop.h"
+#include "console/held_files.h"
 #include "console/text_screen.h"
 
 namespace console {
@@ -109,7 +110,7 @@ protected:
 
 using ScreenImageFileDeathTest = ScreenImageFileTest;
 
-TEST_F(ScreenImageFileTest, SavedImageIsTheHeaderAndTheCellsOfPageZero) {
+TEST_F(ScreenImageFileTest, SavedImageIsHeaderAndCellsOfPageZero) {
     const std::string cells = cellPattern(MEMORY_BYTES, 1);
     storeInMemory(0, cells);
     saveImage(at("MENU.SCR"), 0, IMAGE_BYTES);
@@ -130,7 +131,7 @@ TEST_F(ScreenImageFileTest, SavedHeaderCarriesOffsetAndLength) {
     EXPECT_TRUE(sameBytes(file, header(0xFD, 4096, 100) + memoryBytes(4096, 100)));
 }
 
-TEST_F(ScreenImageFileTest, SavingOverALongerFileKeepsItsModeAndLeavesNoTemporaryFile) {
+TEST_F(ScreenImageFileTest, SaveOverLongerFileKeepsModeNoTemporary) {
     writeFile(at("menu.scr"), std::string(10000, 'x'));
     ASSERT_EQ(::chmod(at("menu.scr").c_str(), 0640), 0);
     storeInMemory(0, cellPattern(IMAGE_BYTES, 3));
@@ -144,7 +145,7 @@ TEST_F(ScreenImageFileTest, SavingOverALongerFileKeepsItsModeAndLeavesNoTemporar
     EXPECT_EQ(entriesOf(scratch), std::set<std::string>{"menu.scr"});
 }
 
-TEST_F(ScreenImageFileTest, SavingThroughASymbolicLinkReplacesTheFileItNames) {
+TEST_F(ScreenImageFileTest, SaveThroughSymlinkReplacesItsTarget) {
     fs::create_directory(at("images"));
     writeFile(at("images/real.scr"), "old");
     fs::create_symlink("images/real.scr", at("link.scr"));
@@ -157,7 +158,7 @@ TEST_F(ScreenImageFileTest, SavingThroughASymbolicLinkReplacesTheFileItNames) {
     EXPECT_EQ(entriesOf(at("images")), std::set<std::string>{"real.scr"});
 }
 
-TEST_F(ScreenImageFileTest, LoadReproducesTheSavedPageAndLeavesTheHiddenBytes) {
+TEST_F(ScreenImageFileTest, LoadGivesSavedPageAndLeavesHiddenBytes) {
     const std::string cells = cellPattern(IMAGE_BYTES, 5);
     storeInMemory(0, cells);
     saveImage(at("ROUND.SCR"), 0, IMAGE_BYTES);
@@ -170,7 +171,7 @@ TEST_F(ScreenImageFileTest, LoadReproducesTheSavedPageAndLeavesTheHiddenBytes) {
                           std::string(MEMORY_BYTES - IMAGE_BYTES, static_cast<char>(UNTOUCHED))));
 }
 
-TEST_F(ScreenImageFileTest, LoadIgnoresTheIdentificationByteAndTheHeaderOffset) {
+TEST_F(ScreenImageFileTest, LoadIgnoresIdentByteAndHeaderOffset) {
     const std::string cells = cellPattern(IMAGE_BYTES, 6);
     writeFile(at("ODD.SCR"), header(0x00, 0x1234, IMAGE_BYTES) + cells);
     fillMemory(UNTOUCHED);
@@ -206,7 +207,7 @@ TEST_F(ScreenImageFileTest, LoadAtAnOffsetUpToTheEndOfMemory) {
     EXPECT_EQ(memoryBytes(MEMORY_BYTES - 96, 96), cells);
 }
 
-TEST_F(ScreenImageFileDeathTest, AFileOneByteShortStoresWhatIsThereThenStops) {
+TEST_F(ScreenImageFileDeathTest, OneByteShortStoresWhatIsThenStops) {
     const std::string cells = cellPattern(IMAGE_BYTES, 9);
     writeFile(at("SHORT.SCR"), header(0xFD, 0, IMAGE_BYTES) + cells.substr(0, 3999));
     expectedStored = cells.substr(0, 3999);
@@ -247,7 +248,7 @@ TEST_F(ScreenImageFileDeathTest, HeadersThatDoNotFitStoreNothing) {
     }
 }
 
-TEST_F(ScreenImageFileDeathTest, LoadFailuresForMissingFilesAndDirectories) {
+TEST_F(ScreenImageFileDeathTest, LoadFailsForMissingFileOrDirectory) {
     fs::create_directory(at("dir.scr"));
     EXPECT_EXIT(loadImage(at("NONE.SCR"), 0), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
                 "^File not found in module");
@@ -268,7 +269,7 @@ TEST_F(ScreenImageFileDeathTest, ReadOnlyTargetIsLeftUnchanged) {
     EXPECT_EQ(entriesOf(scratch), std::set<std::string>{"KEEP.SCR"});
 }
 
-TEST_F(ScreenImageFileDeathTest, SavingOverAFileHeldOpenIsRefusedHoweverItIsSpelt) {
+TEST_F(ScreenImageFileDeathTest, SaveOverHeldFileRefusedAnySpelling) {
     writeFile(at("x.scr"), "the dump");
     fs::create_symlink("x.scr", at("alias.scr"));
     for (const std::string name : {"X.SCR", "ALIAS.SCR"}) {
@@ -283,7 +284,7 @@ TEST_F(ScreenImageFileDeathTest, SavingOverAFileHeldOpenIsRefusedHoweverItIsSpel
     }
 }
 
-TEST_F(ScreenImageFileDeathTest, SaveRefusesARangeOutsideDisplayMemory) {
+TEST_F(ScreenImageFileDeathTest, SaveRefusesRangeOutsideMemory) {
     EXPECT_EXIT(saveImage(at("A.SCR"), MEMORY_BYTES - 10, 11),
                 ::testing::ExitedWithCode(EXIT_FAILURE_STOP), "^Illegal function call in module");
     EXPECT_EXIT(saveImage(at("A.SCR"), -1, 10), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
@@ -291,7 +292,7 @@ TEST_F(ScreenImageFileDeathTest, SaveRefusesARangeOutsideDisplayMemory) {
     EXPECT_FALSE(fs::exists(at("A.SCR")));
 }
 
-TEST_F(ScreenImageFileDeathTest, AFullDiskLeavesTheOldImageByteForByte) {
+TEST_F(ScreenImageFileDeathTest, FullDiskLeavesOldImageIntact) {
     mountPoint = at("small");
     fs::create_directory(mountPoint);
     if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16k") != 0) {

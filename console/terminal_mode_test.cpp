@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/pseudo_terminal.h"
+
 namespace console {
 namespace {
 
@@ -22,31 +24,24 @@ bool sameSettings(const termios& a, const termios& b) {
 class TerminalModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(::grantpt(master), 0);
-        ASSERT_EQ(::unlockpt(master), 0);
-        terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-        ASSERT_GE(terminal, 0);
+        ASSERT_TRUE(testsupport::openPseudoTerminal(pair, false));
+        terminal = pair.terminal;
         ASSERT_EQ(::tcgetattr(terminal, &before), 0);
         ASSERT_TRUE(before.c_lflag & ECHO);
     }
-    void TearDown() override {
-        ::close(terminal);
-        ::close(master);
-    }
+    void TearDown() override { testsupport::closePseudoTerminal(pair); }
     termios now() const {
         termios settings{};
         ::tcgetattr(terminal, &settings);
         return settings;
     }
 
-    int master = -1;
+    testsupport::PseudoTerminal pair;
     int terminal = -1;
     termios before{};
 };
 
-TEST_F(TerminalModeTest, RawModeTakesEveryKeyAsBytesAndRestoreGivesTheExactSettingsBack) {
+TEST_F(TerminalModeTest, RawModeTakesBytesRestoreGivesSettingsBack) {
     enterRawMode(terminal);
     const termios raw = now();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
@@ -60,7 +55,7 @@ TEST_F(TerminalModeTest, RawModeTakesEveryKeyAsBytesAndRestoreGivesTheExactSetti
 
 using TerminalModeDeathTest = TerminalModeTest;
 
-TEST_F(TerminalModeDeathTest, AnEndingSignalRestoresTheTerminalAndRemovesTheTemporaryFile) {
+TEST_F(TerminalModeDeathTest, SignalRestoresTerminalRemovesTemporary) {
     std::string path = ::testing::TempDir() + "kovrix_temporary_XXXXXX";
     const int fd = ::mkstemp(path.data());
     ASSERT_GE(fd, 0);

@@ -82,7 +82,7 @@ TEST(TerminalOutputTest, UnchangedScreenWritesNothing) {
     EXPECT_EQ(renderChanges(view, console()), "");
 }
 
-TEST(TerminalOutputTest, RepeatIsUsedOnlyWhereTheTerminalIsKnownToTakeIt) {
+TEST(TerminalOutputTest, RepeatOnlyWhereTheTerminalTakesIt) {
     EXPECT_TRUE(repeatsCharactersFor("390", nullptr));
     EXPECT_TRUE(repeatsCharactersFor(nullptr, "/tmp/tmux-1000/default,123,0"));
     EXPECT_FALSE(repeatsCharactersFor(nullptr, nullptr));
@@ -133,7 +133,7 @@ TEST(TerminalOutputTest, CursorMovesTakeTheShortestForm) {
 
 // After a write in the last column the terminal waits to wrap: only CR, a column or a cursor
 // position may follow, never a relative move along the row.
-TEST(TerminalOutputTest, AfterTheLastColumnOnlyAbsoluteColumnsFollow) {
+TEST(TerminalOutputTest, AfterLastColumnOnlyAbsoluteColumns) {
     resetConsole();
     fillWithLetters();
     locate(10, 10, 1);
@@ -145,7 +145,7 @@ TEST(TerminalOutputTest, AfterTheLastColumnOnlyAbsoluteColumnsFollow) {
     EXPECT_EQ(renderChanges(view, console()), "\x1bM\x1b[80G*\x1b[79G");
 }
 
-TEST(TerminalOutputTest, OneChangedCellCostsOnlyTheColourThatChanged) {
+TEST(TerminalOutputTest, OneChangedCellCostsOnlyItsNewColour) {
     resetConsole();
     setColors(7, 1);
     clear();
@@ -351,7 +351,7 @@ void PrintTo(const TerminalKind& kind, std::ostream* out) {
 
 // Every refresh goes to two emulators: one that takes line feeds as they are and one that
 // gets a CR before each, as with and without the terminal's output processing.
-class TerminalEmulatorTest : public ::testing::TestWithParam<TerminalKind> {
+class Emulated : public ::testing::TestWithParam<TerminalKind> {
 protected:
     void SetUp() override {
         resetConsole();
@@ -387,14 +387,14 @@ protected:
     int cols = 80;
 };
 
-TEST_P(TerminalEmulatorTest, AllCodesInManyAttributesShowExactly) {
+TEST_P(Emulated, AllCodesInManyColoursExact) {
     fillWithAllCodes(0);
     locate(10, 20, 1);
     refresh();
     expectExact();
 }
 
-TEST_P(TerminalEmulatorTest, SmallChangesKeepTheTerminalExact) {
+TEST_P(Emulated, SmallChangesKeepItExact) {
     fillWithAllCodes(0);
     locate(10, 20, 1);
     refresh();
@@ -460,7 +460,7 @@ TEST_P(TerminalEmulatorTest, SmallChangesKeepTheTerminalExact) {
 
 // Random runs of cells (blanks, NULs, repeated characters, glyphs of every code, with blink or
 // not) and random cursor moves, on terminals of the screen's size, larger and smaller.
-TEST_P(TerminalEmulatorTest, RandomChangesKeepTheTerminalExact) {
+TEST_P(Emulated, RandomChangesKeepItExact) {
     std::mt19937 random(20240611);
     const auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -511,7 +511,7 @@ TEST_P(TerminalEmulatorTest, RandomChangesKeepTheTerminalExact) {
     }
 }
 
-TEST_P(TerminalEmulatorTest, SmallerTerminalShowsThePartThatFits) {
+TEST_P(Emulated, SmallerShowsThePartThatFits) {
     start(20, 60);
     fillWithAllCodes(0);
     locate(19, 60, 1);
@@ -527,7 +527,7 @@ TEST_P(TerminalEmulatorTest, SmallerTerminalShowsThePartThatFits) {
 
 // On a terminal larger than the screen nothing beyond column 80 or row 25 is painted: erasing
 // stays within the screen.
-TEST_P(TerminalEmulatorTest, LargerTerminalKeepsItsOutsideAsItWas) {
+TEST_P(Emulated, LargerKeepsItsOutside) {
     start(30, 100);
     const std::function<void()> steps[] = {
         [] { setColors(7, 1), clear(), locate(1, 1, 1); },
@@ -543,7 +543,7 @@ TEST_P(TerminalEmulatorTest, LargerTerminalKeepsItsOutsideAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalEmulatorTest,
+INSTANTIATE_TEST_SUITE_P(Terminals, Emulated,
                          ::testing::Values(TerminalKind{ColourDepth::Ansi16, false},
                                            TerminalKind{ColourDepth::TrueColour, false},
                                            TerminalKind{ColourDepth::Ansi16, true},
@@ -552,12 +552,12 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalEmulatorTest,
                              return std::string(info.param.depth == ColourDepth::Ansi16
                                                     ? "Ansi16"
                                                     : "TrueColour") +
-                                    (info.param.repeats ? "WithRepeat" : "");
+                                    (info.param.repeats ? "Rep" : "");
                          });
 
 #else
 
-TEST(TerminalEmulatorTest, NeedsLibvterm) {
+TEST(Emulated, NeedsLibvterm) {
     GTEST_SKIP() << "libvterm is not installed: the drawn screen is not checked";
 }
 

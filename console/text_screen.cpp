@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
-#include "console/failure_stop.h"
+#include "console/failures.h"
+#include "console/timed_wait.h"
 
 namespace console {
 
@@ -217,7 +217,7 @@ void tone(int frequency, double duration, Where where) {
         stopTone();
         return;
     }
-    std::this_thread::sleep_until(toneState.endsAt);
+    waitUntil(toneState.endsAt);
     const auto length = std::chrono::duration<double>(duration / TICKS_PER_SECOND);
     toneState.endsAt = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(length);
@@ -226,7 +226,7 @@ void tone(int frequency, double duration, Where where) {
 }
 
 void ringBell() {
-    std::this_thread::sleep_until(theConsole.tone.endsAt);
+    waitUntil(theConsole.tone.endsAt);
     ++theConsole.tone.bellsPending;
 }
 

@@ -1,6 +1,7 @@
 // The 80 x 25 colour text screen: four display pages in one display memory, a cursor per
 // page, the current colours, and the console operations that write, read and switch pages.
-// This is the data model only; the terminal layer reads it to show the visible page.
+// This is the data model only (text_screen.cpp); the terminal layer reads it to show the
+// visible page.
 #pragma once
 
 #include <array>
@@ -68,21 +69,47 @@ constexpr int cellOffset(int page, int row, int col) {
     return page * PAGE_BYTES + ROW_BYTES * (row - 1) + 2 * (col - 1);
 }
 
+// An optional argument of a screen operation; an absent one leaves its setting as it is.
+// Every operation below that takes a Where stops with "Illegal function call" at that place
+// when it refuses its arguments; but for tone's, any number given outside 0 to 255 is.
 using Arg = std::optional<int>;
 
+// Moves the cursor of the active page (row 1 to 25, or 1 to 24 while the function-key line
+// is on; column 1 to 80) and sets the cursor's visibility (0 or 1) and shape (scan lines 0
+// to 31). Refuses a stop line without a start line; visibility and shape set before a
+// refused position stay set.
 void locate(Arg row = std::nullopt, Arg col = std::nullopt, Arg cursorVisible = std::nullopt,
             Arg startLine = std::nullopt, Arg stopLine = std::nullopt,
             Where where = Where::current());
+// Sets the colours of later writes (foreground 0 to 31, 16 and up blinking; background 0 to
+// 15, taken as 0 to 7). Refuses a call with neither.
 void setColors(Arg foreground = std::nullopt, Arg background = std::nullopt,
                Where where = Where::current());
+// Writes text at the cursor of the active page in the current colours, wrapping after column
+// 80 and scrolling rows 1 to 24; a text that does not fit on the rest of the row starts on
+// the next one. Refuses nothing.
 void write(std::string_view text);
+// As write, then a line end.
 void writeLine(std::string_view text);
+// The character of a cell (row 1 to 25, column 1 to 80) of the active page; the byte 0
+// reads as a blank. Refuses a cell off the screen.
 int charAt(int row, int col, Where where = Where::current());
+// The attribute of a cell of the active page. Refuses a cell off the screen.
 int attrAt(int row, int col, Where where = Where::current());
+// Blanks the active page in the current colours (redrawing the function-key line when it is
+// on) and puts its cursor at the top left. Refuses nothing.
 void clear();
+// Copies the whole of page source onto page destination (both 0 to 3); the cursors stay.
+// Refuses a page beyond 3.
 void copyPage(int source, int destination, Where where = Where::current());
+// Chooses the screen mode (only 0, the 80 x 25 colour text mode), the active page and the
+// visible page (0 to 3; an active page given alone is also made visible). Refuses a call
+// with no argument, another mode or a page beyond 3; never clears the screen.
 void setPages(Arg mode = std::nullopt, Arg activePage = std::nullopt,
               Arg visiblePage = std::nullopt, Where where = Where::current());
+// Sounds frequency (37 to 32767 Hz, 0 a pause) for duration clock ticks (18.2 a second,
+// below 65536) after any tone still playing; a duration of 0 stops the tone now. Refuses a
+// frequency or duration out of range.
 void tone(int frequency, double duration, Where where = Where::current());
 
 // Line end at the cursor of the active page (column 1 of the next row, scrolling the text

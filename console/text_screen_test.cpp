@@ -5,9 +5,12 @@
 #include <string>
 
 #include "console/failure_stop.h"
+#include "tests/support/console_cells.h"
 
 namespace console {
 namespace {
+
+using testsupport::rowText;
 
 class TextScreenTest : public ::testing::Test {
 protected:
@@ -16,14 +19,6 @@ protected:
     static CursorPosition cursor() { return console().cursors[console().activePage]; }
     static std::uint8_t byteAt(int page, int row, int col, int which = 0) {
         return console().memory[cellOffset(page, row, col) + which];
-    }
-    // Text of a row of the active page, columns first to last.
-    static std::string rowText(int row, int first = 1, int last = SCREEN_COLS) {
-        std::string text;
-        for (int col = first; col <= last; ++col) {
-            text += static_cast<char>(byteAt(console().activePage, row, col));
-        }
-        return text;
     }
 };
 
@@ -87,7 +82,7 @@ TEST_F(TextScreenTest, WriteStoresAndAdvances) {
     setColors(15, 12);
     locate(3, 5);
     write("Hello");
-    EXPECT_EQ(rowText(3, 5, 9), "Hello");
+    EXPECT_EQ(rowText(0, 3, 5, 9), "Hello");
     EXPECT_EQ(byteAt(0, 3, 5, 1), 0x4F);
     EXPECT_EQ(cursor().row, 3);
     EXPECT_EQ(cursor().col, 10);
@@ -106,28 +101,28 @@ TEST_F(TextScreenTest, EveryByteIsStoredAsAGlyphWithNoControlMeaning) {
 TEST_F(TextScreenTest, FitTestMovesATextThatDoesNotFitToTheNextRow) {
     locate(3, 75);
     write("0123456789");
-    EXPECT_EQ(rowText(4, 1, 10), "0123456789");
+    EXPECT_EQ(rowText(0, 4, 1, 10), "0123456789");
     EXPECT_EQ(byteAt(0, 3, 75), 0);
     EXPECT_EQ(cursor().row, 4);
     EXPECT_EQ(cursor().col, 11);
 
     locate(3, 71);
     write("abcdefghij");
-    EXPECT_EQ(rowText(3, 71, 80), "abcdefghij");
+    EXPECT_EQ(rowText(0, 3, 71, 80), "abcdefghij");
     EXPECT_EQ(cursor().row, 3);
     EXPECT_EQ(cursor().col, 81);
 }
 
-TEST_F(TextScreenTest, TextLongerThanARowFromColumnOneWrapsWithoutFitLineEnd) {
+TEST_F(TextScreenTest, TextLongerThanARowWrapsWithoutFitLineEnd) {
     locate(5, 1);
     write(std::string(100, 'x'));
-    EXPECT_EQ(rowText(5), std::string(80, 'x'));
-    EXPECT_EQ(rowText(6, 1, 20), std::string(20, 'x'));
+    EXPECT_EQ(rowText(0, 5), std::string(80, 'x'));
+    EXPECT_EQ(rowText(0, 6, 1, 20), std::string(20, 'x'));
     EXPECT_EQ(cursor().row, 6);
     EXPECT_EQ(cursor().col, 21);
 }
 
-TEST_F(TextScreenTest, PendingWrapAtRow25ThenScrollsTheTextWindowOnly) {
+TEST_F(TextScreenTest, PendingWrapAtRow25ScrollsTextWindowOnly) {
     for (int row = 1; row <= 25; ++row) {
         locate(row, 1);
         write(std::string(1, static_cast<char>('A' + row - 1)));
@@ -155,11 +150,11 @@ TEST_F(TextScreenTest, WriteLineAtRow24ScrollsAndStaysOnRow24) {
     write("bottom");
     locate(24, 1);
     writeLine("last");
-    EXPECT_EQ(rowText(23, 1, 4), "last");
-    EXPECT_EQ(rowText(24), std::string(80, ' '));
+    EXPECT_EQ(rowText(0, 23, 1, 4), "last");
+    EXPECT_EQ(rowText(0, 24), std::string(80, ' '));
     EXPECT_EQ(byteAt(0, 24, 1, 1), 0x17);  // the new row takes the current attribute
-    EXPECT_EQ(rowText(25, 1, 6), "bottom");
-    EXPECT_NE(rowText(1, 1, 3), "top");
+    EXPECT_EQ(rowText(0, 25, 1, 6), "bottom");
+    EXPECT_NE(rowText(0, 1, 1, 3), "top");
     EXPECT_EQ(cursor().row, 24);
     EXPECT_EQ(cursor().col, 1);
 }
@@ -169,8 +164,8 @@ TEST_F(TextScreenTest, LineEndOnRow25GoesToRow24AndScrolls) {
     write("row24");
     locate(25, 1);
     writeLine("row25");
-    EXPECT_EQ(rowText(23, 1, 5), "row24");
-    EXPECT_EQ(rowText(25, 1, 5), "row25");
+    EXPECT_EQ(rowText(0, 23, 1, 5), "row24");
+    EXPECT_EQ(rowText(0, 25, 1, 5), "row25");
     EXPECT_EQ(cursor().row, 24);
     EXPECT_EQ(cursor().col, 1);
 }
@@ -214,9 +209,9 @@ TEST_F(TextScreenTest, ClearBlanksRowsOneTo25AndLeavesTheHiddenBytes) {
 TEST_F(TextScreenTest, ClearWithFunctionKeyLineDrawsTheLabels) {
     console().functionKeyLine = true;
     clear();
-    EXPECT_EQ(rowText(25),
+    EXPECT_EQ(rowText(0, 25),
               "1       2       3       4       5       6       7       8       9       10      ");
-    EXPECT_EQ(rowText(24), std::string(80, ' '));
+    EXPECT_EQ(rowText(0, 24), std::string(80, ' '));
 }
 
 TEST_F(TextScreenTest, CopyPageCopiesAll4096Bytes) {
@@ -230,7 +225,7 @@ TEST_F(TextScreenTest, CopyPageCopiesAll4096Bytes) {
     EXPECT_EQ(console().memory[PAGE_BYTES], 0);
 }
 
-TEST_F(TextScreenTest, EachPageKeepsItsOwnCursorAndWritesGoToTheActivePage) {
+TEST_F(TextScreenTest, EachPageOwnCursorWritesGoToActivePage) {
     locate(7, 12);
     copyPage(0, 2);
     setPages(0, 2, 0);
@@ -345,12 +340,12 @@ TEST_F(TextScreenDeathTest, EveryOutOfRangeValueIsRefused) {
     }
 }
 
-TEST_F(TextScreenDeathTest, LocateRow25RefusedWhileFunctionKeyLineIsOn) {
+TEST_F(TextScreenDeathTest, LocateRow25RefusedWithFunctionKeyLine) {
     console().functionKeyLine = true;
     EXPECT_EXIT(locate(25, 1), ::testing::ExitedWithCode(EXIT_FAILURE_STOP), REFUSED);
 }
 
-TEST_F(TextScreenTest, VisibilityAndShapeTakeEffectWhenThePositionIsRefused) {
+TEST_F(TextScreenTest, VisibilityAndShapeApplyWhenPlaceRefused) {
     // Run in a child: the refusal ends the process; the child reports what it saw.
     EXPECT_EXIT(
         {

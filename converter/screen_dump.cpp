@@ -1,14 +1,14 @@
 #include "converter/screen_dump.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
 #include "console/dos_names.h"
-#include "console/failure_stop.h"
+#include "console/failures.h"
+#include "console/held_files.h"
 #include "console/keyboard.h"
 #include "console/line_input.h"
+#include "console/posix_io.h"
 #include "console/text_screen.h"
 
 namespace converter {
@@ -20,18 +20,13 @@ ConverterState theState;
 // Reads exactly count bytes, or stops the program: "Input past end of file" when the file
 // ends first, "Path/File access error" ("Permission denied" for a lock) when reading fails.
 void readExactly(int fd, char* into, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(fd, into + done, count - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const bool locked = errno == EAGAIN || errno == EWOULDBLOCK;
-            console::stopWithFailure(locked ? console::PERMISSION_DENIED
-                                            : console::PATH_FILE_ACCESS_ERROR);
-        }
-        if (got == 0) console::stopWithFailure(console::INPUT_PAST_END);
-        done += static_cast<std::size_t>(got);
+    const long got = console::readAll(fd, into, count);
+    if (got < 0) {
+        const bool locked = errno == EAGAIN || errno == EWOULDBLOCK;
+        console::stopWithFailure(locked ? console::PERMISSION_DENIED
+                                        : console::PATH_FILE_ACCESS_ERROR);
     }
+    if (static_cast<std::size_t>(got) < count) console::stopWithFailure(console::INPUT_PAST_END);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The screen-dump converter: a raw 4000-byte text page painted on page 0 and saved as a
-// screen image file.
+// screen image file. Its steps are in screen_dump.cpp, its whole run in converter_run.cpp.
 #pragma once
 
 #include <array>

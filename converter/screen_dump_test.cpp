@@ -42,7 +42,7 @@ TEST(ReadDumpRow, SplitsBlocksAndNeverReadsPastTheScreen) {
     converterState().dumpFd = -1;
 }
 
-TEST(PaintRow, PaintsRow25EvenWithTheFunctionKeyLineOnAndScrollsNothing) {
+TEST(PaintRow, PaintsRow25WithFunctionKeyLineOnScrollsNothing) {
     console::resetConsole();
     console::setColors(7, 0);
     console::clear();

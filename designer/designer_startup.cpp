@@ -1,13 +1,15 @@
 #include "designer/designer_startup.h"
 
 #include <string>
+#include <utility>
 
+#include "console/ascii.h"
 #include "console/dos_names.h"
 #include "console/keyboard.h"
 #include "console/line_input.h"
 #include "console/screen_image_file.h"
 #include "console/text_screen.h"
-#include "designer/designer_state.h"
+#include "designer/run_state.h"
 
 namespace designer {
 
@@ -18,13 +20,6 @@ constexpr int LIGHT_GREY = 7;
 constexpr int YELLOW = 14;
 constexpr char DOUBLE_RULE = static_cast<char>(205);
 constexpr int RULE_LENGTH = 46;
-
-std::string upperCased(std::string name) {
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return name;
-}
 
 }  // namespace
 
@@ -43,7 +38,7 @@ void showBanner() {
 void loadScreen(std::string& baseName) {
     std::string name = console::commandTail();
     if (name.empty()) name = console::readItem("Please enter name of file [.SCR]:");
-    name = upperCased(name);
+    name = console::upperAscii(std::move(name));
 
     // Only a dot in the last part of the path starts an extension.
     baseName = console::baseNameOf(name);

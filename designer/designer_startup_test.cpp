@@ -28,7 +28,7 @@ int attributeOf(int row, int col) {
     return console().memory[static_cast<std::size_t>(cellOffset(0, row, col) + 1)];
 }
 
-TEST(ShowBanner, PaintsTheStartUpScreenOnPageZeroAndPlacesThePromptCursor) {
+TEST(ShowBanner, PaintsStartUpScreenOnPageZeroAndPromptCursor) {
     console::resetConsole();
     console::setPages(0, 2, 3);  // whatever pages were in use, page 0 is shown afterwards
 
@@ -144,7 +144,7 @@ protected:
     int keys_ = -1;
 };
 
-TEST_P(LoadScreenNames, LoadsTheNamedImageAndKeepsItsBaseName) {
+TEST_P(LoadScreenNames, LoadsImageKeepsBaseName) {
     const NameCase& c = GetParam();
     fs::current_path(scratch_ / c.workDirectory);
     std::string program = "kovrix";

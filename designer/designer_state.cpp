@@ -1,14 +1,12 @@
 #include "designer/designer_state.h"
 
-#include "console/keyboard.h"
+#include "console/key_codes.h"
 #include "console/text_screen.h"
 #include "designer/field_table.h"
 
 namespace designer {
 
 namespace {
-
-DesignerState theState;
 
 constexpr std::int16_t FIRST_ROW = 1;
 constexpr std::int16_t LAST_ROW = 24;  // row 25 is never a cursor row
@@ -21,25 +19,8 @@ bool isExtended(const std::string& keyText) {
 
 }  // namespace
 
-DesignerState& state() {
-    return theState;
-}
-
-void resetState() {
-    theState = DesignerState{};
-}
-
-void waitKey(std::string& keyText) {
-    keyText.clear();
-    for (;;) {
-        keyText = console::pollKey();
-        if (!keyText.empty()) return;
-        console::waitForInput();  // sleeps until the input has something for pollKey
-    }
-}
-
 void moveCursor(std::int16_t scanCode) {
-    DesignerState& s = theState;
+    DesignerState& s = state();
     switch (scanCode) {
         case console::SCAN_UP:
             if (s.cursorRow <= FIRST_ROW) return;
@@ -64,19 +45,19 @@ void moveCursor(std::int16_t scanCode) {
 }
 
 void cursorHome() {
-    theState.cursorCol = FIRST_COL;
-    theState.cursorRow = FIRST_ROW;
+    state().cursorCol = FIRST_COL;
+    state().cursorRow = FIRST_ROW;
     console::locate(FIRST_ROW, FIRST_COL);
 }
 
 void cursorEnd() {
-    theState.cursorCol = LAST_COL;
-    theState.cursorRow = LAST_ROW;
+    state().cursorCol = LAST_COL;
+    state().cursorRow = LAST_ROW;
     console::locate(LAST_ROW, LAST_COL);
 }
 
 void commandLoop() {
-    DesignerState& s = theState;
+    DesignerState& s = state();
     do {
         waitKey(s.keyText);
         if (isExtended(s.keyText)) {

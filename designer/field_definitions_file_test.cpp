@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "designer/designer_test_support.h"
 #include "designer/field_table.h"
+#include "tests/support/designer_test_support.h"
 
 namespace designer {
 namespace {
@@ -79,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(FieldDefinitionsFileTest, RecordIsLittleEndianWithBlankFilledValue) {
+TEST_F(FieldDefinitionsFileTest, RecordIsLittleEndianBlankFilled) {
     Bytes expected = {0x0A, 0x00, 0x03, 0x00, 0x05, 0x00, 0x00, 0x00, 0xFF, 0xFF, 'A', 'B', 'C'};
     expected.resize(FIELD_RECORD_BYTES, 0x20);
     EXPECT_EQ(bytesOf(record(10, 3, 5, 0, -1, "ABC")), expected);
@@ -90,7 +90,7 @@ TEST_F(FieldDefinitionsFileTest, RecordIsLittleEndianWithBlankFilledValue) {
               (Bytes{0x02, 0x01, 0x04, 0x03, 0xFE, 0xFF, 0xFF, 0xFF, 0x80, 0x7F}));
 }
 
-TEST_F(FieldDefinitionsFileTest, DesignatedFieldIsSavedBesideTheImage) {
+TEST_F(FieldDefinitionsFileTest, DesignatedFieldSavedBesideImage) {
     // Row 5, column 20, stretched to column 29, default value HELLO, necessary, not numeric.
     state().cursorRow = 5;
     state().cursorCol = 20;
@@ -143,7 +143,7 @@ TEST_F(FieldDefinitionsFileTest, NoFieldTouchesNoFile) {
     EXPECT_EQ(readFile(definitions()), old);
 }
 
-TEST_F(FieldDefinitionsFileTest, TwentyFieldsMakeEighteenHundredBytes) {
+TEST_F(FieldDefinitionsFileTest, TwentyFieldsMake1800Bytes) {
     for (int row = 1; row <= MAX_FIELDS; ++row) designate({record(1, row, 4, 0, 0, "")});
     saveDefinitions(baseName);
     const Bytes saved = readFile(definitions());
@@ -152,7 +152,7 @@ TEST_F(FieldDefinitionsFileTest, TwentyFieldsMakeEighteenHundredBytes) {
               bytesOf(record(1, 20, 4, 0, 0, "")));
 }
 
-TEST_F(FieldDefinitionsFileTest, ReadOnlyOldFileStopsTheProgramAndStaysAsItWas) {
+TEST_F(FieldDefinitionsFileTest, ReadOnlyOldFileStopsAndStaysAsItWas) {
     const Bytes old(5 * FIELD_RECORD_BYTES, 0x5A);
     writeFile(definitions(), old);
     ASSERT_EQ(::chmod(definitions().c_str(), 0444), 0);

@@ -1,23 +1,19 @@
 #include "designer/field_table.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
-#include "console/keyboard.h"
+#include "console/key_codes.h"
 #include "console/text_screen.h"
-#include "designer/designer_state.h"
+#include "designer/design_pages.h"
 #include "designer/popup_boxes.h"
+#include "designer/run_state.h"
 
 namespace designer {
 
 namespace {
 
 FieldTable theFieldTable;
-
-constexpr int DESIGN_PAGE = 0;
-constexpr int WORKING_PAGE = 1;
-constexpr std::nullopt_t KEEP = std::nullopt;
 
 constexpr char ESC = 27;
 constexpr char ENTER = 13;
@@ -173,7 +169,7 @@ void designateField() {
     // The field is stretched over a working copy, so the design screen stays untouched.
     console::copyPage(DESIGN_PAGE, WORKING_PAGE);
     console::setPages(KEEP, WORKING_PAGE, WORKING_PAGE);
-    showPrompt(HIGHLIGHT_PROMPT, WORKING_PAGE);
+    showPrompt(HIGHLIGHT_PROMPT, WORKING_PAGE, designerCursor());
     const bool aborted = highlightLength();
     console::setPages(KEEP, WORKING_PAGE, DESIGN_PAGE);
     console::clear();

@@ -1,4 +1,5 @@
-// Field designation and the field definitions file.
+// Field designation (field_table.cpp) and the field definitions file
+// (field_definitions_file.cpp).
 #pragma once
 
 #include <array>

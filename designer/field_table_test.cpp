@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "designer/designer_test_support.h"
+#include "tests/support/designer_test_support.h"
 
 namespace designer {
 namespace {

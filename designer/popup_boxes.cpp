@@ -1,23 +1,17 @@
 #include "designer/popup_boxes.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "console/line_input.h"
 #include "console/text_screen.h"
-#include "designer/designer_state.h"
+#include "designer/design_pages.h"
 
 namespace designer {
 
 namespace {
-
-// The design screen, the page the boxes draw on, and the still copy shown while a prompt
-// is drawn.
-constexpr int DESIGN_PAGE = 0;
-constexpr int BOX_PAGE = 2;
-constexpr int STILL_PAGE = 3;
 
 // The widest text measure whose frame still fits within columns 1 to 80.
 constexpr int WIDEST_MEASURE = 75;
@@ -34,16 +28,43 @@ constexpr char BOTTOM_RIGHT = static_cast<char>(188);
 constexpr char SIDE = static_cast<char>(186);
 constexpr char LINE = static_cast<char>(205);
 
-constexpr std::nullopt_t KEEP = std::nullopt;
-
 int textLength(std::string_view text) {
     return static_cast<int>(text.size());
 }
 
-// Draws the box on the box page over a copy of the design screen, which stays visible.
-void openBoxPage() {
+// What a box shows and where: its text measure, its top and bottom rows, its colours, and
+// its text row (the row below the top), which holds one blank, the text, then `after`.
+struct BoxLook {
+    int measure;
+    int top;
+    int bottom;
+    int foreground;
+    int background;
+    std::string_view text;
+    std::string_view after = " ";
+};
+
+// Draws a box on the active page: the frame in the box's colours and its text row.
+BoxColumns drawBox(const BoxLook& look) {
+    const BoxColumns box = placeBox(look.measure);
+    console::setColors(look.foreground, look.background);
+    drawFrame(static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(look.top),
+              static_cast<std::int16_t>(box.right), static_cast<std::int16_t>(look.bottom));
+    console::locate(look.top + 1, box.left + 1);
+    console::write(" ");
+    console::write(look.text);
+    console::write(look.after);
+    return box;
+}
+
+// Draws the box on the box page over a copy of the design screen, which stays visible
+// until the box is whole; then the box page is shown.
+BoxColumns openBox(const BoxLook& look) {
     console::copyPage(DESIGN_PAGE, BOX_PAGE);
     console::setPages(KEEP, BOX_PAGE, DESIGN_PAGE);
+    const BoxColumns box = drawBox(look);
+    console::setPages(KEEP, BOX_PAGE, BOX_PAGE);
+    return box;
 }
 
 // Shows the design screen again and blanks the box page.
@@ -51,15 +72,6 @@ void closeBoxPage() {
     console::setPages(KEEP, BOX_PAGE, DESIGN_PAGE);
     console::clear();
     console::setPages(KEEP, DESIGN_PAGE, DESIGN_PAGE);
-}
-
-// Waits for any one key, ordinary or extended, sleeping until input may have come.
-console::KeyPress nextKey() {
-    for (;;) {
-        console::KeyPress key = console::pollKey();
-        if (!key.empty()) return key;
-        console::waitForInput();
-    }
 }
 
 }  // namespace
@@ -99,53 +111,27 @@ void drawFrame(std::int16_t left, std::int16_t top, std::int16_t right, std::int
 }
 
 void showMessage(std::string_view text) {
-    openBoxPage();
-    const BoxColumns box = placeBox(textLength(text));
-    console::setColors(MESSAGE_FOREGROUND, MESSAGE_BACKGROUND);
-    drawFrame(static_cast<std::int16_t>(box.left), 5, static_cast<std::int16_t>(box.right), 7);
-    console::locate(6, box.left + 1);
-    console::write(" ");
-    console::write(text);
-    console::write(" ");
-    console::setPages(KEEP, BOX_PAGE, BOX_PAGE);
+    openBox({textLength(text), 5, 7, MESSAGE_FOREGROUND, MESSAGE_BACKGROUND, text});
     console::tone(200, 2);
-    nextKey();  // any one key, ordinary or extended, closes the box
+    console::waitForKey();  // any one key, ordinary or extended, closes the box
     closeBoxPage();
 }
 
-void showPrompt(std::string_view text, int page) {
-    const int row = state().cursorRow;
-    const int col = state().cursorCol;
+void showPrompt(std::string_view text, int page, DesignerCursor cursor) {
     console::copyPage(page, STILL_PAGE);
     console::setPages(KEEP, page, STILL_PAGE);
-    const BoxColumns box = placeBox(textLength(text));
     // The box lies in the half of the screen away from the cursor row.
-    const int top = row < 15 ? 18 : 5;
-    const int bottom = top + 2;
-    console::setColors(MESSAGE_FOREGROUND, MESSAGE_BACKGROUND);
-    drawFrame(static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(top),
-              static_cast<std::int16_t>(box.right), static_cast<std::int16_t>(bottom));
-    console::locate(top + 1, box.left + 1);
-    console::write(" ");
-    console::write(text);
-    console::write(" ");
+    const int top = cursor.row < 15 ? 18 : 5;
+    drawBox({textLength(text), top, top + 2, MESSAGE_FOREGROUND, MESSAGE_BACKGROUND, text});
     console::setPages(KEEP, page, page);
-    console::locate(row, col);
+    console::locate(cursor.row, cursor.col);
 }
 
 std::string askText(std::string_view prompt, std::int16_t width) {
-    openBoxPage();
     // A field too long for the screen gets the widest box that fits; the line itself may
     // still be as long as the line editor allows.
     const int measure = std::max<int>(std::min<int>(width, WIDEST_MEASURE), textLength(prompt));
-    const BoxColumns box = placeBox(measure);
-    console::setColors(INPUT_FOREGROUND, INPUT_BACKGROUND);
-    drawFrame(static_cast<std::int16_t>(box.left), 5, static_cast<std::int16_t>(box.right), 8);
-    console::locate(6, box.left + 1);
-    console::write(" ");
-    console::write(prompt);
-    console::write(" ");
-    console::setPages(KEEP, BOX_PAGE, BOX_PAGE);
+    const BoxColumns box = openBox({measure, 5, 8, INPUT_FOREGROUND, INPUT_BACKGROUND, prompt});
     console::locate(7, box.left + 2);
     console::setColors(INPUT_FOREGROUND, INPUT_BACKGROUND);
     std::string line = console::readLine("", true);
@@ -154,21 +140,11 @@ std::string askText(std::string_view prompt, std::int16_t width) {
 }
 
 std::string askYesNo(std::string_view question) {
-    openBoxPage();
-    const BoxColumns box = placeBox(textLength(question) + 3);
-    console::setColors(MESSAGE_FOREGROUND, MESSAGE_BACKGROUND);
-    drawFrame(static_cast<std::int16_t>(box.left), 5, static_cast<std::int16_t>(box.right), 7);
-    console::locate(6, box.left + 1);
-    console::write(" ");
-    console::write(question);
-    console::write("    ");
+    const BoxColumns box = openBox(
+        {textLength(question) + 3, 5, 7, MESSAGE_FOREGROUND, MESSAGE_BACKGROUND, question, "    "});
     console::locate(6, box.right - 2);
-    console::setPages(KEEP, BOX_PAGE, BOX_PAGE);
     char answer = 0;
-    while (answer != 'Y' && answer != 'N') {
-        answer = console::readChars(1)[0];
-        if (answer >= 'a' && answer <= 'z') answer = static_cast<char>(answer - 'a' + 'A');
-    }
+    while (answer != 'Y' && answer != 'N') answer = console::upperAscii(console::readChars(1)[0]);
     closeBoxPage();
     return std::string(1, answer);
 }

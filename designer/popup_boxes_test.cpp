@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "designer/designer_test_support.h"
+#include "tests/support/designer_test_support.h"
 
 namespace designer {
 namespace {
@@ -253,7 +253,7 @@ TEST_F(PopupBoxesTest, ClosedBoxLeavesTheDesignScreenAsItWas) {
     }
 }
 
-TEST_F(PopupBoxesTest, PromptLeavesItsPageShownAndTheDesignerCursorInPlace) {
+TEST_F(PopupBoxesTest, PromptLeavesPageShownAndDesignerCursor) {
     console::copyPage(0, 1);
     console::setPages(std::nullopt, 1, 1);
     const auto design = pageBytes(0);

@@ -11,14 +11,14 @@
 // design screen is the fixture except the fields, painted in field colours; the ".DEF"
 // file, when written, is whole 90-byte records that hold the fields.
 //
-// Built with -Wl,--wrap for console::pollKey (fuzz/CMakeLists.txt), so that the checks run
-// at every key read; the tone's waits are skipped (nanosleep returns at once).
+// The checks run at every key read through the keyboard's key hook; the tone's waits are
+// skipped through the wait hook.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -31,6 +31,7 @@
 #include "console/keyboard.h"
 #include "console/screen_image_file.h"
 #include "console/text_screen.h"
+#include "console/timed_wait.h"
 #include "designer/designer_state.h"
 #include "designer/field_table.h"
 #include "fuzz/fuzz_support.h"
@@ -171,23 +172,15 @@ void checkDefinitionsFile(int fieldCount) {
     }
 }
 
-}  // namespace
-
-// Every key the designer reads passes here first (the link wraps console::pollKey).
-#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
-extern "C" console::KeyPress __real__ZN7console7pollKeyB5cxx11Ev();
-extern "C" console::KeyPress __wrap__ZN7console7pollKeyB5cxx11Ev() {
-    checkAtKeyRead();
-    return __real__ZN7console7pollKeyB5cxx11Ev();
-}
-
 // The tone's waits would make every run last as long as its tones sound.
-extern "C" int nanosleep(const timespec*, timespec*) {
-    return 0;
-}
+void skipWait(std::chrono::steady_clock::duration) {}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::catchEndings();
+    console::setKeyHook(checkAtKeyRead);
+    console::setWaitHook(skipWait);
     makeFixture();
     return 0;
 }

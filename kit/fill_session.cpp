@@ -32,15 +32,16 @@ struct RecordEntry {
 
 enum class RecordEnd { Submitted, Unchanged, Discarded, KeysEnded };
 
-// Thrown when the piped keys end inside a box, which waits for its key in the console library.
-struct KeysEndedInBox {};
+// Thrown when the piped keys end: from the wait for a key, and from the console library's
+// ending when they end inside a box.
+struct KeysRanOut {};
 
 void throwOnNormalEnd(int status) {
-    if (status == console::EXIT_NORMAL) throw KeysEndedInBox{};
+    if (status == console::EXIT_NORMAL) throw KeysRanOut{};
 }
 
 void throwOnInputPastEnd(int number) {
-    if (number == console::INPUT_PAST_END) throw KeysEndedInBox{};
+    if (number == console::INPUT_PAST_END) throw KeysRanOut{};
 }
 
 // Runs a box of the designer; the end of the piped keys while it waits ends the record
@@ -53,7 +54,7 @@ bool runBox(Box box) {
     bool keysEnded = false;
     try {
         box();
-    } catch (const KeysEndedInBox&) {
+    } catch (const KeysRanOut&) {
         keysEnded = true;
     }
     console::setEndHook(nullptr);
@@ -85,11 +86,10 @@ std::vector<std::string> textsOf(const RecordEntry& entry) {
 
 // The next key, or nothing once the piped keys have ended.
 console::KeyPress nextKey() {
-    for (;;) {
-        if (console::inputEnded()) return {};
-        console::KeyPress key = console::pollKey();
-        if (!key.empty()) return key;
-        console::waitForInput();
+    try {
+        return console::waitForKey([] { throw KeysRanOut{}; });
+    } catch (const KeysRanOut&) {
+        return {};
     }
 }
 

@@ -6,24 +6,12 @@
 
 #include <cerrno>
 
+#include "console/posix_io.h"
 #include "console/terminal_mode.h"
 
 namespace kit {
 
 namespace {
-
-// Returns 0 or the errno of the failed write; a write that stores nothing counts as a full
-// disk.
-int writeWhole(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return errno;
-        if (count == 0) return ENOSPC;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return 0;
-}
 
 int syncWritten(int fd) {
     // Devices and pipes that cannot be flushed have stored what they took.
@@ -51,7 +39,7 @@ int appendRecord(RecordFile& file, std::string_view bytes) {
     console::holdEndingSignals(true);
     struct stat before {};
     const bool regular = ::fstat(file.fd, &before) == 0 && S_ISREG(before.st_mode);
-    int error = writeWhole(file.fd, bytes);
+    int error = console::writeAll(file.fd, bytes);
     if (error == 0) error = syncWritten(file.fd);
     if (error != 0 && regular) {
         while (::ftruncate(file.fd, before.st_size) != 0 && errno == EINTR) {

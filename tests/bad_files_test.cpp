@@ -97,13 +97,13 @@ std::vector<BadFileCase> imageCases() {
          {"BAD"},
          FIELD_AND_ESC,
          "Bad file mode"},
-        {"a length word past display memory",
+        {"length word past display memory",
          KOVRIX_PATH,
          files({{"BAD.SCR", header(0xFFFF) + image.substr(7) + std::string(70000, 'x')}}),
          {"BAD"},
          FIELD_AND_ESC,
          "Bad file mode"},
-        {"a length word of four pages with fewer bytes",
+        {"four-page length, fewer bytes",
          KOVRIX_PATH,
          files({{"BAD.SCR", header(0x4000) + image.substr(7)}}),
          {"BAD"},
@@ -133,7 +133,7 @@ std::vector<BadFileCase> imageCases() {
          {},
          "bad.scr\r" + FIELD_AND_ESC,
          "Path/File access error"},
-        {"the converter's image name is a FIFO",
+        {"converter's image is a FIFO",
          TRELLAMO_PATH,
          [](const fs::path& root) {
              writeFileBytes(root / "DUMP.DMP", soundDump());
@@ -142,7 +142,7 @@ std::vector<BadFileCase> imageCases() {
          {"DUMP.DMP"},
          "",
          "Path/File access error"},
-        {"the definitions file is a directory",
+        {"definitions are a directory",
          KOVRIX_PATH,
          [image](const fs::path& root) {
              writeFileBytes(root / "TEST.SCR", image);
@@ -151,7 +151,7 @@ std::vector<BadFileCase> imageCases() {
          {"TEST"},
          FIELD_AND_ESC,
          "Path/File access error"},
-        {"the definitions file is a FIFO",
+        {"definitions are a FIFO",
          KOVRIX_PATH,
          [image](const fs::path& root) {
              writeFileBytes(root / "TEST.SCR", image);
@@ -167,37 +167,25 @@ std::vector<BadFileCase> imageCases() {
 // name is refused before any file is looked at.
 std::vector<BadFileCase> nameCases() {
     const std::vector<std::pair<const char*, std::string>> forbidden = {
-        {"byte 01", "\x01"},
-        {"byte 1F", "\x1F"},
-        {"byte 7F", "\x7F"},
-        {"byte 80", "\x80"},
-        {"byte E9", "\xE9"},
-        {"byte FF", "\xFF"},
-        {"asterisk", "*"},
-        {"question mark", "?"},
-        {"double quote", "\""},
-        {"plus", "+"},
-        {"comma", ","},
-        {"semicolon", ";"},
-        {"less than", "<"},
-        {"equals", "="},
-        {"greater than", ">"},
-        {"opening bracket", "["},
-        {"closing bracket", "]"},
-        {"bar", "|"},
-        {"colon after two letters", ":"},
+        {"byte 01", "\x01"},     {"byte 1F", "\x1F"},    {"byte 7F", "\x7F"},
+        {"byte 80", "\x80"},     {"byte E9", "\xE9"},    {"byte FF", "\xFF"},
+        {"asterisk", "*"},       {"question mark", "?"}, {"double quote", "\""},
+        {"plus", "+"},           {"comma", ","},         {"semicolon", ";"},
+        {"less than", "<"},      {"equals", "="},        {"greater than", ">"},
+        {"open bracket", "["},   {"close bracket", "]"}, {"bar", "|"},
+        {"colon after AB", ":"},
     };
     std::vector<BadFileCase> cases;
     for (const auto& [what, c] : forbidden) {
         const std::string name = "AB" + c + "C";
-        cases.push_back({std::string("designer argument with ") + what,
+        cases.push_back({std::string("kovrix argument ") + what,
                          KOVRIX_PATH,
                          files({{name + ".SCR", soundImage()}, {"AB.SCR", soundImage()}}),
                          {name},
                          FIELD_AND_ESC,
                          "Bad file name"});
         if (c != "*" && c != "?") {  // the converter's own tests take the wildcards
-            cases.push_back({std::string("converter argument with ") + what,
+            cases.push_back({std::string("trellamo argument ") + what,
                              TRELLAMO_PATH,
                              files({{name + ".DMP", soundDump()}, {name + ".SCR", "old image"}}),
                              {name + ".DMP"},
@@ -207,7 +195,7 @@ std::vector<BadFileCase> nameCases() {
         // A typed comma or double quote is read as a separator or quote, not as part of
         // the name; the line editor takes control bytes as keys.
         if (c == "," || c == "\"" || static_cast<unsigned char>(c[0]) < 32) continue;
-        cases.push_back({std::string("typed designer name with ") + what,
+        cases.push_back({std::string("kovrix typed name ") + what,
                          KOVRIX_PATH,
                          files({{name + ".SCR", soundImage()}}),
                          {},
@@ -221,7 +209,7 @@ std::vector<BadFileCase> nameCases() {
                      FIELD_AND_ESC,
                      "Bad file name"});
     // A colon after a drive letter is allowed in a name, but this system has no drives.
-    cases.push_back({"a drive letter is no file of this system",
+    cases.push_back({"a drive letter finds no file",
                      KOVRIX_PATH,
                      files({{"C:X.SCR", soundImage()}}),
                      {"C:X"},
@@ -232,7 +220,7 @@ std::vector<BadFileCase> nameCases() {
 
 class BadFiles : public ::testing::TestWithParam<BadFileCase> {};
 
-TEST_P(BadFiles, StopWithTheReportAndLeaveEveryFileAsItWas) {
+TEST_P(BadFiles, StopsCleanly) {
     const BadFileCase& c = GetParam();
     ScratchDirectory scratch;
     c.setUp(scratch.path);
@@ -256,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Names, BadFiles, ::testing::ValuesIn(nameCases()),
 
 // An image whose length word fills all four display pages is not refused: the pages the
 // designer works on are its own again, and the session gives the usual record.
-TEST(BadFilesBoundary, AnImageFillingAllFourPagesStillGivesASoundSession) {
+TEST(BadFilesBoundary, ImageFillingFourPagesGivesSoundSession) {
     ScratchDirectory scratch;
     writeFileBytes(scratch.path / "BIG.SCR", header(0x4000) + std::string(0x4000, '\x71'));
 

@@ -49,7 +49,7 @@ RunResult runTrellamo(const fs::path& directory, std::vector<std::string> argume
 
 using testsupport::isReport;
 
-TEST(Converter, ImageHoldsEveryCharacterAndTheAttributeWithoutItsBlinkBit) {
+TEST(Converter, ImageHoldsEveryCharacterAndAttributeNoBlink) {
     ScratchDirectory scratch;
     const std::string dump = everyByteDump();
     writeFileBytes(scratch.path / "ALL.DMP", dump);
@@ -100,16 +100,9 @@ struct NameCase {
 
 const NameCase NAME_CASES[] = {
     {"an extension is replaced", {}, "SCREEN.DMP", "", {"SCREEN.DMP"}, "", "SCREEN.SCR", ""},
-    {"a name without a dot is opened as it is", {}, "DUMP", "", {"DUMP"}, "", "DUMP.SCR", ""},
-    {"several dots: up to the first", {}, "MENU.V2.DMP", "", {"MENU.V2.DMP"}, "", "MENU.SCR", ""},
-    {"a lower-case argument is taken in upper case",
-     {},
-     "screen.dmp",
-     "",
-     {"screen.dmp"},
-     "",
-     "SCREEN.SCR",
-     ""},
+    {"no dot: opened as it is", {}, "DUMP", "", {"DUMP"}, "", "DUMP.SCR", ""},
+    {"several dots: the first", {}, "MENU.V2.DMP", "", {"MENU.V2.DMP"}, "", "MENU.SCR", ""},
+    {"argument is upper-cased", {}, "screen.dmp", "", {"screen.dmp"}, "", "SCREEN.SCR", ""},
     {"a typed name keeps its case",
      {"sub"},
      "sub/screen.dmp",
@@ -118,7 +111,7 @@ const NameCase NAME_CASES[] = {
      "sub/screen.dmp\r",
      "sub/screen.SCR",
      ""},
-    {"the parent directory: the image lies beside the dump",
+    {"dump in parent directory",
      {"work"},
      "DUMP.BIN",
      "work",
@@ -142,7 +135,7 @@ const NameCase NAME_CASES[] = {
      "",
      "SCREENS/MENU.SCR",
      ""},
-    {"a dot in a directory is no extension",
+    {"directory dot: no extension",
      {"OLD.V1"},
      "OLD.V1/DUMP",
      "",
@@ -158,14 +151,7 @@ const NameCase NAME_CASES[] = {
      "",
      "screens/MENU.SCR",
      ""},
-    {"an existing image in another case is replaced",
-     {},
-     "FORM.DMP",
-     "",
-     {"FORM.DMP"},
-     "",
-     "form.scr",
-     "form.scr"},
+    {"other-case image replaced", {}, "FORM.DMP", "", {"FORM.DMP"}, "", "form.scr", "form.scr"},
     {"a quoted name with a blank",
      {},
      "MY DUMP.DMP",
@@ -176,7 +162,7 @@ const NameCase NAME_CASES[] = {
      ""},
     {"blanks around a typed name", {}, "DUMP.DMP", "", {}, "  DUMP.DMP  \r", "DUMP.SCR", ""},
     {"two items, then one", {}, "DUMP.DMP", "", {}, "A,B\rDUMP.DMP\r", "DUMP.SCR", ""},
-    {"Ctrl-T turned the function-key line on",
+    {"Ctrl-T, function-key line on",
      {},
      "DUMP.DMP",
      "",
@@ -193,7 +179,7 @@ void PrintTo(const NameCase& c, std::ostream* out) {
 
 class ConverterNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ConverterNames, WritesTheWholeImageWhereTheNameSays) {
+TEST_P(ConverterNames, WritesImage) {
     const NameCase& c = GetParam();
     ScratchDirectory scratch;
     for (const std::string& directory : c.directories)
@@ -215,7 +201,7 @@ TEST_P(ConverterNames, WritesTheWholeImageWhereTheNameSays) {
 INSTANTIATE_TEST_SUITE_P(Table, ConverterNames, ::testing::ValuesIn(NAME_CASES),
                          [](const auto& info) { return testName(info.param.title); });
 
-TEST(Converter, AskingShowsThePromptAndAnAnswerOfTwoItemsIsAskedAgain) {
+TEST(Converter, AskingShowsPromptTwoItemAnswerAskedAgain) {
     ScratchDirectory scratch;
     writeFileBytes(scratch.path / "DUMP.DMP", everyByteDump());
 
@@ -258,8 +244,8 @@ const FailureCase FAILURE_CASES[] = {
     {"a wildcard", dumpOf("A.DMP", 4000), {"*.DMP"}, "", "Bad file name", 1, false},
     {"a question mark", dumpOf("AB.DMP", 4000), {"A?.DMP"}, "", "Bad file name", 1, false},
     {"the keyboard device", NOTHING, {"KYBD:"}, "", "Device unavailable", 1, false},
-    {"a typed device in lower case", NOTHING, {}, "com1:\r", "Device unavailable", 1, false},
-    {"a device with more after it", NOTHING, {"LPT3:REPORT"}, "", "Device unavailable", 1, false},
+    {"typed lower-case device", NOTHING, {}, "com1:\r", "Device unavailable", 1, false},
+    {"device with more after", NOTHING, {"LPT3:REPORT"}, "", "Device unavailable", 1, false},
     {"a drive letter",
      [](const fs::path& root) {
          fs::create_directory(root / "OLD.V1");
@@ -305,21 +291,9 @@ const FailureCase FAILURE_CASES[] = {
      "Input past end of file",
      1,
      false},
-    {"the image would replace the dump",
-     dumpOf("X.SCR", 4000),
-     {"X.SCR"},
-     "",
-     "File already open",
-     1,
-     true},
-    {"the image would replace the dump, spelt otherwise",
-     dumpOf("x.scr", 4000),
-     {},
-     "x.scr\r",
-     "File already open",
-     1,
-     true},
-    {"the image name is a directory",
+    {"image would be the dump", dumpOf("X.SCR", 4000), {"X.SCR"}, "", "File already open", 1, true},
+    {"image is dump, respelt", dumpOf("x.scr", 4000), {}, "x.scr\r", "File already open", 1, true},
+    {"image is a directory",
      [](const fs::path& root) {
          dumpOf("D.DMP", 4000)(root);
          fs::create_directory(root / "D.SCR");
@@ -336,13 +310,7 @@ const FailureCase FAILURE_CASES[] = {
      "Input past end of file",
      1,
      false},
-    {"Ctrl-C while the name is typed",
-     dumpOf("DUMP.DMP", 4000),
-     {},
-     "DU\x03",
-     "*Break*",
-     130,
-     false},
+    {"Ctrl-C while typing", dumpOf("DUMP.DMP", 4000), {}, "DU\x03", "*Break*", 130, false},
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -351,7 +319,7 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
 
 class ConverterFailures : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(ConverterFailures, StopWithTheReportAndWriteNothing) {
+TEST_P(ConverterFailures, StopsCleanly) {
     const FailureCase& c = GetParam();
     ScratchDirectory scratch;
     c.setUp(scratch.path);

@@ -1,29 +1,28 @@
 // The designer as a whole: a screen image, a script of keys on its standard input, and the
 // ".DEF" file it leaves behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <initializer_list>
 #include <string>
-#include <vector>
+
+#include "tests/support/key_bytes.h"
+#include "tests/support/process_run.h"
+#include "tests/support/screen_bytes.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-const std::string UP("\0H", 2);
-const std::string DOWN("\0P", 2);
-const std::string LEFT("\0K", 2);
-const std::string RIGHT("\0M", 2);
-const std::string ALT_F("\0!", 2);
-const std::string ENTER = "\r";
-const std::string ESC = "\x1b";
+using Bytes = std::string;
+using testsupport::ALT_F;
+using testsupport::DOWN;
+using testsupport::ENTER;
+using testsupport::ESC;
+using testsupport::LEFT;
+using testsupport::readFileBytes;
+using testsupport::RIGHT;
+using testsupport::UP;
+using testsupport::writeFileBytes;
 
 // Keys for a whole session, with the designer's cursor followed as the keys move it.
 struct Session {
@@ -69,8 +68,8 @@ struct Session {
 Bytes record(int column, int row, int length, bool numeric, bool necessary,
              const std::string& value) {
     const auto word = [](Bytes& bytes, int v) {
-        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
     };
     Bytes bytes;
     word(bytes, column);
@@ -91,67 +90,38 @@ Bytes joined(std::initializer_list<Bytes> records) {
 
 class DesignerFieldsTest : public ::testing::Test {
 protected:
-    std::filesystem::path directory;
+    testsupport::ScratchDirectory scratch;
 
     void SetUp() override {
-        char pattern[] = "/tmp/kfXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory = pattern;
         // A screen image of letters in light grey on black.
-        Bytes image = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0xA0, 0x0F};
-        for (int cell = 0; cell < 2000; ++cell) {
-            image.push_back(static_cast<std::uint8_t>('A' + cell % 26));
-            image.push_back(0x07);
+        std::string screen = testsupport::filledScreen(' ', 0x07);
+        for (int cell = 0; cell < testsupport::SCREEN_BYTES / 2; ++cell) {
+            screen[static_cast<std::size_t>(2 * cell)] = static_cast<char>('A' + cell % 26);
         }
-        writeFile(directory / "MENU.SCR", image);
+        writeFileBytes(scratch.path / "MENU.SCR", testsupport::imageFile(screen));
     }
-    void TearDown() override { std::filesystem::remove_all(directory); }
 
-    std::filesystem::path definitions() const { return directory / "MENU.DEF"; }
-
-    static void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
-    static Bytes readFile(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::filesystem::path definitions() const { return scratch.path / "MENU.DEF"; }
 
     // Runs kovrix MENU in the directory with the keys as its standard input; returns its
     // exit status, or -1 when it did not exit normally.
     int runDesigner(const std::string& keys) const {
-        const std::filesystem::path keyFile = directory / "keys.in";
-        writeFile(keyFile, Bytes(keys.begin(), keys.end()));
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::chdir(directory.c_str()) != 0) ::_exit(120);
-            const int in = ::open(keyFile.c_str(), O_RDONLY);
-            const int out = ::open("/dev/null", O_WRONLY);
-            if (in < 0 || out < 0) ::_exit(121);
-            ::dup2(in, STDIN_FILENO);
-            ::dup2(out, STDOUT_FILENO);
-            ::execl(KOVRIX_PATH, "kovrix", "MENU", static_cast<char*>(nullptr));
-            ::_exit(122);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        std::filesystem::remove(keyFile);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testsupport::RunResult run =
+            testsupport::runProgram({KOVRIX_PATH, {"MENU"}, keys, scratch.path});
+        return run.timedOut ? -1 : run.exitStatus;
     }
 };
 
 TEST_F(DesignerFieldsTest, TypicalRunWritesOneRecord) {
     ASSERT_EQ(runDesigner(Session{}.field(5, 20, 10, "HELLO", 'y', 'n').end()), 0);
-    EXPECT_EQ(readFile(definitions()), record(20, 5, 10, false, true, "HELLO"));
+    EXPECT_EQ(readFileBytes(definitions()), record(20, 5, 10, false, true, "HELLO"));
 }
 
 TEST_F(DesignerFieldsTest, RecordBytesOfOneField) {
     ASSERT_EQ(runDesigner(Session{}.field(3, 10, 5, "ABC", 'Y', 'N').end()), 0);
-    Bytes expected = {0x0A, 0x00, 0x03, 0x00, 0x05, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x41, 0x42, 0x43};
+    Bytes expected("\x0A\x00\x03\x00\x05\x00\x00\x00\xFF\xFF\x41\x42\x43", 13);
     expected.resize(90, 0x20);
-    EXPECT_EQ(readFile(definitions()), expected);
+    EXPECT_EQ(readFileBytes(definitions()), expected);
 }
 
 // Fields in the order accepted, whatever their places; refusals and an abandoned field
@@ -167,7 +137,7 @@ TEST_F(DesignerFieldsTest, AcceptedFieldsInOrderAndNothingElse) {
         .field(9, 60, 21, std::string(100, 'v'), 'n', 'n')
         .field(7, 30, 1, "again", 'y', 'n');
     ASSERT_EQ(runDesigner(session.end()), 0);
-    EXPECT_EQ(readFile(definitions()),
+    EXPECT_EQ(readFileBytes(definitions()),
               joined({record(5, 9, 3, true, false, "first"), record(40, 2, 10, true, true, ""),
                       record(60, 9, 21, false, false, std::string(80, 'v')),
                       record(30, 7, 1, false, true, "again")}));
@@ -183,17 +153,17 @@ TEST_F(DesignerFieldsTest, TwentiethFieldAcceptedAndTheNextRefused) {
     }
     session.refused(22, 40);
     ASSERT_EQ(runDesigner(session.end()), 0);
-    const Bytes saved = readFile(definitions());
+    const Bytes saved = readFileBytes(definitions()).value_or("");
     EXPECT_EQ(saved.size(), 1800u);
     EXPECT_EQ(saved, expected);
 }
 
 TEST_F(DesignerFieldsTest, OldFileOfFiveRecordsReplacedByTwo) {
-    writeFile(definitions(), Bytes(450, 0x5A));
+    writeFileBytes(definitions(), Bytes(450, 0x5A));
     Session session;
     session.field(4, 3, 5, "new", 'n', 'n').field(4, 20, 6, "", 'y', 'y');
     ASSERT_EQ(runDesigner(session.end()), 0);
-    EXPECT_EQ(readFile(definitions()),
+    EXPECT_EQ(readFileBytes(definitions()),
               joined({record(3, 4, 5, false, false, "new"), record(20, 4, 6, true, true, "")}));
 }
 
@@ -202,9 +172,9 @@ TEST_F(DesignerFieldsTest, NoFieldLeavesTheDefinitionsAlone) {
     EXPECT_FALSE(std::filesystem::exists(definitions()));
 
     const Bytes old(270, 0x41);
-    writeFile(definitions(), old);
+    writeFileBytes(definitions(), old);
     ASSERT_EQ(runDesigner(Session{}.to(10, 10).end()), 0);
-    EXPECT_EQ(readFile(definitions()), old);
+    EXPECT_EQ(readFileBytes(definitions()), old);
 }
 
 }  // namespace

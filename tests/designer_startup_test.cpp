@@ -58,7 +58,7 @@ protected:
     ScratchDirectory scratch_;
 };
 
-TEST_F(DesignerStartUp, ShowsTheBannerAndThePromptThenTheLoadedScreen) {
+TEST_F(DesignerStartUp, ShowsBannerAndPromptThenTheLoadedScreen) {
     writeImage(scratch_.path / "MENU.SCR", "MENU.SCR");
     TerminalSession session;
     startKovrix(session, scratch_.path);
@@ -177,7 +177,7 @@ TEST_F(DesignerStartUp, AMissingFileStopsWithFileNotFoundOnTheScreen) {
     EXPECT_EQ(waitForExit(session), 1);
 }
 
-TEST(DesignerStartUpRedirected, AMissingFileReportsOnStandardErrorAndLoadsNothing) {
+TEST(DesignerStartUpRedirected, MissingFileReportsOnStderrNoLoad) {
     ScratchDirectory scratch;
     const testsupport::RunResult run =
         testsupport::runProgram({KOVRIX_PATH, {}, "nope\r", scratch.path, 10s});
@@ -188,7 +188,7 @@ TEST(DesignerStartUpRedirected, AMissingFileReportsOnStandardErrorAndLoadsNothin
     EXPECT_TRUE(testsupport::directoryContents(scratch.path).empty());
 }
 
-TEST(DesignerStartUpRedirected, AReportAfterAnUnfinishedLineStartsOnANewLine) {
+TEST(DesignerStartUpRedirected, ReportAfterUnfinishedLineOnNewLine) {
     // The keys end while the name is typed: the prompt was the last text sent to the output.
     ScratchDirectory scratch;
     const testsupport::RunResult run =

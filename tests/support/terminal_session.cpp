@@ -1,11 +1,10 @@
 #include "tests/support/terminal_session.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "tests/support/pseudo_terminal.h"
 
 #ifdef HAVE_VTERM
 #include <vterm.h>
@@ -160,18 +160,22 @@ void startSession(TerminalSession& session, const SessionRequest& request) {
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
 
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(request.rows);
-    size.ws_col = static_cast<unsigned short>(request.cols);
-    const pid_t pid = ::forkpty(&session.master, nullptr, nullptr, &size);
-    if (pid < 0) throw std::runtime_error("forkpty failed");
+    PseudoTerminal pair;
+    if (!openPseudoTerminal(pair, false, request.rows, request.cols)) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        // The terminal becomes the program's controlling terminal and its standard streams.
+        if (::login_tty(pair.terminal) != 0) ::_exit(125);
         if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) ::_exit(126);
         ::execve(request.program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
+    ::close(pair.terminal);
+    session.master = pair.master;
     session.pid = pid;
-    ::fcntl(session.master, F_SETFD, FD_CLOEXEC);
 }
 
 void typeKeys(TerminalSession& session, std::string_view keys) {

@@ -1,15 +1,13 @@
 // Helpers for the designer's unit tests: keys typed through a pipe, a guard that turns a
 // run that runs out of keys into a failure, and a look at the screen while a box waits.
+// The end of the program comes back to the test through the console's end hook.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,32 +18,49 @@
 #include "console/text_screen.h"
 #include "designer/designer_state.h"
 #include "designer/field_table.h"
+#include "tests/support/console_cells.h"
+#include "tests/support/key_bytes.h"
 
 namespace designer::test {
 
-// Extended keys as the keyboard delivers them.
-inline const std::string UP("\0H", 2);
-inline const std::string LEFT("\0K", 2);
-inline const std::string RIGHT("\0M", 2);
-inline const std::string ALT_F("\0!", 2);
-inline const std::string ENTER = "\r";
-inline const std::string ESC = "\x1b";
+using testsupport::ALT_F;
+using testsupport::ENTER;
+using testsupport::ESC;
+using testsupport::LEFT;
+using testsupport::repeated;
+using testsupport::RIGHT;
+using testsupport::rowText;
+using testsupport::UP;
 
-inline std::string repeated(const std::string& key, int times) {
-    std::string keys;
-    for (int i = 0; i < times; ++i) keys += key;
-    return keys;
-}
+// The end of the program (or a failure stop), thrown where the program would exit.
+struct ProgramEnded {
+    int status;
+};
+
+struct WaitingScreen;
+// The screen screenWhileWaiting is waiting to be handed, or nullptr.
+inline WaitingScreen* screenWanted = nullptr;
+inline void takeWaitingScreen();
 
 // The end of the key input ends the program normally (exit code 0), which would make a test
-// that ran out of keys look passed; while a case runs, such an end exits with 1 instead.
+// that ran out of keys look passed; while a case runs, such an end is a failure instead. A
+// case that expects the end sets caseRunning to false, and the process then exits.
 inline bool caseRunning = false;
-inline void failOnEarlyEnd() {
+inline void endOfCase(int status) {
+    if (screenWanted) {
+        takeWaitingScreen();
+        throw ProgramEnded{status};
+    }
     if (caseRunning) {
-        static const char message[] = "the code under test read more keys than the test typed\n";
-        ssize_t ignored = ::write(STDERR_FILENO, message, sizeof message - 1);
-        (void)ignored;
-        ::_exit(1);
+        ADD_FAILURE() << "the code under test read more keys than the test typed";
+        throw ProgramEnded{status};
+    }
+}
+// A failure stop while screenWhileWaiting runs hands back the screen at that moment.
+inline void failureDuringCase(int) {
+    if (screenWanted) {
+        takeWaitingScreen();
+        throw ProgramEnded{console::EXIT_FAILURE_STOP};
     }
 }
 
@@ -70,14 +85,18 @@ struct KeyPipe {
     }
 };
 
+// The key pipe of the case now running, or nullptr.
+inline KeyPipe* caseKeys = nullptr;
+
 // Each case starts from the state at program start, with an empty key pipe.
 class DesignerTest : public ::testing::Test {
 protected:
     KeyPipe keys;
 
     void SetUp() override {
-        static const bool guardInstalled = std::atexit(failOnEarlyEnd) == 0;
-        ASSERT_TRUE(guardInstalled);
+        caseKeys = &keys;
+        console::setEndHook(endOfCase);
+        console::setFailureObserver(failureDuringCase);
         console::resetConsole();
         resetState();
         resetFieldTable();
@@ -86,19 +105,15 @@ protected:
     }
     void TearDown() override {
         caseRunning = false;
+        console::setEndHook(nullptr);
+        console::setFailureObserver(nullptr);
         keys.close();
+        caseKeys = nullptr;
     }
 };
 
 inline std::uint8_t& cellByte(int page, int row, int col, int which = 0) {
     return console::console().memory[console::cellOffset(page, row, col) + which];
-}
-
-// Text of columns first to last of a row of a page.
-inline std::string rowText(int page, int row, int first = 1, int last = console::SCREEN_COLS) {
-    std::string text;
-    for (int col = first; col <= last; ++col) text += static_cast<char>(cellByte(page, row, col));
-    return text;
 }
 
 // Gives a page bytes that differ from cell to cell and from page to page.
@@ -149,70 +164,41 @@ struct WaitingScreen {
     }
 };
 
-inline int waitingScreenFd = -1;
-
-// Sends the console state to the parent and ends the child at once.
-inline void sendWaitingScreen() {
-    WaitingScreen screen;
+inline void takeWaitingScreen() {
+    WaitingScreen& screen = *screenWanted;
+    screenWanted = nullptr;
     screen.memory = console::console().memory;
     screen.cursors = console::console().cursors;
     screen.fieldCount = state().fieldCount;
     screen.taken = true;
-    const char* bytes = reinterpret_cast<const char*>(&screen);
-    std::size_t done = 0;
-    while (done < sizeof screen) {
-        const ssize_t n = ::write(waitingScreenFd, bytes + done, sizeof screen - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::_exit(0);
 }
 
-// Runs the code in a child process whose keys end after typedKeys: when it reads past them
-// the program ends (a normal end, or a failure stop from the line editor), and the child
-// hands back the screen as it stood at that moment. Page contents and cursors survive the
-// ending; the active and visible pages do not, so they are not handed back.
+// Runs the code with keys that end after typedKeys: when it reads past them the program
+// ends (a normal end, or a failure stop from the line editor), and the screen as it stood at
+// that moment is handed back. Page contents and cursors survive the ending; the active and
+// visible pages do not, so they are not handed back. Afterwards the console, the designer's
+// state and the field table are as before the run, and keys come from the case's key pipe
+// again (any it had read ahead are dropped).
 inline WaitingScreen screenWhileWaiting(const std::function<void()>& code,
                                         std::string_view typedKeys = {}) {
+    const console::ConsoleState consoleBefore = console::console();
+    const DesignerState stateBefore = state();
+    const FieldTable fieldsBefore = fieldTable();
     WaitingScreen screen;
-    int result[2];
-    if (::pipe(result) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return screen;
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(result[0]);
-        waitingScreenFd = result[1];
-        caseRunning = false;
-        int keys[2];
-        if (::pipe(keys) != 0) ::_exit(2);
-        if (::write(keys[1], typedKeys.data(), typedKeys.size()) !=
-            static_cast<ssize_t>(typedKeys.size())) {
-            ::_exit(2);
-        }
-        ::close(keys[1]);
-        console::setKeyboardInput(keys[0]);
-        std::atexit(sendWaitingScreen);
-        console::setFailureObserver([](int) { sendWaitingScreen(); });
+    KeyPipe keys;
+    keys.type(typedKeys);
+    screenWanted = &screen;
+    try {
         code();
-        ::_exit(3);  // the code returned without waiting for a key
+    } catch (const ProgramEnded&) {
     }
-    ::close(result[1]);
-    char* bytes = reinterpret_cast<char*>(&screen);
-    std::size_t done = 0;
-    while (done < sizeof screen) {
-        const ssize_t n = ::read(result[0], bytes + done, sizeof screen - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(result[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(done == sizeof screen && screen.taken)
-        << "the code did not wait for a key (child status " << status << ")";
+    screenWanted = nullptr;
+    keys.close();
+    if (caseKeys && caseKeys->readEnd >= 0) console::setKeyboardInput(caseKeys->readEnd);
+    console::console() = consoleBefore;
+    state() = stateBefore;
+    fieldTable() = fieldsBefore;
+    EXPECT_TRUE(screen.taken) << "the code did not wait for a key";
     return screen;
 }
 

@@ -1,0 +1,29 @@
+// The keys as the programs receive them: the KeyPress type and the scan codes they act on.
+#pragma once
+
+#include <string>
+
+namespace console {
+
+// Empty (no key waiting), one character byte 1 to 255, or the byte 0 and a scan code.
+using KeyPress = std::string;
+
+// Scan codes of the extended keys the programs act on.
+inline constexpr int SCAN_ALT_F = 33;
+inline constexpr int SCAN_F1 = 59;
+inline constexpr int SCAN_F10 = 68;
+inline constexpr int SCAN_HOME = 71;
+inline constexpr int SCAN_UP = 72;
+inline constexpr int SCAN_LEFT = 75;
+inline constexpr int SCAN_RIGHT = 77;
+inline constexpr int SCAN_END = 79;
+inline constexpr int SCAN_DOWN = 80;
+inline constexpr int SCAN_INS = 82;
+inline constexpr int SCAN_DEL = 83;
+inline constexpr int SCAN_CTRL_LEFT = 115;
+inline constexpr int SCAN_CTRL_RIGHT = 116;
+inline constexpr int SCAN_CTRL_END = 117;
+inline constexpr int SCAN_F11 = 133;
+inline constexpr int SCAN_F12 = 134;
+
+}  // namespace console
