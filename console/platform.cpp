@@ -45,6 +45,15 @@ void sendToTerminal(std::string_view bytes) {
     holdEndingSignals(false);
 }
 
+// The program's name as the user types it: the module name in lower case, blanks dropped.
+std::string programName() {
+    std::string name;
+    for (const char c : moduleName()) {
+        if (c != ' ') name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return name;
+}
+
 void restoreModeAtExit() {
     restoreTerminalMode();
 }
@@ -88,7 +97,8 @@ void refreshDisplay() {
         view = clearedTerminal();
         out = CLEAR_TERMINAL;
     }
-    out += renderChanges(view, console());
+    out += terminalTooSmall(view) ? renderSmallTerminalNotice(view, console(), programName())
+                                  : renderChanges(view, console());
     if (!out.empty()) sendToTerminal(out);
 }
 

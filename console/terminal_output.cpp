@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "console/cga_palette.h"
 #include "console/cp437.h"
@@ -451,6 +453,43 @@ std::string renderChanges(TerminalView& view, ConsoleState& state) {
     std::string out;
     writeChanges(out, view, goal);
     placeCursor(out, view, goal, state);
+    out.append(state.tone.bellsPending, '\a');
+    state.tone.bellsPending = 0;
+    return out;
+}
+
+bool terminalTooSmall(const TerminalView& view) {
+    return view.rows < MIN_TERMINAL_ROWS || view.cols < MIN_TERMINAL_COLS;
+}
+
+std::string renderSmallTerminalNotice(TerminalView& view, ConsoleState& state,
+                                      std::string_view program) {
+    std::string out;
+    if (!view.noticeShown) {
+        const std::string need = std::string(program) + " needs a terminal of at least " +
+                                 std::to_string(MIN_TERMINAL_COLS) + " \u00d7 " +
+                                 std::to_string(MIN_TERMINAL_ROWS) + ";";
+        const std::string size =
+            "this one is " + std::to_string(view.cols) + " \u00d7 " + std::to_string(view.rows);
+        // Cells a line takes: UTF-8 continuation bytes take none.
+        const auto cells = [](const std::string& line) {
+            return static_cast<int>(std::count_if(line.begin(), line.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            }));
+        };
+        // One line where it fits, else broken after the semicolon.
+        std::vector<std::string> lines = {need + " " + size};
+        if (cells(lines[0]) > view.cols) lines = {need, size};
+        out = std::string(CLEAR_TERMINAL) + "\x1b[?25l";
+        int row = std::max(1, (view.rows - static_cast<int>(lines.size())) / 2 + 1);
+        for (const std::string& line : lines) {
+            const int col = std::max(1, (view.cols - cells(line)) / 2 + 1);
+            out += "\x1b[" + std::to_string(row++) + ";" + std::to_string(col) + "H" + line;
+        }
+        view = clearedView(view.rows, view.cols, view.depth);
+        view.noticeShown = true;
+        view.cursorShown = 0;
+    }
     out.append(state.tone.bellsPending, '\a');
     state.tone.bellsPending = 0;
     return out;

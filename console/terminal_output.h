@@ -38,7 +38,14 @@ struct TerminalView {
     int cursorStyle = -1;  // the DECSCUSR style in force; -1 when not known
     // The terminal repeats the ASCII character before REP (CSI n b); not every terminal does.
     bool repeatsCharacters = false;
+    bool noticeShown = false;  // the terminal shows the too-small notice, not the screen
 };
+
+// The smallest terminal that shows the screen: 80 columns, rows 1 to 24 (row 25 is drawn
+// where the terminal has it).
+inline constexpr int MIN_TERMINAL_ROWS = 24;
+inline constexpr int MIN_TERMINAL_COLS = 80;
+bool terminalTooSmall(const TerminalView& view);
 
 // Whether the terminal takes REP after an ASCII character: xterm itself (it sets XTERM_VERSION)
 // and tmux (it sets TMUX) do; others that call themselves xterm may not.
@@ -63,5 +70,11 @@ inline constexpr std::string_view LEAVE_TERMINAL = "\x1b[0m\x1b[0 q\x1b[?25h\x1b
 // only where that leaves exactly them and touches nothing beyond the screen. The terminal is
 // taken to wait to wrap after a write in its last column, as xterm and its kin do.
 std::string renderChanges(TerminalView& view, ConsoleState& state);
+
+// In place of the screen on a terminal too small for it: the line "<program> needs a
+// terminal of at least 80 × 24; this one is C × R", centred on a cleared terminal (once),
+// and the pending bells. The screen is drawn whole again once the size changes.
+std::string renderSmallTerminalNotice(TerminalView& view, ConsoleState& state,
+                                      std::string_view program);
 
 }  // namespace console

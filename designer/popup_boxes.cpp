@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/ascii.h"
-#include "console/keyboard.h"
 #include "console/line_input.h"
 #include "console/text_screen.h"
 #include "designer/design_pages.h"
+#include "designer/designer_keys.h"
 
 namespace designer {
 
@@ -113,7 +113,7 @@ void drawFrame(std::int16_t left, std::int16_t top, std::int16_t right, std::int
 void showMessage(std::string_view text) {
     openBox({textLength(text), 5, 7, MESSAGE_FOREGROUND, MESSAGE_BACKGROUND, text});
     console::tone(200, 2);
-    console::waitForKey();  // any one key, ordinary or extended, closes the box
+    nextKey();  // any one key, ordinary or extended, closes the box
     closeBoxPage();
 }
 
@@ -144,7 +144,7 @@ std::string askYesNo(std::string_view question) {
         {textLength(question) + 3, 5, 7, MESSAGE_FOREGROUND, MESSAGE_BACKGROUND, question, "    "});
     console::locate(6, box.right - 2);
     char answer = 0;
-    while (answer != 'Y' && answer != 'N') answer = console::upperAscii(console::readChars(1)[0]);
+    while (answer != 'Y' && answer != 'N') answer = console::upperAscii(nextKey()[0]);
     closeBoxPage();
     return std::string(1, answer);
 }

@@ -1,6 +1,6 @@
 #include "designer/run_state.h"
 
-#include "console/keyboard.h"
+#include "designer/designer_keys.h"
 
 namespace designer {
 
@@ -24,7 +24,7 @@ DesignerCursor designerCursor() {
 
 void waitKey(std::string& keyText) {
     keyText.clear();
-    keyText = console::waitForKey();
+    keyText = nextKey();
 }
 
 }  // namespace designer

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/support/failure_report.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
@@ -175,6 +176,38 @@ TEST_F(DesignerFieldsTest, NoFieldLeavesTheDefinitionsAlone) {
     writeFileBytes(definitions(), old);
     ASSERT_EQ(runDesigner(Session{}.to(10, 10).end()), 0);
     EXPECT_EQ(readFileBytes(definitions()), old);
+}
+
+// Piped keys that run out before the final Esc, wherever the designer waits: the failure
+// "Input past end of file", status 1, and no file written, an old one kept.
+TEST_F(DesignerFieldsTest, KeysEndingBeforeEscSaveNothing) {
+    const Bytes old(90, 0x41);
+    const Bytes oneField = Session{}.field(3, 10, 5, "ABC", 'y', 'n').keys;
+    const struct {
+        const char* where;
+        Bytes keys;
+    } cases[] = {
+        {"no key at all", ""},
+        {"command loop", oneField},
+        {"command loop, extended key half typed", oneField + Bytes(1, '\0')},
+        {"highlighting", oneField + Session{}.to(8, 8).keys + ALT_F + RIGHT},
+        {"message box", oneField + Session{3, 15, ""}.to(3, 9).keys + ALT_F},
+        {"default value", oneField + Session{}.to(8, 8).keys + ALT_F + ENTER + "xy"},
+        {"first yes/no", oneField + Session{}.to(8, 8).keys + ALT_F + ENTER + ENTER + "q"},
+        {"second yes/no", oneField + Session{}.to(8, 8).keys + ALT_F + ENTER + ENTER + "y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        writeFileBytes(definitions(), old);
+        const testsupport::RunResult run =
+            testsupport::runProgram({KOVRIX_PATH, {"MENU"}, c.keys, scratch.path});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_TRUE(testsupport::isReport(run.err, "Input past end of file", "KOVRIX  "));
+        EXPECT_EQ(readFileBytes(definitions()), old);
+    }
+    // With the Esc the same keys save the field.
+    ASSERT_EQ(runDesigner(oneField + ESC), 0);
+    EXPECT_EQ(readFileBytes(definitions()), record(10, 3, 5, false, true, "ABC"));
 }
 
 }  // namespace
