@@ -43,7 +43,8 @@ grep -q '^{"Customer number":"12345",.*"Name":"nn",' "$work/out.jsonl" ||
     fail "record: $(cat "$work/out.jsonl")"
 tm kill-session -t session
 
-# fill | cat: the form on the terminal, only the records down the pipe.
+# fill | cat: the form on the terminal (the small-terminal notice too), only the records
+# down the pipe.
 cat >"$work/piped.sh" <<SCRIPT
 cd "$work"
 "$scrkit" fill FORM | cat >piped
@@ -53,7 +54,12 @@ SCRIPT
 start_pane piped "$work/piped.sh"
 wait_until runs || fail "scrkit fill | cat did not start"
 expect_row 6 '║  Name    : ______________________________                                    ║'
+# The controlling terminal's size counts: too narrow, it shows the notice, keys still act.
+tm resize-window -t piped -x 72 -y 25
+wait_until row_is 13 '    scrkit needs a terminal of at least 80 × 24; this one is 72 × 25' ||
+    fail "no notice: row 13 is '$(row 13)'"
 tm send-keys -t "$pane" Tab Tab Tab Tab B o Enter
+tm resize-window -t piped -x 80 -y 25
 expect_row 6 '║  Name    : Bo____________________________                                    ║'
 tm send-keys -t "$pane" F10
 wait_until written "$work/piped_status" || fail "scrkit fill | cat did not end"
