@@ -17,7 +17,7 @@ scrkit="$build/kit/scrkit"
 # The bench directory sits beside the build on the same disk, so fsync meets a real disk.
 work=$(mktemp -d -p "$build")
 trap 'rm -rf "$work"' EXIT
-cp "$build/FORM.SCR" "$build/FORM.DEF" "$work/"
+cp "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$work/"
 
 # Each record: four Tabs to the necessary Name, a name, F10; then Esc on the fresh form.
 for i in $(seq "$records"); do printf '\t\t\t\tCustomer %d\0D' "$i"; done >"$work/keys"

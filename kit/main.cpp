@@ -4,6 +4,7 @@
 
 #include "kit/check_command.h"
 #include "kit/command_line.h"
+#include "kit/export_command.h"
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
 #include "kit/show_command.h"
@@ -23,7 +24,7 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"show", kit::showCommand, "write the screen to standard output, in colour on a terminal"},
     {"fields", kit::fieldsCommand, "list the fields: a table, --json or --csv"},
     {"check", kit::checkCommand, "check that the .SCR and .DEF are sound"},
-    {"export", nullptr, "write the form as .png, .html, .txt or .bin"},
+    {"export", kit::exportCommand, "write the form as .png, .html, .txt or .bin"},
     {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
 };
 

@@ -39,7 +39,7 @@ RunResult scrkit(const std::vector<std::string>& arguments, const fs::path& dire
 }
 
 RunResult onExample(const std::vector<std::string>& arguments) {
-    return scrkit(arguments, BINARY_DIR);
+    return scrkit(arguments, EXAMPLE_FORM_DIR);
 }
 
 struct FieldSpec {
@@ -579,7 +579,7 @@ TEST(ScrkitProgram, WriteErrorOnStandardOutput) {
     testsupport::RunRequest request;
     request.program = "/bin/sh";
     request.arguments = {"-c", std::string("exec \"$0\" fields FORM >/dev/full"), SCRKIT_PATH};
-    request.directory = BINARY_DIR;
+    request.directory = EXAMPLE_FORM_DIR;
     const RunResult result = testsupport::runProgram(request);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "scrkit: standard output: No space left on device\n");

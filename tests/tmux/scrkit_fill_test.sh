@@ -8,7 +8,7 @@ build=$(realpath "$3")
 scrkit=$(realpath "$4")
 . "$(dirname "$0")/lib.sh" scrkit-fill
 
-cp "$build/FORM.SCR" "$build/FORM.DEF" "$work/"
+cp "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$work/"
 runs() { display_is '#{pane_dead}' 0 && raw_mode; }
 
 # A whole session with the records appended to a file.

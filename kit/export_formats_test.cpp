@@ -1,0 +1,69 @@
+// The export formats: which extension names which, and the content of the plain formats.
+
+#include "kit/export_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "designer/field_table.h"
+
+namespace {
+
+using kit::ExportFormat;
+
+// A screen of blanks in 07h with a few cells set.
+kit::Form smallForm() {
+    kit::Form form;
+    form.name = "SMALL";
+    for (std::size_t i = 0; i < form.screen.size(); i += 2) {
+        form.screen[i] = 0x20;
+        form.screen[i + 1] = 0x07;
+    }
+    form.screen[0] = 0x01;     // row 1, column 1: the smiling face
+    form.screen[2] = 0x7F;     // row 1, column 2: the house
+    form.screen[4] = 0x00;     // row 1, column 3: shows as a blank
+    form.screen[160] = 0xBA;   // row 2, column 1: the double vertical line
+    form.screen[3998] = 'Z';   // row 25, column 80
+    form.screen[3999] = 0x9E;  // with the blink bit
+    form.fields.push_back({1, 2, 3, 4, false, true, "Name", "Bo"});
+    return form;
+}
+
+TEST(ExportFormat, ExtensionOfTheLastPartNamesTheFormat) {
+    const struct {
+        const char* output;
+        std::optional<ExportFormat> format;
+    } cases[] = {
+        {"form.png", ExportFormat::Png},
+        {"OUT.PNG", ExportFormat::Png},
+        {"a/b.html", ExportFormat::Html},
+        {"x.y.TxT", ExportFormat::Text},
+        {"s\\FORM.bin", ExportFormat::Binary},
+        {"form.htm", std::nullopt},
+        {"form.jpeg", std::nullopt},
+        {"form", std::nullopt},
+        {"dir.png/form", std::nullopt},
+        {"form.png.gz", std::nullopt},
+        {"form.", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kit::formatForOutput(c.output), c.format) << c.output;
+    }
+}
+
+TEST(ExportFormat, BinaryIsTheImageAsStoredWithoutFieldColours) {
+    const kit::Form form = smallForm();
+    const kit::ExportContent content = kit::exportContent(form, ExportFormat::Binary, true);
+    EXPECT_EQ(content.bytes, std::string(form.screen.begin(), form.screen.end()));
+    EXPECT_EQ(content.bytes.size(), 4000u);
+}
+
+TEST(ExportFormat, PngIsMadeOfTheScreen) {
+    const kit::ExportContent content = kit::exportContent(smallForm(), ExportFormat::Png, true);
+    EXPECT_EQ(content.error, "");
+    ASSERT_GT(content.bytes.size(), 24u);
+    EXPECT_EQ(content.bytes.substr(1, 3), "PNG");
+}
+
+}  // namespace

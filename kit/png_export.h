@@ -1,0 +1,19 @@
+// A form's screen as a PNG picture of the PC display, drawn by libansilove.
+#pragma once
+
+#include <string>
+
+#include "kit/form.h"
+
+namespace kit {
+
+struct PngResult {
+    std::string png;    // the PNG file's bytes; empty on failure
+    std::string error;  // why it failed
+};
+
+// The screen in the PC's 8 x 16 font and the 16 text colours, 640 x 400 pixels; blink is
+// not shown.
+PngResult pngImage(const Screen& screen);
+
+}  // namespace kit
