@@ -214,8 +214,19 @@ TEST_F(FillTest, RefusesAReadOnlyOutputFile) {
     const std::string keys = TAB + "Ann" + F10;
     writeFileBytes(scratch.path / "old.jsonl", ANN);
     ::chmod((scratch.path / "old.jsonl").c_str(), 0444);
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
-    const RunResult readOnly = fill(keys, {"-o", "old.jsonl"});
+    RunResult readOnly;
+    if (::geteuid() == 0) {
+        // The superuser writes read-only files: run scrkit as an ordinary user instead.
+        if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
+        ::chmod(scratch.path.c_str(), 0755);
+        readOnly = testsupport::runProgram({"/usr/bin/setpriv",
+                                            {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                             SCRKIT_PATH, "fill", "-o", "old.jsonl", "FORM"},
+                                            keys,
+                                            scratch.path});
+    } else {
+        readOnly = fill(keys, {"-o", "old.jsonl"});
+    }
     EXPECT_EQ(readOnly.err, "scrkit: old.jsonl: Permission denied\n");
     EXPECT_EQ(readOnly.exitStatus, 1);
     EXPECT_EQ(file("old.jsonl"), ANN);
