@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/line_editor.h"
+#include "console/keyboard.h"
 #include "console/platform.h"
 #include "console/text_screen.h"
 #include "kit/command_line.h"
@@ -88,6 +89,7 @@ int fillCommand(int argc, char** argv) {
 
     console::setTerminalOutput(drawingOutput());
     console::startConsole(argc, argv, "SCRKIT");
+    console::setBellForUnmappedCharacters(true);
     const FillEnd end = runFillSession(*form, output, repeat);
     leaveScreen();
     closeRecordFile(output.file);
