@@ -37,12 +37,13 @@ wait_for() {
     return 1
 }
 form_shown() { tm capture-pane -p -t readme | grep -q 'CUSTOMER RECORD'; }
+form_shown_or_ended() { form_shown || [ -s "$scratch/first.status" ]; }
 ended() { [ -s "$scratch/$1.status" ]; }
 
 echo "README check: building a fresh clone and opening the example form in kovrix"
-if ! wait_for 1200 form_shown; then
+if ! wait_for 1200 form_shown_or_ended || ! form_shown; then
     echo "README check: the first command did not show the example form"
-    tm capture-pane -p -t readme
+    tm capture-pane -p -S -40 -t readme
     exit 1
 fi
 tm send-keys -t readme Escape

@@ -387,8 +387,10 @@ DecodedKey decodeKey(std::string_view bytes, bool inputIdle) {
     if (character.status == DecodeStatus::Incomplete) return unfinished(bytes.size(), inputIdle);
     if (character.status == DecodeStatus::Discarded) return discarded(character.length);
     const int byte = cp437FromUnicode(character.codePoint);
-    return byte > 0 ? characterKey(character.length, static_cast<unsigned char>(byte))
-                    : discarded(character.length);
+    if (byte > 0) return characterKey(character.length, static_cast<unsigned char>(byte));
+    DecodedKey unmapped = discarded(character.length);
+    unmapped.unmapped = true;
+    return unmapped;
 }
 
 }  // namespace console

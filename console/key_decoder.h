@@ -21,6 +21,7 @@ struct DecodedKey {
     DecodeStatus status = DecodeStatus::Incomplete;
     std::size_t length = 0;  // bytes taken from the front of the input (0 when incomplete)
     KeyPress key;            // the key, when status is Key
+    bool unmapped = false;   // Discarded: a well-formed character code page 437 has no form for
 };
 
 // Decodes the first key of bytes. inputIdle says that no further byte is coming for now (none

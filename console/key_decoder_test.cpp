@@ -258,6 +258,15 @@ TEST(KeyDecoderTest, NoSequenceIsDeliveredInPart) {
     }
 }
 
+TEST(KeyDecoderTest, UnmappedCharacterIsDroppedAndSaidSo) {
+    const DecodedKey euro = decodeKey("\xe2\x82\xac", false);
+    EXPECT_EQ(euro.status, DecodeStatus::Discarded);
+    EXPECT_EQ(euro.length, 3u);
+    EXPECT_TRUE(euro.unmapped);
+    EXPECT_FALSE(decodeKey("\xff", false).unmapped);  // malformed, not a character
+    EXPECT_FALSE(decodeKey("\x1b[99~", false).unmapped);
+}
+
 TEST(KeyDecoderTest, LoneEscapeIsEscOnlyOnceTheInputIsIdle) {
     EXPECT_EQ(decodeKey("\x1b", false).status, DecodeStatus::Incomplete);
     const DecodedKey idle = decodeKey("\x1b", true);

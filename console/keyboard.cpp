@@ -12,6 +12,7 @@
 #include "console/key_decoder.h"
 #include "console/platform.h"
 #include "console/terminal_mode.h"
+#include "console/text_screen.h"
 
 namespace console {
 
@@ -29,6 +30,7 @@ struct KeyboardInput {
 };
 
 KeyboardInput input;
+bool bellForUnmapped = false;
 KeyHook keyHook = nullptr;
 
 KeyboardInput& source() {
@@ -94,6 +96,7 @@ KeyPress pollTerminal() {
         if (decoded.status == DecodeStatus::Incomplete) return {};
         input.pending.erase(0, decoded.length);
         if (decoded.status == DecodeStatus::Key) return decoded.key;
+        if (decoded.unmapped && bellForUnmapped) ringBell();
     }
     if (input.ended) endAfterHangup();  // a terminal's input ends only when it is gone
     return {};
@@ -113,6 +116,10 @@ bool keyReady() {
 }
 
 }  // namespace
+
+void setBellForUnmappedCharacters(bool on) {
+    bellForUnmapped = on;
+}
 
 void setKeyboardInput(int fd) {
     input = KeyboardInput{};

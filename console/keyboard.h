@@ -37,6 +37,10 @@ void flushKeyboard();
 // Where keys come from: standard input by default. Tests hand in a pipe.
 void setKeyboardInput(int fd);
 
+// When on, a character typed on a terminal that code page 437 has no form for rings the bell
+// (it is dropped either way). Off at start.
+void setBellForUnmappedCharacters(bool on);
+
 // When set, called each time the program looks for a key (every pollKey), before the input
 // is read: tests and fuzzers check the program's state there. nullptr removes it.
 using KeyHook = void (*)();

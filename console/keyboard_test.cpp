@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/failure_stop.h"
+#include "console/text_screen.h"
 #include "tests/support/pseudo_terminal.h"
 
 namespace console {
@@ -57,6 +58,20 @@ TEST_F(TerminalKeyboardTest, SequencesBecomeKeys) {
     EXPECT_EQ(pollKey(), "\x82");
     EXPECT_EQ(pollKey(), std::string("\0\x21", 2));
     EXPECT_EQ(pollKey(), "");
+}
+
+// A character code page 437 has no form for (the euro sign) is dropped; only when asked
+// for does it ring the bell.
+TEST_F(TerminalKeyboardTest, UnmappedCharacterRingsTheBellOnlyWhenAsked) {
+    for (const bool bell : {false, true}) {
+        SCOPED_TRACE(bell ? "bell on" : "bell off");
+        resetConsole();
+        setBellForUnmappedCharacters(bell);
+        type("\xe2\x82\xacx");
+        EXPECT_EQ(pollKey(), "x");
+        EXPECT_EQ(console().tone.bellsPending, bell ? 1u : 0u);
+    }
+    setBellForUnmappedCharacters(false);
 }
 
 TEST_F(TerminalKeyboardTest, LoneEscapeIsEscWithoutPollKeyWaiting) {

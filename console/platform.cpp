@@ -19,7 +19,8 @@ namespace {
 
 bool stdinTerminal = false;
 bool stdoutTerminal = false;
-bool drawing = false;  // standard output is a terminal and shows the visible page
+int terminalFd = STDOUT_FILENO;  // where the screen is drawn; -1: nowhere
+bool drawing = false;            // standard output is a terminal and shows the visible page
 bool finished = false;
 TerminalView view;
 
@@ -27,7 +28,7 @@ TerminalView clearedTerminal() {
     int rows = SCREEN_ROWS;
     int cols = SCREEN_COLS;
     winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    if (::ioctl(terminalFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
         rows = size.ws_row;
         cols = size.ws_col;
     }
@@ -40,7 +41,7 @@ TerminalView clearedTerminal() {
 // All of bytes in one write(2) (more only if the terminal takes part of them).
 void sendToTerminal(std::string_view bytes) {
     holdEndingSignals(true);
-    writeAll(STDOUT_FILENO, bytes);
+    writeAll(terminalFd, bytes);
     holdEndingSignals(false);
 }
 
@@ -64,10 +65,10 @@ void startConsole(int argc, char** argv, std::string_view name) {
     setCommandLine(argc, argv);
     setModuleName(name);
     stdinTerminal = ::isatty(STDIN_FILENO) == 1;
-    stdoutTerminal = ::isatty(STDOUT_FILENO) == 1;
-    console().echoToStdout = !stdoutTerminal;
+    stdoutTerminal = terminalFd >= 0 && ::isatty(terminalFd) == 1;
+    console().echoToStdout = terminalFd == STDOUT_FILENO && !stdoutTerminal;
     console().tone.silent = !stdoutTerminal;
-    handleEndingSignals(stdoutTerminal ? LEAVE_TERMINAL : std::string_view{});
+    handleEndingSignals(stdoutTerminal ? LEAVE_TERMINAL : std::string_view{}, terminalFd);
     if (stdinTerminal) {
         enterRawMode(STDIN_FILENO);
         std::atexit(restoreModeAtExit);
@@ -78,6 +79,10 @@ void startConsole(int argc, char** argv, std::string_view name) {
         sendToTerminal(CLEAR_TERMINAL);
         drawing = true;
     }
+}
+
+void setTerminalOutput(int fd) {
+    terminalFd = fd;
 }
 
 bool inputIsTerminal() {

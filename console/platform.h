@@ -12,7 +12,13 @@ namespace console {
 // handlers that put the terminal back. moduleName is the 8-character name of the report.
 void startConsole(int argc, char** argv, std::string_view moduleName);
 
+// Where the screen is drawn, set before startConsole: standard output by default; a program
+// whose standard output carries data gives the controlling terminal, or -1 for nowhere.
+// Only the default output also takes the echo of written text when it is not a terminal.
+void setTerminalOutput(int fd);
+
 bool inputIsTerminal();
+// True when the screen is drawn on a terminal (standard output unless setTerminalOutput).
 bool outputIsTerminal();
 
 // Brings the terminal up to date with the visible page, its cursor and pending bells.

@@ -23,6 +23,7 @@ volatile sig_atomic_t rawModeActive = 0;
 
 char leaveBytes[64];
 std::size_t leaveLength = 0;
+int leaveFd = STDOUT_FILENO;
 
 char temporaryPath[PATH_MAX + 1];
 volatile sig_atomic_t temporaryFileSet = 0;
@@ -70,7 +71,7 @@ sigset_t heldSignalSet() {
 // async-signal-safe calls.
 void putTerminalBack(int when) {
     if (leaveLength > 0) {
-        const ssize_t ignored = ::write(STDOUT_FILENO, leaveBytes, leaveLength);
+        const ssize_t ignored = ::write(leaveFd, leaveBytes, leaveLength);
         (void)ignored;
     }
     if (rawModeActive) ::tcsetattr(rawFd, when, &savedSettings);
@@ -167,7 +168,8 @@ void restoreTerminalMode() {
     rawModeActive = 0;
 }
 
-void handleEndingSignals(std::string_view leaveSequence) {
+void handleEndingSignals(std::string_view leaveSequence, int terminalFd) {
+    leaveFd = terminalFd;
     leaveLength = std::min(leaveSequence.size(), sizeof leaveBytes);
     if (leaveLength > 0) std::memcpy(leaveBytes, leaveSequence.data(), leaveLength);
     ::signal(SIGPIPE, SIG_IGN);  // a write to a closed pipe fails with EPIPE instead

@@ -14,13 +14,14 @@ void restoreTerminalMode();
 
 // The signals of the run (those ignored from the start stay ignored). Every signal whose
 // default ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, the real-time
-// signals ...): the handler writes leaveSequence to standard output (when not empty), puts
-// the terminal settings back, removes the registered temporary file and ends the program
-// with status 128 + signal. SIGPIPE and SIGXFSZ are ignored, so the write fails instead. A
-// fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT) puts the terminal back,
-// then takes its default action; a sanitizer build leaves faults to the sanitizer. SIGTSTP
-// puts the terminal back and stops; SIGCONT takes raw mode again and asks for a redraw.
-void handleEndingSignals(std::string_view leaveSequence);
+// signals ...): the handler writes leaveSequence to terminalFd (when not empty; 1 is
+// standard output), puts the terminal settings back, removes the registered temporary file
+// and ends the program with status 128 + signal. SIGPIPE and SIGXFSZ are ignored, so the
+// write fails instead. A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT)
+// puts the terminal back, then takes its default action; a sanitizer build leaves faults to
+// the sanitizer. SIGTSTP puts the terminal back and stops; SIGCONT takes raw mode again and
+// asks for a redraw.
+void handleEndingSignals(std::string_view leaveSequence, int terminalFd = 1);
 // Holds the ending signals and SIGTSTP back while true, so that they never cut a write to
 // the terminal.
 void holdEndingSignals(bool hold);

@@ -6,6 +6,7 @@
 #include "kit/command_line.h"
 #include "kit/export_command.h"
 #include "kit/fields_command.h"
+#include "kit/fill_command.h"
 #include "kit/show_command.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"fields", kit::fieldsCommand, "list the fields: a table, --json or --csv"},
     {"check", kit::checkCommand, "check that the .SCR and .DEF are sound"},
     {"export", kit::exportCommand, "write the form as .png, .html, .txt or .bin"},
-    {"fill", nullptr, "key records into the form; JSON Lines or CSV out"},
+    {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
 };
 
 constexpr std::string_view VERSION_LINE = "scrkit " SCRKIT_VERSION "\n";

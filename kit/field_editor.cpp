@@ -1,0 +1,114 @@
+#include "kit/field_editor.h"
+
+#include <algorithm>
+
+#include "console/keyboard.h"
+
+namespace kit {
+
+namespace {
+
+constexpr char BACKSPACE = 8;
+constexpr char CTRL_U = 21;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isSign(char c) {
+    return c == '+' || c == '-';
+}
+
+// The text after typing byte at the edit position, or nothing when it would outgrow the field.
+bool typedText(const FieldEditor& editor, const Field& field, char byte, std::string& result) {
+    result = editor.text;
+    const auto at = static_cast<std::size_t>(editor.position);
+    if (editor.insertMode || at == result.size()) {
+        result.insert(at, 1, byte);
+    } else {
+        result[at] = byte;
+    }
+    return static_cast<int>(result.size()) <= field.length;
+}
+
+// A numeric field takes digits, one sign in front and one decimal point.
+bool numericAccepts(const FieldEditor& editor, const std::string& result, char byte) {
+    const bool signFirst = !editor.text.empty() && isSign(editor.text[0]);
+    if (editor.insertMode && editor.position == 0 && signFirst) return false;  // before the sign
+    if (isDigit(byte)) return true;
+    if (isSign(byte)) {
+        return editor.position == 0 && std::count_if(result.begin(), result.end(), isSign) == 1;
+    }
+    if (byte == '.') return std::count(result.begin(), result.end(), '.') == 1;
+    return false;
+}
+
+EditOutcome typeByte(FieldEditor& editor, const Field& field, char byte) {
+    std::string result;
+    if (!typedText(editor, field, byte, result)) return EditOutcome::Refused;
+    if (field.numeric && !numericAccepts(editor, result, byte)) return EditOutcome::Refused;
+    editor.text = std::move(result);
+    ++editor.position;
+    return EditOutcome::Done;
+}
+
+EditOutcome extendedKey(FieldEditor& editor, int scanCode) {
+    const int end = static_cast<int>(editor.text.size());
+    switch (scanCode) {
+        case console::SCAN_LEFT:
+            editor.position = std::max(editor.position - 1, 0);
+            return EditOutcome::Done;
+        case console::SCAN_RIGHT:
+            editor.position = std::min(editor.position + 1, end);
+            return EditOutcome::Done;
+        case console::SCAN_HOME:
+            editor.position = 0;
+            return EditOutcome::Done;
+        case console::SCAN_END:
+            editor.position = end;
+            return EditOutcome::Done;
+        case console::SCAN_INS:
+            editor.insertMode = !editor.insertMode;
+            return EditOutcome::Done;
+        case console::SCAN_DEL:
+            if (editor.position < end)
+                editor.text.erase(static_cast<std::size_t>(editor.position), 1);
+            return EditOutcome::Done;
+        default:
+            return EditOutcome::NotMine;
+    }
+}
+
+}  // namespace
+
+FieldEditor startField(const Field& field) {
+    FieldEditor editor;
+    editor.text = field.defaultValue.substr(0, static_cast<std::size_t>(std::max(field.length, 0)));
+    const std::size_t last = editor.text.find_last_not_of(' ');
+    editor.text.erase(last == std::string::npos ? 0 : last + 1);
+    editor.position = static_cast<int>(editor.text.size());
+    return editor;
+}
+
+EditOutcome editField(FieldEditor& editor, const Field& field, std::string_view key) {
+    if (key.empty()) return EditOutcome::NotMine;
+    const char first = key[0];
+    if (first == '\0') {
+        return key.size() == 2 ? extendedKey(editor, static_cast<unsigned char>(key[1]))
+                               : EditOutcome::NotMine;
+    }
+    if (first == BACKSPACE) {
+        if (editor.position == 0) return EditOutcome::Refused;
+        editor.text.erase(static_cast<std::size_t>(--editor.position), 1);
+        return EditOutcome::Done;
+    }
+    if (first == CTRL_U) {
+        editor.text.clear();
+        editor.position = 0;
+        return EditOutcome::Done;
+    }
+    if (static_cast<unsigned char>(first) < ' ') return EditOutcome::NotMine;
+    return typeByte(editor, field, first);
+}
+
+}  // namespace kit

@@ -1,0 +1,31 @@
+// Editing the text of one input field of a form: the edit position, insert or overwrite,
+// the field's length as the limit, and the characters a numeric field accepts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kit/form.h"
+
+namespace kit {
+
+struct FieldEditor {
+    std::string text;  // CP437 bytes, never longer than the field
+    int position = 0;  // edit position, 0 to the text length
+    bool insertMode = false;
+};
+
+// A field as it is first shown: its default value cut to the field's length, trailing
+// blanks removed, the edit position at the end of that text, overwrite mode.
+FieldEditor startField(const Field& field);
+
+enum class EditOutcome {
+    Done,     // the key was applied (the text or the position may not have changed)
+    Refused,  // the key is refused: the bell rings, nothing changed
+    NotMine,  // not an editing key (moving between fields, submitting, Esc)
+};
+
+// Applies one key (a character byte, or the byte 0 and a scan code) to the field's text.
+EditOutcome editField(FieldEditor& editor, const Field& field, std::string_view key);
+
+}  // namespace kit

@@ -1,0 +1,115 @@
+#include "kit/field_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keyboard.h"
+
+namespace kit {
+namespace {
+
+std::string extended(int scanCode) {
+    return std::string(1, '\0') + static_cast<char>(scanCode);
+}
+
+const std::string LEFT = extended(console::SCAN_LEFT);
+const std::string HOME = extended(console::SCAN_HOME);
+const std::string END = extended(console::SCAN_END);
+const std::string INS = extended(console::SCAN_INS);
+const std::string DEL = extended(console::SCAN_DEL);
+const std::string BACKSPACE = "\b";
+const std::string CTRL_U = "\x15";
+
+Field textField(int length, std::string defaultValue = "") {
+    Field field;
+    field.length = length;
+    field.defaultValue = std::move(defaultValue);
+    return field;
+}
+
+Field numberField(int length, std::string defaultValue = "") {
+    Field field = textField(length, std::move(defaultValue));
+    field.numeric = true;
+    return field;
+}
+
+// The text after the keys, each one a key; "!" stands for a key that must be refused.
+std::string afterKeys(const Field& field, const std::vector<std::string>& keys) {
+    FieldEditor editor = startField(field);
+    std::string refused;
+    for (const std::string& key : keys) {
+        if (editField(editor, field, key) == EditOutcome::Refused) refused += '!';
+    }
+    return editor.text + refused;
+}
+
+TEST(FieldEditorTest, StartsWithTheDefaultCutAndTrimmedAtItsEnd) {
+    const FieldEditor cut = startField(textField(4, "ABC DEF"));
+    EXPECT_EQ(cut.text, "ABC");
+    EXPECT_EQ(cut.position, 3);
+    EXPECT_FALSE(cut.insertMode);
+    EXPECT_EQ(startField(textField(8, "  ")).text, "");
+}
+
+struct EditCase {
+    const char* title;
+    Field field;
+    std::vector<std::string> keys;
+    std::string expected;  // the text, then one "!" per refused key
+};
+
+const EditCase EDIT_CASES[] = {
+    {"typed after the default", textField(8, "AB"), {"C", "D"}, "ABCD"},
+    {"typed over from home", textField(8, "ABCD"), {HOME, "x", "y"}, "xyCD"},
+    {"inserted from home", textField(8, "ABCD"), {HOME, INS, "x"}, "xABCD"},
+    {"insert then overwrite", textField(8, "ABCD"), {HOME, INS, "x", INS, "y"}, "xyBCD"},
+    {"length limit on typing", textField(3, "AB"), {"C", "D"}, "ABC!"},
+    {"length limit on insert", textField(3, "ABC"), {HOME, INS, "x"}, "ABC!"},
+    {"overwrite at a full end", textField(3, "ABC"), {LEFT, "z"}, "ABz"},
+    {"backspace and delete", textField(8, "ABCD"), {BACKSPACE, HOME, DEL}, "BC"},
+    {"backspace at the start", textField(8, "AB"), {HOME, BACKSPACE}, "AB!"},
+    {"ctrl-u empties", textField(8, "ABCD"), {CTRL_U, "z"}, "z"},
+    {"end after home", textField(8, "AB"), {HOME, END, "C"}, "ABC"},
+    {"a letter in a number", numberField(8, "12"), {"a", "3"}, "123!"},
+    {"a second point", numberField(8, "1.5"), {"."}, "1.5!"},
+    {"a point over the point", numberField(8, "1.5"), {LEFT, LEFT, "."}, "1.5"},
+    {"a leading sign", numberField(8, "12"), {HOME, INS, "-"}, "-12"},
+    {"a sign not in front", numberField(8, "12"), {"-"}, "12!"},
+    {"a second sign", numberField(8, "-12"), {HOME, INS, "+"}, "-12!"},
+    {"a sign over the sign", numberField(8, "-12"), {HOME, "+"}, "+12"},
+    {"a digit before the sign", numberField(8, "-1"), {HOME, INS, "5"}, "-1!"},
+    {"a blank in a number", numberField(8, ""), {" "}, "!"},
+    {"glyph bytes are text", textField(8, ""), {"\x82", "\x7f"}, "\x82\x7f"},
+};
+
+TEST(FieldEditorTest, GivesTheTextTheKeysMake) {
+    for (const EditCase& c : EDIT_CASES) {
+        EXPECT_EQ(afterKeys(c.field, c.keys), c.expected) << c.title;
+    }
+}
+
+TEST(FieldEditorTest, LeavesMovingAndSubmittingKeysToTheForm) {
+    const Field field = textField(8, "AB");
+    FieldEditor editor = startField(field);
+    for (const std::string& key : {std::string("\t"), std::string("\r"), std::string("\x1b"),
+                                   extended(console::SCAN_F10), extended(console::SCAN_UP)}) {
+        EXPECT_EQ(editField(editor, field, key), EditOutcome::NotMine);
+    }
+    EXPECT_EQ(editor.text, "AB");
+    EXPECT_EQ(editor.position, 2);
+}
+
+TEST(FieldEditorTest, KeepsThePositionWithinTheText) {
+    const Field field = textField(8, "AB");
+    FieldEditor editor = startField(field);
+    editField(editor, field, extended(console::SCAN_RIGHT));
+    EXPECT_EQ(editor.position, 2);
+    editField(editor, field, HOME);
+    editField(editor, field, LEFT);
+    EXPECT_EQ(editor.position, 0);
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,104 @@
+#include "kit/fill_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/line_editor.h"
+#include "console/keyboard.h"
+#include "console/platform.h"
+#include "console/text_screen.h"
+#include "kit/command_line.h"
+#include "kit/diagnostics.h"
+#include "kit/fill_session.h"
+#include "kit/form_loader.h"
+
+namespace kit {
+
+namespace {
+
+constexpr std::string_view HELP =
+    "Usage: scrkit fill [-o FILE] [--csv] [--repeat] FORM\n"
+    "\n"
+    "Runs data entry on the form: the screen as designed, each field filled in with its\n"
+    "default value. Tab, Enter or Down go to the next field, Shift+Tab or Up back; Left,\n"
+    "Right, Home, End, Backspace, Del, Ins and Ctrl-U edit the field. Enter on the last\n"
+    "field or F10 submits the record once every necessary field is filled and every\n"
+    "numeric one holds a number; Esc cancels it.\n"
+    "\n"
+    "Records are written as JSON Lines, one object of label and text a line, to standard\n"
+    "output when the program ends. The form is drawn on the terminal, also when standard\n"
+    "output is a pipe or a file; keys may come from a pipe as well (byte 0 and a scan code\n"
+    "for extended keys).\n"
+    "\n"
+    "  -o FILE   append each record to FILE as soon as it is submitted, flushed to disk\n"
+    "  --csv     write RFC 4180 CSV, with a header line of labels when FILE is new or empty\n"
+    "  --repeat  show the form again after each record; Esc on an unchanged form ends\n"
+    "  --help    this text\n"
+    "\n"
+    "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
+    "keys ended before it was submitted, or a file could not be read or written; 2 usage.\n";
+
+constexpr OptionSpec OPTIONS[] = {{"-o", true}, {"--csv", false}, {"--repeat", false}};
+
+// The terminal the form is drawn on: standard output when it is one, else the controlling
+// terminal when the keys come from it; -1 when there is none to draw on.
+int drawingOutput() {
+    if (::isatty(STDOUT_FILENO) == 1) return STDOUT_FILENO;
+    if (::isatty(STDIN_FILENO) != 1) return -1;
+    return ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+// Puts the terminal back as it was before the form was shown.
+void leaveScreen() {
+    console::hideEditorCursor();
+    console::stopTone();
+    console::restoreTerminal();
+}
+
+std::string countLine(const RecordOutput& output) {
+    return std::to_string(output.written) + (output.written == 1 ? " record" : " records") +
+           " written to " + (output.toFile ? output.path : std::string("standard output"));
+}
+
+}  // namespace
+
+int fillCommand(int argc, char** argv) {
+    const Arguments arguments = parseArguments(argc, argv, OPTIONS);
+    if (arguments.help) return writeOutput(HELP);
+    if (!arguments.error.empty()) return usageError("fill", arguments.error);
+    if (const auto status = expectOperands(arguments, 1, "fill")) return *status;
+    const bool repeat = arguments.options.count("--repeat") != 0;
+
+    RecordOutput output;
+    output.csv = arguments.options.count("--csv") != 0;
+    const auto form = loadSoundForm(arguments.operands[0]);
+    if (!form) return EXIT_BAD_DATA;
+    if (const auto path = arguments.options.find("-o"); path != arguments.options.end()) {
+        output.toFile = true;
+        output.path = path->second;
+        if (const int error = openRecordFile(output.path, output.file); error != 0) {
+            reportError(output.path + ": " + std::strerror(error));
+            return EXIT_BAD_DATA;
+        }
+    }
+
+    console::setTerminalOutput(drawingOutput());
+    console::startConsole(argc, argv, "SCRKIT");
+    console::setBellForUnmappedCharacters(true);
+    const FillEnd end = runFillSession(*form, output, repeat);
+    leaveScreen();
+    closeRecordFile(output.file);
+
+    int status = end == FillEnd::Finished ? EXIT_OK : EXIT_BAD_DATA;
+    if (!output.toFile && writeOutput(output.kept) != EXIT_OK) status = EXIT_BAD_DATA;
+    if (repeat) std::fprintf(stderr, "%s\n", countLine(output).c_str());
+    if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");
+    return status;
+}
+
+}  // namespace kit

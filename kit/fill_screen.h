@@ -1,0 +1,25 @@
+// The form as data entry shows it: the screen image, every field's text over its cells in
+// the field colours, the field being edited in the highlight colours with the cursor in it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "kit/field_editor.h"
+#include "kit/form.h"
+
+namespace kit {
+
+// Draws the whole form on the display page: the image, then each field with its text
+// (editors holds one per field), the active field highlighted.
+void drawFillScreen(const Form& form, const std::vector<FieldEditor>& editors, std::size_t active);
+
+// Draws one field again over the screen's own cells: its text in field colours, highlighted
+// when it is the field being edited.
+void drawField(const Form& form, const FieldEditor& editor, std::size_t index, bool active);
+
+// Shows the cursor at the active field's edit position, in the line editor's shape for its
+// mode (the last cell of a full field stands for the position after it).
+void showFieldCursor(const Field& field, const FieldEditor& editor);
+
+}  // namespace kit

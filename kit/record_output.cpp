@@ -1,0 +1,63 @@
+#include "kit/record_output.h"
+
+#include <cstring>
+
+#include "kit/record_check.h"
+#include "kit/text_formats.h"
+
+namespace kit {
+
+namespace {
+
+// RFC 4180 ends every CSV line with CR LF.
+constexpr std::string_view CSV_LINE_END = "\r\n";
+
+std::string csvLine(const std::vector<std::string>& cp437Fields) {
+    std::string line;
+    for (std::size_t i = 0; i < cp437Fields.size(); ++i) {
+        if (i > 0) line += ',';
+        line += csvField(cp437ToUtf8(cp437Fields[i]));
+    }
+    return line + std::string(CSV_LINE_END);
+}
+
+}  // namespace
+
+std::string recordLine(const Form& form, const std::vector<std::string>& texts, bool csv) {
+    if (csv) return csvLine(texts);
+    std::string line = "{";
+    for (std::size_t i = 0; i < form.fields.size() && i < texts.size(); ++i) {
+        if (i > 0) line += ',';
+        line += jsonString(cp437ToUtf8(form.fields[i].label));
+        line += ':';
+        line += jsonString(cp437ToUtf8(texts[i]));
+    }
+    return line + "}\n";
+}
+
+std::string csvHeaderLine(const Form& form) {
+    std::vector<std::string> labels;
+    for (const Field& field : form.fields) labels.push_back(field.label);
+    return csvLine(labels);
+}
+
+std::string putRecord(RecordOutput& output, const Form& form,
+                      const std::vector<std::string>& texts) {
+    std::vector<std::string> values;
+    values.reserve(texts.size());
+    for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
+    const bool headerDue = output.csv && (output.toFile ? output.file.empty : output.written == 0);
+    const std::string bytes =
+        (headerDue ? csvHeaderLine(form) : std::string()) + recordLine(form, values, output.csv);
+    if (output.toFile) {
+        if (const int error = appendRecord(output.file, bytes); error != 0) {
+            return std::string("The record was not written: ") + std::strerror(error) + ".";
+        }
+    } else {
+        output.kept += bytes;
+    }
+    ++output.written;
+    return {};
+}
+
+}  // namespace kit

@@ -1,0 +1,33 @@
+// Where submitted records go and in what form: JSON Lines or CSV, appended to a file as each
+// is submitted, or kept for standard output at the end.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kit/form.h"
+#include "kit/record_file.h"
+
+namespace kit {
+
+// One record as one line: a JSON object of label -> text in field order, or a CSV row.
+// Texts are CP437 with trailing blanks already removed; the line is UTF-8.
+std::string recordLine(const Form& form, const std::vector<std::string>& texts, bool csv);
+// The CSV header line: the labels in field order.
+std::string csvHeaderLine(const Form& form);
+
+struct RecordOutput {
+    bool csv = false;
+    bool toFile = false;
+    std::string path;  // of the file, for the closing count line
+    RecordFile file;   // when toFile
+    std::string kept;  // records for standard output, when not toFile
+    int written = 0;   // records written (or kept) so far
+};
+
+// Writes one submitted record (with the CSV header in front when its file is new or empty).
+// Returns "" or why the record could not be written; it is then not in the output.
+std::string putRecord(RecordOutput& output, const Form& form,
+                      const std::vector<std::string>& texts);
+
+}  // namespace kit

@@ -1,0 +1,286 @@
+// scrkit fill as a whole: a small form, a script of keys on its standard input, and the
+// records it writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "designer/field_table.h"
+#include "tests/support/process_run.h"
+#include "tests/support/screen_bytes.h"
+#include "tests/support/terminal_session.h"
+
+namespace {
+
+using testsupport::readFileBytes;
+using testsupport::RunResult;
+using testsupport::ScratchDirectory;
+using testsupport::writeFileBytes;
+
+const std::string TAB = "\t";
+const std::string ENTER = "\r";
+const std::string ESC = "\x1b";
+const std::string BACKSPACE = "\b";
+const std::string SHIFT_TAB("\0\x0f", 2);
+const std::string UP("\0H", 2);
+const std::string HOME("\0G", 2);
+const std::string INS("\0R", 2);
+const std::string F10("\0D", 2);
+
+const std::string KEYS_ENDED = "scrkit: keys ended before the record was submitted\n";
+
+designer::FieldRecord fieldRecord(int row, int col, int length, bool numeric, bool necessary,
+                                  std::string_view defaultValue) {
+    designer::FieldRecord record;
+    record.row = static_cast<std::int16_t>(row);
+    record.column = static_cast<std::int16_t>(col);
+    record.length = static_cast<std::int16_t>(length);
+    record.numericFlag = numeric ? -1 : 0;
+    record.necessaryFlag = necessary ? -1 : 0;
+    record.defaultValue.fill(' ');
+    std::copy(defaultValue.begin(), defaultValue.end(), record.defaultValue.begin());
+    return record;
+}
+
+// FORM.SCR and FORM.DEF: "Number" (numeric, necessary, 5 cells, default 42), "Name"
+// (necessary, 8 cells) and "City" (8 cells, default Paris).
+void writeForm(const std::filesystem::path& directory) {
+    std::string screen = testsupport::filledScreen(' ', 0x17);
+    testsupport::putText(screen, 2, 3, "Number : _____", 0x1F);
+    testsupport::putText(screen, 3, 3, "Name   : ________", 0x1F);
+    testsupport::putText(screen, 4, 3, "City   : ________", 0x1F);
+    writeFileBytes(directory / "FORM.SCR", testsupport::imageFile(screen));
+    std::string definitions;
+    for (const auto& record :
+         {fieldRecord(2, 12, 5, true, true, "42"), fieldRecord(3, 12, 8, false, true, ""),
+          fieldRecord(4, 12, 8, false, false, "Paris")}) {
+        const auto bytes = designer::encodeRecord(record);
+        definitions.append(bytes.begin(), bytes.end());
+    }
+    writeFileBytes(directory / "FORM.DEF", definitions);
+}
+
+std::string record(std::string_view number, std::string_view name, std::string_view city) {
+    return "{\"Number\":\"" + std::string(number) + "\",\"Name\":\"" + std::string(name) +
+           "\",\"City\":\"" + std::string(city) + "\"}\n";
+}
+
+class FillTest : public ::testing::Test {
+protected:
+    ScratchDirectory scratch;
+    void SetUp() override { writeForm(scratch.path); }
+
+    RunResult fill(const std::string& keys, std::vector<std::string> options = {}) {
+        options.insert(options.begin(), "fill");
+        options.push_back("FORM");
+        return testsupport::runProgram({SCRKIT_PATH, options, keys, scratch.path});
+    }
+    std::string file(const std::string& name) {
+        return readFileBytes(scratch.path / name).value_or("<missing>");
+    }
+};
+
+struct ScriptCase {
+    const char* title;
+    std::string keys;
+    std::string record;  // the one record written to standard output
+};
+
+const ScriptCase SCRIPT_CASES[] = {
+    {"defaults kept", TAB + "Ann" + F10, record("42", "Ann", "Paris")},
+    {"typed over", HOME + "7" + TAB + "Ann" + TAB + HOME + "Lyon" + F10,
+     record("72", "Ann", "Lyons")},
+    {"insert mode", HOME + INS + "1" + TAB + "Ann" + F10, record("142", "Ann", "Paris")},
+    {"numeric refuses a letter", "x9" + TAB + "Ann" + F10, record("429", "Ann", "Paris")},
+    {"length limit", "12345" + TAB + "Ann Smith" + F10, record("42123", "Ann Smit", "Paris")},
+    {"necessary then filled", F10 + "x" + "Ann" + F10, record("42", "Ann", "Paris")},
+    {"shift tab back", TAB + "Ann" + SHIFT_TAB + "0" + F10, record("420", "Ann", "Paris")},
+    {"up back, enter on last", ENTER + "Bo" + UP + BACKSPACE + ENTER + ENTER + ENTER,
+     record("4", "Bo", "Paris")},
+    {"no wrap past the first", SHIFT_TAB + "1" + TAB + "Ann" + F10, record("421", "Ann", "Paris")},
+    {"escaped and converted", TAB + "\"\\\x82" + F10, record("42", "\\\"\\\\\xC3\xA9", "Paris")},
+    {"blanks at the end dropped", TAB + "Ann  " + TAB + "  " + F10, record("42", "Ann", "Paris")},
+};
+
+TEST_F(FillTest, WritesTheRecordTheKeysMake) {
+    for (const ScriptCase& c : SCRIPT_CASES) {
+        SCOPED_TRACE(c.title);
+        const RunResult result = fill(c.keys);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, c.record);
+        EXPECT_EQ(result.exitStatus, 0);
+    }
+}
+
+TEST_F(FillTest, RepeatsRecordsIntoAFileUntilEscOnAnUnchangedForm) {
+    const RunResult result =
+        fill(TAB + "Ann" + F10 + TAB + "Bob" + F10 + TAB + "Cy" + ENTER + ENTER + ESC,
+             {"--repeat", "-o", "out.jsonl"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "3 records written to out.jsonl\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(file("out.jsonl"), record("42", "Ann", "Paris") + record("42", "Bob", "Paris") +
+                                     record("42", "Cy", "Paris"));
+}
+
+TEST_F(FillTest, WritesTheCsvHeaderOnlyIntoANewFile) {
+    for (const char* name : {"Ann", "Bob, Jr"}) {
+        const RunResult result = fill(TAB + name + F10, {"--csv", "-o", "out.csv"});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+    }
+    EXPECT_EQ(file("out.csv"), "Number,Name,City\r\n42,Ann,Paris\r\n42,\"Bob, Jr\",Paris\r\n");
+}
+
+TEST_F(FillTest, WritesTheCsvHeaderOnceOnStandardOutput) {
+    const RunResult result =
+        fill(TAB + "Ann" + F10 + TAB + "Bob" + F10 + ESC, {"--csv", "--repeat"});
+    EXPECT_EQ(result.out, "Number,Name,City\r\n42,Ann,Paris\r\n42,Bob,Paris\r\n");
+    EXPECT_EQ(result.err, "2 records written to standard output\n");
+}
+
+struct EndCase {
+    const char* title;
+    std::vector<std::string> options;
+    std::string keys;
+    int status;
+    std::string err;
+    std::string fileContent;  // of out.jsonl
+};
+
+const std::string ANN = record("42", "Ann", "Paris");
+
+const EndCase END_CASES[] = {
+    {"esc on the unchanged form", {}, ESC, 1, "", ""},
+    {"esc on a changed form, Y", {}, TAB + "Ann" + ESC + "y", 1, "", ""},
+    {"esc on a changed form, N, then submitted", {}, TAB + "Ann" + ESC + "n" + F10, 0, "", ANN},
+    {"keys end before esc", {}, "", 1, "", ""},
+    {"keys end mid-record", {}, TAB + "Ann", 1, KEYS_ENDED, ""},
+    {"keys end in the discard box", {}, TAB + "Ann" + ESC, 1, KEYS_ENDED, ""},
+    {"keys end in a message box, changed", {}, "1" + F10, 1, KEYS_ENDED, ""},
+    {"keys end in a message box, unchanged",
+     {"--repeat"},
+     F10,
+     0,
+     "0 records written to out.jsonl\n",
+     ""},
+    {"repeat, a record discarded",
+     {"--repeat"},
+     TAB + "Ann" + F10 + TAB + "Bob" + ESC + "Y" + ESC,
+     0,
+     "1 record written to out.jsonl\n",
+     ANN},
+    {"repeat, keys end mid-record",
+     {"--repeat"},
+     TAB + "Ann" + F10 + TAB + "B",
+     1,
+     "1 record written to out.jsonl\n" + KEYS_ENDED,
+     ANN},
+    {"repeat, keys end on a fresh form",
+     {"--repeat"},
+     TAB + "Ann" + F10,
+     0,
+     "1 record written to out.jsonl\n",
+     ANN},
+};
+
+TEST_F(FillTest, EndsWithItsStatusKeepingOnlySubmittedRecords) {
+    for (const EndCase& c : END_CASES) {
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove(scratch.path / "out.jsonl");
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"-o", "out.jsonl"});
+        const RunResult result = fill(c.keys, options);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.exitStatus, c.status);
+        EXPECT_EQ(file("out.jsonl"), c.fileContent);
+    }
+}
+
+TEST_F(FillTest, RefusesAnOutputFileItCannotOpenFirstOfAll) {
+    std::filesystem::create_directory(scratch.path / "dir");
+    const std::string keys = TAB + "Ann" + F10;
+    EXPECT_EQ(fill(keys, {"-o", "dir"}).err, "scrkit: dir: Is a directory\n");
+    const RunResult missing = fill(keys, {"-o", "no/out.jsonl"});
+    EXPECT_EQ(missing.err, "scrkit: no/out.jsonl: No such file or directory\n");
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.out, "");
+}
+
+TEST_F(FillTest, RefusesAReadOnlyOutputFile) {
+    const std::string keys = TAB + "Ann" + F10;
+    writeFileBytes(scratch.path / "old.jsonl", ANN);
+    ::chmod((scratch.path / "old.jsonl").c_str(), 0444);
+    RunResult readOnly;
+    if (::geteuid() == 0) {
+        // The superuser writes read-only files: run scrkit as an ordinary user instead.
+        if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
+        ::chmod(scratch.path.c_str(), 0755);
+        readOnly = testsupport::runProgram({"/usr/bin/setpriv",
+                                            {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                             SCRKIT_PATH, "fill", "-o", "old.jsonl", "FORM"},
+                                            keys,
+                                            scratch.path});
+    } else {
+        readOnly = fill(keys, {"-o", "old.jsonl"});
+    }
+    EXPECT_EQ(readOnly.err, "scrkit: old.jsonl: Permission denied\n");
+    EXPECT_EQ(readOnly.exitStatus, 1);
+    EXPECT_EQ(file("old.jsonl"), ANN);
+}
+
+// /dev/full takes no byte: the box tells why, and the record stays on the form (still
+// changed, so Esc asks and the end of the keys is an error).
+TEST_F(FillTest, KeepsTheRecordOnTheFormWhenTheAppendFails) {
+    const RunResult result = fill(TAB + "Ann" + F10 + "x" + ESC + "n", {"-o", "/dev/full"});
+    EXPECT_EQ(result.err, KEYS_ENDED);
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST_F(FillTest, ExplainsItselfAndRefusesBadUsage) {
+    const RunResult help = testsupport::runProgram({SCRKIT_PATH, {"fill", "--help"}, "", {}});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("Usage: scrkit fill"), std::string::npos);
+    const RunResult none = testsupport::runProgram({SCRKIT_PATH, {"fill"}, "", scratch.path});
+    EXPECT_EQ(none.exitStatus, 2);
+    const RunResult unknown = fill("", {"--cvs"});
+    EXPECT_EQ(unknown.exitStatus, 2);
+    EXPECT_NE(unknown.err.find("unknown option --cvs"), std::string::npos);
+}
+
+// libvterm's numbers for the cursor shapes.
+constexpr int BLOCK_CURSOR = 1;
+constexpr int UNDERLINE_CURSOR = 2;
+
+// The cursor stands at the edit position in the line editor's shapes: overwrite as locate
+// gives it (an underline), insert from scan line 4 (a block); a full field keeps it on its
+// last cell.
+TEST_F(FillTest, ShowsTheEditPositionInTheLineEditorsCursorShapes) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    testsupport::TerminalSession session;
+    testsupport::startSession(session, {SCRKIT_PATH, {"fill", "FORM"}, scratch.path});
+    ASSERT_TRUE(testsupport::waitForText(session, 2, 3, "Number : 42___"))
+        << testsupport::shownRow(session, 2);
+    const auto cursorIs = [&session](int row, int col, int shape) {
+        return testsupport::waitUntil(session, [&] {
+            const testsupport::ShownCursor cursor = testsupport::shownCursor(session);
+            return session.cursorVisible && cursor.row == row && cursor.col == col &&
+                   session.cursorShape == shape;
+        });
+    };
+    EXPECT_TRUE(cursorIs(2, 14, UNDERLINE_CURSOR));
+    testsupport::typeKeys(session, "\x1b[2~");  // Ins
+    EXPECT_TRUE(cursorIs(2, 14, BLOCK_CURSOR));
+    testsupport::typeKeys(session, "\x1b[D\x1b[D9");  // Left, Left, 9
+    EXPECT_TRUE(cursorIs(2, 13, BLOCK_CURSOR));
+    testsupport::typeKeys(session, "\x1b[2~\x1b[F77");  // Ins, End, 77: the field is full
+    EXPECT_TRUE(cursorIs(2, 16, UNDERLINE_CURSOR));
+    EXPECT_TRUE(testsupport::waitForText(session, 2, 12, "94277"));
+    testsupport::typeKeys(session, "\tAnn\r\r");
+    EXPECT_EQ(testsupport::waitForExit(session), 0);
+}
+
+}  // namespace
