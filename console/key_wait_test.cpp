@@ -9,6 +9,7 @@
 #include "console/failure_stop.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "tests/support/key_pipe.h"
 
 namespace console {
 namespace {
@@ -31,7 +32,7 @@ void recordHook() {
 
 class KeyWaitTest : public ::testing::Test {
 protected:
-    int readEnd = -1;
+    testsupport::KeyPipe keys;
 
     void SetUp() override {
         resetConsole();
@@ -43,21 +44,12 @@ protected:
         setEndHook(nullptr);
         setKeyHook(nullptr);
         setKeyboardInput(STDIN_FILENO);
-        if (readEnd >= 0) ::close(readEnd);
-    }
-    // Keys as redirected input gives them, ending after the last.
-    void type(std::string_view keys) {
-        int ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        ASSERT_EQ(::write(ends[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        ::close(ends[1]);
-        readEnd = ends[0];
-        setKeyboardInput(readEnd);
+        keys.close();
     }
 };
 
 TEST_F(KeyWaitTest, ReturnsEachKeyOnceAndEndsAtEndOfInput) {
-    type(std::string("a\0H", 3));
+    keys.type(std::string("a\0H", 3));
     EXPECT_EQ(waitForKey(), "a");
     EXPECT_EQ(waitForKey(), std::string("\0H", 2));
     try {
@@ -69,17 +61,17 @@ TEST_F(KeyWaitTest, ReturnsEachKeyOnceAndEndsAtEndOfInput) {
 }
 
 TEST_F(KeyWaitTest, EndOfInputCallsTheCallersRuleInstead) {
-    type("x");
+    keys.type("x");
     const auto rule = [] { throw RuleCalled{}; };
     EXPECT_EQ(waitForKey(rule), "x");
     EXPECT_THROW(waitForKey(rule), RuleCalled);
     // A lone byte 0 is no whole key: the input has ended for the rule too.
-    type(std::string("\0", 1));
+    keys.type(std::string("\0", 1));
     EXPECT_THROW(waitForKey(rule), RuleCalled);
 }
 
 TEST_F(KeyWaitTest, KeyHookRunsBeforeEveryLookForAKey) {
-    type("abc");
+    keys.type("abc");
     setKeyHook(recordHook);
     for (int i = 0; i < 2; ++i) {
         waitForKey();

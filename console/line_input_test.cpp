@@ -11,6 +11,7 @@
 #include "console/line_editor.h"
 #include "console/text_screen.h"
 #include "tests/support/console_cells.h"
+#include "tests/support/key_pipe.h"
 
 namespace console {
 namespace {
@@ -46,25 +47,17 @@ std::string ctrl(char letter) {
 
 class LineInputTest : public ::testing::Test {
 protected:
+    testsupport::KeyPipe keys;
+
     void SetUp() override { resetConsole(); }
     void TearDown() override {
         setKeyboardInput(STDIN_FILENO);
-        for (const int fd : pipes_) ::close(fd);
+        keys.close();
     }
 
-    // The keys arrive through a pipe that is closed after them, as redirected input.
-    void feedKeys(std::string_view keys) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        ASSERT_EQ(::write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-        ::close(fds[1]);
-        pipes_.push_back(fds[0]);
-        setKeyboardInput(fds[0]);
-    }
-
-    std::string typeLine(std::string_view keys, std::string_view prompt = "",
+    std::string typeLine(std::string_view typed, std::string_view prompt = "",
                          bool lineEndAfter = false) {
-        feedKeys(keys);
+        keys.type(typed);
         return readLine(prompt, lineEndAfter);
     }
 
@@ -79,9 +72,6 @@ protected:
             }
         }
     }
-
-private:
-    std::vector<int> pipes_;
 };
 
 using LineInputDeathTest = LineInputTest;
@@ -446,7 +436,7 @@ TEST_F(LineInputTest, ParseItemTable) {
 
 TEST_F(LineInputTest, ReadItemReturnsTheParsedItem) {
     locate(1, 1);
-    feedKeys("  NAME  " + ENTER);
+    keys.type("  NAME  " + ENTER);
     EXPECT_EQ(readItem("File:"), "NAME");
     EXPECT_EQ(cursor().row, 2);
     EXPECT_EQ(cursor().col, 1);
@@ -455,7 +445,7 @@ TEST_F(LineInputTest, ReadItemReturnsTheParsedItem) {
 TEST_F(LineInputTest, ReadItemAsksAgainAfterRedoFromStart) {
     fillScreen(' ');
     locate(1, 1);
-    feedKeys("ONE,TWO" + ENTER + "ABC," + ENTER + "\"MY FILE\"" + ENTER);
+    keys.type("ONE,TWO" + ENTER + "ABC," + ENTER + "\"MY FILE\"" + ENTER);
     EXPECT_EQ(readItem("File:"), "MY FILE");
     EXPECT_EQ(rowText(0, 1, 1, 13), "File:ONE,TWO ");
     EXPECT_EQ(rowText(0, 2, 1, 16), std::string(16, ' '));
@@ -471,7 +461,7 @@ TEST_F(LineInputTest, PipedOutputShowsTheTypedLine) {
     console().echoToStdout = true;
     testing::internal::CaptureStdout();
     typeLine("AB" + ENTER, "P:", true);
-    feedKeys("A,B" + ENTER + "C" + ENTER);
+    keys.type("A,B" + ENTER + "C" + ENTER);
     readItem("F:");
     typeLine("NO LINE END" + ENTER, "Q:", false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "P:AB\nF:A,B\n\nRedo from start\nF:C\nQ:");
@@ -480,7 +470,7 @@ TEST_F(LineInputTest, PipedOutputShowsTheTypedLine) {
 TEST_F(LineInputDeathTest, CtrlCStopsWithBreak) {
     EXPECT_EXIT(
         {
-            feedKeys("AB" + ctrl('C') + "CD" + ENTER);
+            keys.type("AB" + ctrl('C') + "CD" + ENTER);
             readLine("", true);
         },
         testing::ExitedWithCode(EXIT_BREAK), "\\*Break\\*");
@@ -492,7 +482,7 @@ TEST_F(LineInputDeathTest, EndOfRedirectedInputStops) {
     for (const std::string& input : inputs) {
         EXPECT_EXIT(
             {
-                feedKeys(input);
+                keys.type(input);
                 readLine("", true);
                 readItem("");
             },

@@ -2,34 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/definition_bytes.h"
+
 namespace kit {
 namespace {
 
-designer::FieldRecord record(int row, int column, int length, int numeric = 0, int necessary = 0,
-                             const std::string& value = "") {
-    designer::FieldRecord r;
-    r.row = static_cast<std::int16_t>(row);
-    r.column = static_cast<std::int16_t>(column);
-    r.length = static_cast<std::int16_t>(length);
-    r.numericFlag = static_cast<std::int16_t>(numeric);
-    r.necessaryFlag = static_cast<std::int16_t>(necessary);
-    r.defaultValue.fill(' ');
-    std::copy(value.begin(), value.end(), r.defaultValue.begin());
-    return r;
-}
-
-std::string fileOf(const std::vector<designer::FieldRecord>& records) {
-    std::string bytes;
-    for (const auto& r : records) {
-        const auto encoded = designer::encodeRecord(r);
-        bytes.append(encoded.begin(), encoded.end());
-    }
-    return bytes;
-}
+using testsupport::definitionBytes;
+using testsupport::DefinitionSpec;
 
 struct CheckCase {
     const char* title;
@@ -48,52 +32,61 @@ TEST_P(BadDefinitions, NameEveryProblem) {
     EXPECT_EQ(checkDefinitions(GetParam().content, "FORM.DEF").problems, GetParam().problems);
 }
 
-const designer::FieldRecord SOUND = record(4, 22, 8);
+const DefinitionSpec SOUND{4, 22, 8, 0, 0, ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadDefinitions,
     ::testing::Values(
         CheckCase{"empty", "", {"FORM.DEF: empty"}},
         CheckCase{"part record",
-                  fileOf({SOUND}) + "xyz",
+                  definitionBytes({SOUND}) + "xyz",
                   {"FORM.DEF: size 93 bytes, not a whole number of 90-byte records"}},
         CheckCase{"too many records",
                   [] {
-                      std::vector<designer::FieldRecord> many;
-                      for (int i = 0; i < 21; ++i) many.push_back(record(i % 24 + 1, 1, 5));
-                      return fileOf(many);
+                      std::vector<DefinitionSpec> many;
+                      for (int i = 0; i < 21; ++i)
+                          many.push_back({static_cast<std::int16_t>(i % 24 + 1), 1, 5, 0, 0, ""});
+                      return definitionBytes(many);
                   }(),
                   {"FORM.DEF: 21 records, more than 20"}},
-        CheckCase{"row zero", fileOf({SOUND, record(0, 5, 3)}), {"FORM.DEF: record 2: row 0"}},
-        CheckCase{"row 25", fileOf({record(25, 5, 3)}), {"FORM.DEF: record 1: row 25"}},
-        CheckCase{"negative row", fileOf({record(-1, 5, 3)}), {"FORM.DEF: record 1: row -1"}},
-        CheckCase{"column zero", fileOf({record(3, 0, 3)}), {"FORM.DEF: record 1: column 0"}},
+        CheckCase{"row zero",
+                  definitionBytes({SOUND, {0, 5, 3, 0, 0, ""}}),
+                  {"FORM.DEF: record 2: row 0"}},
+        CheckCase{
+            "row 25", definitionBytes({{25, 5, 3, 0, 0, ""}}), {"FORM.DEF: record 1: row 25"}},
+        CheckCase{"negative row",
+                  definitionBytes({{-1, 5, 3, 0, 0, ""}}),
+                  {"FORM.DEF: record 1: row -1"}},
+        CheckCase{"column zero",
+                  definitionBytes({{3, 0, 3, 0, 0, ""}}),
+                  {"FORM.DEF: record 1: column 0"}},
         CheckCase{"column 81",
-                  fileOf({record(3, 81, 1)}),
+                  definitionBytes({{3, 81, 1, 0, 0, ""}}),
                   {"FORM.DEF: record 1: column 81",
                    "FORM.DEF: record 1: runs past column 80 (column 81, length 1)"}},
         CheckCase{"length zero",
-                  fileOf({SOUND, SOUND, record(9, 5, 0)}),
+                  definitionBytes({SOUND, SOUND, {9, 5, 0, 0, 0, ""}}),
                   {"FORM.DEF: record 2: overlaps record 1", "FORM.DEF: record 3: length 0"}},
         CheckCase{"past column 80",
-                  fileOf({record(3, 75, 7)}),
+                  definitionBytes({{3, 75, 7, 0, 0, ""}}),
                   {"FORM.DEF: record 1: runs past column 80 (column 75, length 7)"}},
-        CheckCase{
-            "numeric flag", fileOf({record(3, 5, 2, 1)}), {"FORM.DEF: record 1: numeric flag 1"}},
+        CheckCase{"numeric flag",
+                  definitionBytes({{3, 5, 2, 1, 0, ""}}),
+                  {"FORM.DEF: record 1: numeric flag 1"}},
         CheckCase{"necessary flag",
-                  fileOf({record(3, 5, 2, 0, 256)}),
+                  definitionBytes({{3, 5, 2, 0, 256, ""}}),
                   {"FORM.DEF: record 1: necessary flag 256"}},
         CheckCase{"overlap",
-                  fileOf({record(3, 10, 5), record(3, 14, 2)}),
+                  definitionBytes({{3, 10, 5, 0, 0, ""}, {3, 14, 2, 0, 0, ""}}),
                   {"FORM.DEF: record 2: overlaps record 1"}},
         CheckCase{"touch on the right",
-                  fileOf({record(3, 10, 5), record(3, 15, 2)}),
+                  definitionBytes({{3, 10, 5, 0, 0, ""}, {3, 15, 2, 0, 0, ""}}),
                   {"FORM.DEF: record 2: touches record 1"}},
         CheckCase{"touch on the left",
-                  fileOf({record(3, 10, 5), record(3, 8, 2)}),
+                  definitionBytes({{3, 10, 5, 0, 0, ""}, {3, 8, 2, 0, 0, ""}}),
                   {"FORM.DEF: record 2: touches record 1"}},
         CheckCase{"several in one record",
-                  fileOf({record(30, 0, -2, 5, 5)}),
+                  definitionBytes({{30, 0, -2, 5, 5, ""}}),
                   {"FORM.DEF: record 1: row 30", "FORM.DEF: record 1: column 0",
                    "FORM.DEF: record 1: length -2", "FORM.DEF: record 1: numeric flag 5",
                    "FORM.DEF: record 1: necessary flag 5"}}));
@@ -101,14 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckDefinitions, SoundFileHasNoProblems) {
     // One free cell between two fields of a row is enough; the last column may be used.
     const auto check = checkDefinitions(
-        fileOf({record(3, 10, 5, -1, -1), record(3, 16, 2), record(24, 80, 1)}), "F.DEF");
+        definitionBytes({{3, 10, 5, -1, -1, ""}, {3, 16, 2, 0, 0, ""}, {24, 80, 1, 0, 0, ""}}),
+        "F.DEF");
     EXPECT_TRUE(check.problems.empty());
     EXPECT_TRUE(check.warnings.empty());
     EXPECT_EQ(check.records.size(), 3u);
 }
 
 TEST(CheckDefinitions, LongDefaultIsOnlyAWarning) {
-    const auto check = checkDefinitions(fileOf({record(3, 10, 4, 0, 0, "123456  ")}), "F.DEF");
+    const auto check = checkDefinitions(definitionBytes({{3, 10, 4, 0, 0, "123456  "}}), "F.DEF");
     EXPECT_TRUE(check.problems.empty());
     EXPECT_EQ(check.warnings,
               std::vector<std::string>{"F.DEF: record 1: warning: default value of 6 characters is "

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "tests/support/definition_bytes.h"
 #include "tests/support/failure_report.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/process_run.h"
@@ -16,6 +18,7 @@ namespace {
 
 using Bytes = std::string;
 using testsupport::ALT_F;
+using testsupport::definitionBytes;
 using testsupport::DOWN;
 using testsupport::ENTER;
 using testsupport::ESC;
@@ -66,29 +69,6 @@ struct Session {
     std::string end() const { return keys + ESC; }
 };
 
-Bytes record(int column, int row, int length, bool numeric, bool necessary,
-             const std::string& value) {
-    const auto word = [](Bytes& bytes, int v) {
-        bytes.push_back(static_cast<char>(v & 0xFF));
-        bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
-    };
-    Bytes bytes;
-    word(bytes, column);
-    word(bytes, row);
-    word(bytes, length);
-    word(bytes, numeric ? -1 : 0);
-    word(bytes, necessary ? -1 : 0);
-    bytes.insert(bytes.end(), value.begin(), value.end());
-    bytes.resize(90, ' ');
-    return bytes;
-}
-
-Bytes joined(std::initializer_list<Bytes> records) {
-    Bytes all;
-    for (const Bytes& r : records) all.insert(all.end(), r.begin(), r.end());
-    return all;
-}
-
 class DesignerFieldsTest : public ::testing::Test {
 protected:
     testsupport::ScratchDirectory scratch;
@@ -115,7 +95,7 @@ protected:
 
 TEST_F(DesignerFieldsTest, TypicalRunWritesOneRecord) {
     ASSERT_EQ(runDesigner(Session{}.field(5, 20, 10, "HELLO", 'y', 'n').end()), 0);
-    EXPECT_EQ(readFileBytes(definitions()), record(20, 5, 10, false, true, "HELLO"));
+    EXPECT_EQ(readFileBytes(definitions()), definitionBytes({{5, 20, 10, 0, -1, "HELLO"}}));
 }
 
 TEST_F(DesignerFieldsTest, RecordBytesOfOneField) {
@@ -139,24 +119,24 @@ TEST_F(DesignerFieldsTest, AcceptedFieldsInOrderAndNothingElse) {
         .field(7, 30, 1, "again", 'y', 'n');
     ASSERT_EQ(runDesigner(session.end()), 0);
     EXPECT_EQ(readFileBytes(definitions()),
-              joined({record(5, 9, 3, true, false, "first"), record(40, 2, 10, true, true, ""),
-                      record(60, 9, 21, false, false, std::string(80, 'v')),
-                      record(30, 7, 1, false, true, "again")}));
+              definitionBytes({{9, 5, 3, -1, 0, "first"},
+                               {2, 40, 10, -1, -1, ""},
+                               {9, 60, 21, 0, 0, std::string(80, 'v')},
+                               {7, 30, 1, 0, -1, "again"}}));
 }
 
 TEST_F(DesignerFieldsTest, TwentiethFieldAcceptedAndTheNextRefused) {
     Session session;
-    Bytes expected;
+    std::vector<testsupport::DefinitionSpec> expected;
     for (int row = 1; row <= 20; ++row) {
         session.field(row, 1, 2, std::to_string(row), 'n', 'n');
-        const Bytes r = record(1, row, 2, false, false, std::to_string(row));
-        expected.insert(expected.end(), r.begin(), r.end());
+        expected.push_back({static_cast<std::int16_t>(row), 1, 2, 0, 0, std::to_string(row)});
     }
     session.refused(22, 40);
     ASSERT_EQ(runDesigner(session.end()), 0);
     const Bytes saved = readFileBytes(definitions()).value_or("");
     EXPECT_EQ(saved.size(), 1800u);
-    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(saved, definitionBytes(expected));
 }
 
 TEST_F(DesignerFieldsTest, OldFileOfFiveRecordsReplacedByTwo) {
@@ -165,7 +145,7 @@ TEST_F(DesignerFieldsTest, OldFileOfFiveRecordsReplacedByTwo) {
     session.field(4, 3, 5, "new", 'n', 'n').field(4, 20, 6, "", 'y', 'y');
     ASSERT_EQ(runDesigner(session.end()), 0);
     EXPECT_EQ(readFileBytes(definitions()),
-              joined({record(3, 4, 5, false, false, "new"), record(20, 4, 6, true, true, "")}));
+              definitionBytes({{4, 3, 5, 0, 0, "new"}, {4, 20, 6, -1, -1, ""}}));
 }
 
 TEST_F(DesignerFieldsTest, NoFieldLeavesTheDefinitionsAlone) {
@@ -207,7 +187,7 @@ TEST_F(DesignerFieldsTest, KeysEndingBeforeEscSaveNothing) {
     }
     // With the Esc the same keys save the field.
     ASSERT_EQ(runDesigner(oneField + ESC), 0);
-    EXPECT_EQ(readFileBytes(definitions()), record(10, 3, 5, false, true, "ABC"));
+    EXPECT_EQ(readFileBytes(definitions()), definitionBytes({{3, 10, 5, 0, -1, "ABC"}}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "console/cga_palette.h"
 #include "designer/field_table.h"
+#include "tests/support/definition_bytes.h"
 #include "tests/support/headless_browser.h"
 #include "tests/support/png_image.h"
 #include "tests/support/process_run.h"
@@ -44,20 +45,14 @@ struct FieldSpec {
 
 // The .DEF of the fields, one 90-byte record each.
 std::string definitionsFile(const std::vector<FieldSpec>& fields) {
-    std::string bytes;
+    std::vector<testsupport::DefinitionSpec> records;
     for (const FieldSpec& field : fields) {
-        designer::FieldRecord record;
-        record.column = static_cast<std::int16_t>(field.col);
-        record.row = static_cast<std::int16_t>(field.row);
-        record.length = static_cast<std::int16_t>(field.length);
-        record.numericFlag = field.numeric ? -1 : 0;
-        record.necessaryFlag = field.necessary ? -1 : 0;
-        record.defaultValue.fill(' ');
-        field.defaultValue.copy(record.defaultValue.data(), record.defaultValue.size());
-        const auto encoded = designer::encodeRecord(record);
-        bytes.append(encoded.begin(), encoded.end());
+        records.push_back(
+            {static_cast<std::int16_t>(field.row), static_cast<std::int16_t>(field.col),
+             static_cast<std::int16_t>(field.length), testsupport::definitionFlag(field.numeric),
+             testsupport::definitionFlag(field.necessary), field.defaultValue});
     }
-    return bytes;
+    return testsupport::definitionBytes(records);
 }
 
 // The fields a .DEF holds, default values without their trailing blanks.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/field_table.h"
+#include "tests/support/definition_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/terminal_session.h"
@@ -32,19 +32,6 @@ const std::string F10("\0D", 2);
 
 const std::string KEYS_ENDED = "scrkit: keys ended before the record was submitted\n";
 
-designer::FieldRecord fieldRecord(int row, int col, int length, bool numeric, bool necessary,
-                                  std::string_view defaultValue) {
-    designer::FieldRecord record;
-    record.row = static_cast<std::int16_t>(row);
-    record.column = static_cast<std::int16_t>(col);
-    record.length = static_cast<std::int16_t>(length);
-    record.numericFlag = numeric ? -1 : 0;
-    record.necessaryFlag = necessary ? -1 : 0;
-    record.defaultValue.fill(' ');
-    std::copy(defaultValue.begin(), defaultValue.end(), record.defaultValue.begin());
-    return record;
-}
-
 // FORM.SCR and FORM.DEF: "Number" (numeric, necessary, 5 cells, default 42), "Name"
 // (necessary, 8 cells) and "City" (8 cells, default Paris).
 void writeForm(const std::filesystem::path& directory) {
@@ -53,14 +40,10 @@ void writeForm(const std::filesystem::path& directory) {
     testsupport::putText(screen, 3, 3, "Name   : ________", 0x1F);
     testsupport::putText(screen, 4, 3, "City   : ________", 0x1F);
     writeFileBytes(directory / "FORM.SCR", testsupport::imageFile(screen));
-    std::string definitions;
-    for (const auto& record :
-         {fieldRecord(2, 12, 5, true, true, "42"), fieldRecord(3, 12, 8, false, true, ""),
-          fieldRecord(4, 12, 8, false, false, "Paris")}) {
-        const auto bytes = designer::encodeRecord(record);
-        definitions.append(bytes.begin(), bytes.end());
-    }
-    writeFileBytes(directory / "FORM.DEF", definitions);
+    writeFileBytes(
+        directory / "FORM.DEF",
+        testsupport::definitionBytes(
+            {{2, 12, 5, -1, -1, "42"}, {3, 12, 8, 0, -1, ""}, {4, 12, 8, 0, 0, "Paris"}}));
 }
 
 std::string record(std::string_view number, std::string_view name, std::string_view city) {

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "designer/field_table.h"
+#include "tests/support/definition_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::definitionBytes;
+using testsupport::DefinitionSpec;
 using testsupport::RunResult;
 using testsupport::ScratchDirectory;
 using testsupport::writeFileBytes;
@@ -42,28 +44,6 @@ RunResult onExample(const std::vector<std::string>& arguments) {
     return scrkit(arguments, EXAMPLE_FORM_DIR);
 }
 
-struct FieldSpec {
-    int row, column, length, numeric, necessary;
-    std::string value;
-};
-
-std::string definitions(const std::vector<FieldSpec>& specs) {
-    std::string bytes;
-    for (const FieldSpec& spec : specs) {
-        designer::FieldRecord record;
-        record.row = static_cast<std::int16_t>(spec.row);
-        record.column = static_cast<std::int16_t>(spec.column);
-        record.length = static_cast<std::int16_t>(spec.length);
-        record.numericFlag = static_cast<std::int16_t>(spec.numeric);
-        record.necessaryFlag = static_cast<std::int16_t>(spec.necessary);
-        record.defaultValue.fill(' ');
-        std::copy(spec.value.begin(), spec.value.end(), record.defaultValue.begin());
-        const auto encoded = designer::encodeRecord(record);
-        bytes.append(encoded.begin(), encoded.end());
-    }
-    return bytes;
-}
-
 // A small form: labels and a default that hold quotes, commas, "<" and "&".
 const std::string TRICKY_DEFAULT = "\"><img src=x onerror=alert(1)>";
 
@@ -76,10 +56,10 @@ std::string trickyScreen() {
 
 void writeTrickyForm(const fs::path& directory, const std::string& base = "TRICKY") {
     writeFileBytes(directory / (base + ".SCR"), testsupport::imageFile(trickyScreen()));
-    writeFileBytes(directory / (base + ".DEF"), definitions({{2, 20, 4, 0, -1, "a,b \"c\""},
-                                                             {3, 9, 3, -1, 0, TRICKY_DEFAULT},
-                                                             {3, 14, 3, -1, 0, ""},
-                                                             {20, 5, 2, 0, 0, ""}}));
+    writeFileBytes(directory / (base + ".DEF"), definitionBytes({{2, 20, 4, 0, -1, "a,b \"c\""},
+                                                                 {3, 9, 3, -1, 0, TRICKY_DEFAULT},
+                                                                 {3, 14, 3, -1, 0, ""},
+                                                                 {20, 5, 2, 0, 0, ""}}));
 }
 
 // A tiny JSON reader for the array of flat objects that `fields --json` writes: each value
@@ -249,7 +229,7 @@ TEST(ScrkitFields, ControlCodesBecomeGlyphsInEveryFormat) {
     std::string screen = testsupport::filledScreen(' ', 0x07);
     testsupport::putText(screen, 1, 1, "A\x01\x7F\x1B: __", 0x07);
     writeFileBytes(scratch.path / "C.SCR", testsupport::imageFile(screen));
-    writeFileBytes(scratch.path / "C.DEF", definitions({{1, 7, 2, 0, 0, "\t\x02"}}));
+    writeFileBytes(scratch.path / "C.DEF", definitionBytes({{1, 7, 2, 0, 0, "\t\x02"}}));
     // ☺ ⌂ ← in the label, ○ ☻ in the default.
     const std::string label = "A\xe2\x98\xba\xe2\x8c\x82\xe2\x86\x90";
     const std::string value = "\xe2\x97\x8b\xe2\x98\xbb";
@@ -280,7 +260,7 @@ TEST(ScrkitCheck, MissingDefinitionsMeanNoFields) {
 TEST(ScrkitCheck, LongDefaultIsAWarningOnly) {
     ScratchDirectory scratch;
     writeFileBytes(scratch.path / "W.SCR", testsupport::imageFile(trickyScreen()));
-    writeFileBytes(scratch.path / "W.DEF", definitions({{5, 5, 3, 0, 0, "12345"}}));
+    writeFileBytes(scratch.path / "W.DEF", definitionBytes({{5, 5, 3, 0, 0, "12345"}}));
     const RunResult result = scrkit({"check", "W"}, scratch.path);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out,
@@ -290,12 +270,12 @@ TEST(ScrkitCheck, LongDefaultIsAWarningOnly) {
 
 // A .DEF with a problem in each of its records, and one that is only partly whole.
 std::string badDefinitions() {
-    return definitions({{4, 10, 5, 0, 0, ""},
-                        {0, 10, 5, 0, 0, ""},
-                        {4, 15, 0, 0, 0, ""},
-                        {4, 76, 6, 1, 0, ""},
-                        {4, 14, 2, 0, -2, ""},
-                        {4, 16, 2, 0, 0, ""}}) +
+    return definitionBytes({{4, 10, 5, 0, 0, ""},
+                            {0, 10, 5, 0, 0, ""},
+                            {4, 15, 0, 0, 0, ""},
+                            {4, 76, 6, 1, 0, ""},
+                            {4, 14, 2, 0, -2, ""},
+                            {4, 16, 2, 0, 0, ""}}) +
            "xx";
 }
 
@@ -346,9 +326,10 @@ TEST(ScrkitCheck, EmptyAndOversizedDefinitions) {
     writeFileBytes(scratch.path / "E.SCR", testsupport::imageFile(trickyScreen()));
     writeFileBytes(scratch.path / "E.DEF", "");
     EXPECT_EQ(scrkit({"check", "E"}, scratch.path).out, "E.DEF: empty\n");
-    std::vector<FieldSpec> many;
-    for (int row = 1; row <= 21; ++row) many.push_back({row, 1, 3, 0, 0, ""});
-    writeFileBytes(scratch.path / "E.DEF", definitions(many));
+    std::vector<DefinitionSpec> many;
+    for (int row = 1; row <= 21; ++row)
+        many.push_back({static_cast<std::int16_t>(row), 1, 3, 0, 0, ""});
+    writeFileBytes(scratch.path / "E.DEF", definitionBytes(many));
     const RunResult result = scrkit({"check", "E"}, scratch.path);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "E.DEF: 21 records, more than 20\n");
@@ -370,7 +351,7 @@ TEST(ScrkitShow, ColouredLinesWithFieldColours) {
     testsupport::putText(screen, 1, 1, "Ab: __", 0x1E);
     testsupport::putText(screen, 2, 1, "\x01", 0x8C);
     writeFileBytes(scratch.path / "S.SCR", testsupport::imageFile(screen));
-    writeFileBytes(scratch.path / "S.DEF", definitions({{1, 5, 2, 0, 0, ""}}));
+    writeFileBytes(scratch.path / "S.DEF", definitionBytes({{1, 5, 2, 0, 0, ""}}));
     const RunResult result = scrkit({"show", "--color=always", "S"}, scratch.path);
     EXPECT_EQ(result.exitStatus, 0);
     // Yellow on blue; the field in blue on magenta (one below yellow, taken as 0 to 7).

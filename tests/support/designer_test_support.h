@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -20,12 +19,14 @@
 #include "designer/field_table.h"
 #include "tests/support/console_cells.h"
 #include "tests/support/key_bytes.h"
+#include "tests/support/key_pipe.h"
 
 namespace designer::test {
 
 using testsupport::ALT_F;
 using testsupport::ENTER;
 using testsupport::ESC;
+using testsupport::KeyPipe;
 using testsupport::LEFT;
 using testsupport::repeated;
 using testsupport::RIGHT;
@@ -63,27 +64,6 @@ inline void failureDuringCase(int) {
         throw ProgramEnded{console::EXIT_FAILURE_STOP};
     }
 }
-
-// Keys for the code under test, read byte by byte from a pipe that ends after them.
-struct KeyPipe {
-    int readEnd = -1;
-
-    // Replaces any keys not yet read by these; reading past them ends the program.
-    void type(std::string_view keys) {
-        close();
-        int ends[2];
-        ASSERT_EQ(::pipe(ends), 0);
-        readEnd = ends[0];
-        const ssize_t written = ::write(ends[1], keys.data(), keys.size());
-        ::close(ends[1]);
-        ASSERT_EQ(written, static_cast<ssize_t>(keys.size()));
-        console::setKeyboardInput(readEnd);
-    }
-    void close() {
-        if (readEnd >= 0) ::close(readEnd);
-        readEnd = -1;
-    }
-};
 
 // The key pipe of the case now running, or nullptr.
 inline KeyPipe* caseKeys = nullptr;
