@@ -62,7 +62,7 @@ TEST_F(TerminalKeyboardTest, SequencesBecomeKeys) {
 
 // A character code page 437 has no form for (the euro sign) is dropped; only when asked
 // for does it ring the bell.
-TEST_F(TerminalKeyboardTest, UnmappedCharacterRingsTheBellOnlyWhenAsked) {
+TEST_F(TerminalKeyboardTest, UnmappedCharacterRingsOnlyWhenAsked) {
     for (const bool bell : {false, true}) {
         SCOPED_TRACE(bell ? "bell on" : "bell off");
         resetConsole();
