@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/posix_io.h"
 #include "kit/check_command.h"
 #include "kit/command_line.h"
 #include "kit/export_command.h"
@@ -15,7 +16,7 @@ using Command = int (*)(int argc, char** argv);
 
 struct Subcommand {
     std::string_view name;
-    Command run;  // called with argv[0] the subcommand's name; nullptr: not built yet
+    Command run;  // called with argv[0] the subcommand's name
     std::string_view summary;
 };
 
@@ -55,15 +56,14 @@ std::string programHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As in the other programs: no file opened later may take a closed standard stream's place.
+    console::openClosedStandardDescriptors();
     if (argc < 2) return kit::usageError("", "missing command");
     const std::string_view first = argv[1];
     if (first == "--help" || first == "-h") return kit::writeOutput(programHelp());
     if (first == "--version") return kit::writeOutput(VERSION_LINE);
     for (const Subcommand& subcommand : SUBCOMMANDS) {
         if (subcommand.name != first) continue;
-        if (subcommand.run == nullptr) {
-            return kit::usageError("", "command " + std::string(first) + " is not built yet");
-        }
         return subcommand.run(argc - 1, argv + 1);
     }
     if (first.starts_with("-")) return kit::usageError("", "unknown option " + std::string(first));

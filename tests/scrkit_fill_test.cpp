@@ -109,6 +109,24 @@ TEST_F(FillTest, RepeatsRecordsIntoAFileUntilEscOnAnUnchangedForm) {
                                      record("42", "Cy", "Paris"));
 }
 
+// With standard error closed the record file must not take its place: the count line
+// would land in it.
+TEST_F(FillTest, ClosedStandardErrorLeavesTheFileWhole) {
+    for (const bool keysEndInABox : {false, true}) {
+        SCOPED_TRACE(keysEndInABox ? "keys end in the discard box" : "Esc ends");
+        std::filesystem::remove(scratch.path / "out.jsonl");
+        testsupport::RunRequest request{
+            SCRKIT_PATH,
+            {"fill", "--repeat", "-o", "out.jsonl", "FORM"},
+            TAB + "Ann" + F10 + (keysEndInABox ? TAB + "Bob" + ESC : ESC),
+            scratch.path};
+        request.closedDescriptors = {2};
+        const RunResult result = testsupport::runProgram(request);
+        EXPECT_EQ(result.exitStatus, keysEndInABox ? 1 : 0);
+        EXPECT_EQ(file("out.jsonl"), record("42", "Ann", "Paris"));
+    }
+}
+
 TEST_F(FillTest, WritesTheCsvHeaderOnlyIntoANewFile) {
     for (const char* name : {"Ann", "Bob, Jr"}) {
         const RunResult result = fill(TAB + name + F10, {"--csv", "-o", "out.csv"});
