@@ -11,16 +11,16 @@ namespace kit {
 
 namespace {
 
-const OptionSpec* findSpec(std::span<const OptionSpec> specs, std::string_view name) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.name == name) return &spec;
+const OptionSpec* findOption(std::span<const OptionSpec> known, std::string_view name) {
+    for (const OptionSpec& option : known) {
+        if (option.name == name) return &option;
     }
     return nullptr;
 }
 
 }  // namespace
 
-Arguments parseArguments(int argc, char** argv, std::span<const OptionSpec> specs) {
+Arguments parseArguments(int argc, char** argv, std::span<const OptionSpec> known) {
     Arguments arguments;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -41,18 +41,18 @@ Arguments parseArguments(int argc, char** argv, std::span<const OptionSpec> spec
         const bool isLong = argument.starts_with("--");
         const std::string_view name =
             isLong && equals != std::string_view::npos ? argument.substr(0, equals) : argument;
-        const OptionSpec* spec = findSpec(specs, name);
-        if (spec == nullptr) {
+        const OptionSpec* option = findOption(known, name);
+        if (option == nullptr) {
             if (arguments.error.empty()) arguments.error = "unknown option " + std::string(name);
             continue;
         }
         std::string value;
         if (name.size() < argument.size()) {
-            if (!spec->takesValue && arguments.error.empty()) {
+            if (!option->takesValue && arguments.error.empty()) {
                 arguments.error = "option " + std::string(name) + " takes no value";
             }
             value = argument.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (option->takesValue) {
             if (i + 1 >= argc) {
                 if (arguments.error.empty()) {
                     arguments.error = "option " + std::string(name) + " needs a value";

@@ -22,15 +22,15 @@ struct OptionSpec {
 
 struct Arguments {
     std::vector<std::string> operands;           // in order
-    std::map<std::string, std::string> options;  // by name as in its spec; "" for a flag
+    std::map<std::string, std::string> options;  // by name as declared; "" for a flag
     bool help = false;                           // --help or -h was given
     std::string error;                           // a usage error, or empty
 };
 
 // Parses argv[1] to argv[argc - 1] of a subcommand (argv[0] is its name): options anywhere
-// before "--", then operands. An option not in specs, or a value missing or not wanted, is
-// an error.
-Arguments parseArguments(int argc, char** argv, std::span<const OptionSpec> specs);
+// before "--", then operands. An option not among the known ones, or a value missing or not wanted,
+// is an error.
+Arguments parseArguments(int argc, char** argv, std::span<const OptionSpec> known);
 
 // Writes "scrkit: " and the message, and a hint to the subcommand's help, to standard error;
 // returns EXIT_USAGE.
