@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
+#include "console/posix_io.h"
 #include "kit/diagnostics.h"
 
 namespace kit {
@@ -81,15 +81,9 @@ std::optional<int> expectOperands(const Arguments& arguments, std::size_t count,
 }
 
 int writeOutput(std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) {
-            reportError(std::string("standard output: ") + std::strerror(errno));
-            return EXIT_BAD_DATA;
-        }
-        done += static_cast<std::size_t>(written);
+    if (const int error = console::writeAll(STDOUT_FILENO, text); error != 0) {
+        reportError(std::string("standard output: ") + std::strerror(error));
+        return EXIT_BAD_DATA;
     }
     return EXIT_OK;
 }
