@@ -39,7 +39,7 @@ int checkCommand(int argc, char** argv) {
     for (const std::string& line : read.problems) out += line + "\n";
     for (const std::string& line : read.warnings) out += line + "\n";
     if (read.problems.empty()) {
-        const int count = read.fieldRecords;
+        const std::size_t count = read.form.fields.size();
         out += read.form.name + ": " + std::to_string(count) + (count == 1 ? " field" : " fields") +
                ", no problems\n";
     }

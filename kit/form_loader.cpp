@@ -41,7 +41,6 @@ void readDefinitions(FormRead& read) {
         return;
     }
     DefinitionsCheck check = checkDefinitions(content.bytes, shown);
-    read.fieldRecords = static_cast<int>(check.records.size());
     read.problems = std::move(check.problems);
     read.warnings = std::move(check.warnings);
     if (!read.problems.empty()) return;

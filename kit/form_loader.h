@@ -13,7 +13,6 @@ namespace kit {
 
 struct FormRead {
     Form form;
-    int fieldRecords = 0;  // whole records in the .DEF (0 when it is missing or ignored)
     // A file that cannot be read: "FORM.SCR: File not found"; the form is then unusable.
     std::string failure;
     std::vector<std::string> problems;  // check's lines: "FORM.DEF: record 3: length 0"
