@@ -24,13 +24,21 @@ std::size_t lastPartStart(std::string_view name) {
     return separator == std::string_view::npos ? 0 : separator + 1;
 }
 
+// The file name to show in messages for a DOS name resolved to path: its directory part as
+// given and the last part as found on disk.
+std::string shownFileName(std::string_view dosName, std::string_view path) {
+    if (path.empty()) return std::string(dosName);
+    return std::string(dosName.substr(0, lastPartStart(dosName))) +
+           std::string(path.substr(lastPartStart(path)));
+}
+
 // Reads the .DEF beside the image into the form's fields; a missing one leaves none.
 void readDefinitions(FormRead& read) {
     const std::string dosName = read.form.baseName + ".DEF";
-    const console::ResolvedName resolved = console::resolveDosName(dosName, console::FileUse::Read);
-    if (resolved.failure == console::FILE_NOT_FOUND) return;
     const console::OpenedFile file = console::openForReading(dosName);
-    const std::string shown = shownFileName(dosName, file.path.empty() ? resolved.path : file.path);
+    // No path: the name itself found no file (an open refused later is a failure).
+    if (file.failure == console::FILE_NOT_FOUND && file.path.empty()) return;
+    const std::string shown = shownFileName(dosName, file.path);
     if (file.failure != 0) {
         read.failure = failureLine(shown, file.failure);
         return;
@@ -50,12 +58,6 @@ void readDefinitions(FormRead& read) {
 
 }  // namespace
 
-std::string shownFileName(std::string_view dosName, std::string_view path) {
-    if (path.empty()) return std::string(dosName);
-    return std::string(dosName.substr(0, lastPartStart(dosName))) +
-           std::string(path.substr(lastPartStart(path)));
-}
-
 FormRead readForm(std::string_view name, bool withFields) {
     FormRead read;
     read.form.name = std::string(name);
@@ -64,9 +66,7 @@ FormRead readForm(std::string_view name, bool withFields) {
     const ImageRead image = readScreenImage(imageName);
     read.form.screen = image.screen;
     if (image.failure != 0) {
-        const console::ResolvedName resolved =
-            console::resolveDosName(imageName, console::FileUse::Read);
-        read.failure = failureLine(shownFileName(imageName, resolved.path), image.failure);
+        read.failure = failureLine(shownFileName(imageName, image.path), image.failure);
         return read;
     }
     if (withFields) readDefinitions(read);

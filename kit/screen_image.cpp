@@ -23,6 +23,7 @@ ImageRead readScreenImage(std::string_view dosName) {
         image.screen[i] = i % 2 == 0 ? BLANK : GREY_ON_BLACK;
     }
     const console::OpenedFile file = console::openForReading(dosName);
+    image.path = file.path;
     if (file.failure != 0) {
         image.failure = file.failure;
         return image;
