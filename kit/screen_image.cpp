@@ -28,7 +28,7 @@ ImageRead readScreenImage(std::string_view dosName) {
         image.failure = file.failure;
         return image;
     }
-    // The header and the most that display memory holds, and one byte more to see the end.
+    // The header and the most that display memory holds; bytes past them are never used.
     const FileBytes content = readAndClose(
         file.fd, static_cast<std::size_t>(console::IMAGE_HEADER_BYTES + console::MEMORY_BYTES));
     if (content.failure != 0) {
