@@ -89,19 +89,22 @@ designer::FieldRecord decodeRecord(std::string_view bytes) {
     return record;
 }
 
-DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fileName) {
+DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fileName,
+                                  std::optional<std::uintmax_t> fileSize) {
     DefinitionsCheck check;
     const std::string file = std::string(fileName) + ": ";
     const std::size_t recordBytes = designer::FIELD_RECORD_BYTES;
-    if (content.empty()) check.problems.push_back(file + "empty");
-    if (content.size() % recordBytes != 0) {
-        check.problems.push_back(file + "size " + std::to_string(content.size()) +
+    const std::uintmax_t size = fileSize.value_or(content.size());
+    if (size == 0) check.problems.push_back(file + "empty");
+    if (size % recordBytes != 0) {
+        check.problems.push_back(file + "size " + std::to_string(size) +
                                  " bytes, not a whole number of 90-byte records");
     }
-    const std::size_t count = content.size() / recordBytes;
-    if (count > static_cast<std::size_t>(designer::MAX_FIELDS)) {
-        check.problems.push_back(file + std::to_string(count) + " records, more than 20");
+    if (size / recordBytes > static_cast<std::uintmax_t>(designer::MAX_FIELDS)) {
+        check.problems.push_back(file + std::to_string(size / recordBytes) +
+                                 " records, more than 20");
     }
+    const std::size_t count = content.size() / recordBytes;
     for (std::size_t i = 0; i < count; ++i) {
         check.records.push_back(decodeRecord(content.substr(i * recordBytes, recordBytes)));
     }

@@ -2,6 +2,8 @@
 // the rules that make a file sound.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,10 @@ struct DefinitionsCheck {
 
 // Decodes the content of a .DEF called fileName (for the lines) and checks it: not empty, a
 // whole number of records, at most 20, each inside the screen with flags 0 or -1, and no
-// two fields of a row that overlap or touch.
-DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fileName);
+// two fields of a row that overlap or touch. fileSize, when given, is the size of the whole
+// file, of which content is only the start (a huge file is not read to its end).
+DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fileName,
+                                  std::optional<std::uintmax_t> fileSize = std::nullopt);
 
 // The fields the records describe, numbered from 1, default values without trailing blanks;
 // labels are left empty.

@@ -1,5 +1,7 @@
 #include "kit/form_loader.h"
 
+#include <sys/stat.h>
+
 #include "console/dos_names.h"
 #include "console/failure_stop.h"
 #include "kit/diagnostics.h"
@@ -43,12 +45,16 @@ void readDefinitions(FormRead& read) {
         read.failure = failureLine(shown, file.failure);
         return;
     }
+    // The lines give the size of the whole file, also when only its start is read.
+    struct stat info {};
+    const std::optional<std::uintmax_t> fileSize =
+        ::fstat(file.fd, &info) == 0 ? std::optional<std::uintmax_t>(info.st_size) : std::nullopt;
     const FileBytes content = readAndClose(file.fd, DEFINITIONS_READ_LIMIT);
     if (content.failure != 0) {
         read.failure = failureLine(shown, content.failure);
         return;
     }
-    DefinitionsCheck check = checkDefinitions(content.bytes, shown);
+    DefinitionsCheck check = checkDefinitions(content.bytes, shown, fileSize);
     read.problems = std::move(check.problems);
     read.warnings = std::move(check.warnings);
     if (!read.problems.empty()) return;

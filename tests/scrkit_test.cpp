@@ -335,6 +335,18 @@ TEST(ScrkitCheck, EmptyAndOversizedDefinitions) {
     EXPECT_EQ(result.out, "E.DEF: 21 records, more than 20\n");
 }
 
+// A .DEF too large to be one is read only in part, yet its lines give its whole size.
+TEST(ScrkitCheck, HugeDefinitionsGiveTheirWholeSize) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "H.SCR", testsupport::imageFile(trickyScreen()));
+    writeFileBytes(scratch.path / "H.DEF", std::string(2000000, '\0'));
+    const RunResult result = scrkit({"check", "H"}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out.substr(0, result.out.find("H.DEF: record 1:")),
+              "H.DEF: size 2000000 bytes, not a whole number of 90-byte records\n"
+              "H.DEF: 22222 records, more than 20\n");
+}
+
 // The plain lines of a screen: glyphs, blanks at the end left out.
 TEST(ScrkitShow, PlainTextWithoutATerminal) {
     ScratchDirectory scratch;
