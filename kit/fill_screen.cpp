@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "console/line_editor.h"
 #include "console/text_screen.h"
+#include "designer/design_pages.h"
 #include "designer/field_table.h"
 
 namespace kit {
 
 namespace {
 
-constexpr int FORM_PAGE = 0;  // the page the designer's boxes come back to
+// The form is drawn where the designer's boxes come back to: its design page.
+constexpr int FORM_PAGE = designer::DESIGN_PAGE;
 
 int lastColumnOf(const Field& field) {
     return std::min(field.col + field.length - 1, console::SCREEN_COLS);
@@ -60,7 +61,7 @@ void drawField(const Form& form, const FieldEditor& editor, std::size_t index, b
 }
 
 void drawFillScreen(const Form& form, const std::vector<FieldEditor>& editors, std::size_t active) {
-    console::setPages(std::nullopt, FORM_PAGE, FORM_PAGE);
+    console::setPages(designer::KEEP, FORM_PAGE, FORM_PAGE);
     console::ConsoleState& state = console::console();
     std::memcpy(&state.memory[console::cellOffset(FORM_PAGE, 1, 1)], form.screen.data(),
                 form.screen.size());
