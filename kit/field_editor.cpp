@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/keyboard.h"
+#include "kit/record_check.h"
 
 namespace kit {
 
@@ -83,9 +84,9 @@ EditOutcome extendedKey(FieldEditor& editor, int scanCode) {
 
 FieldEditor startField(const Field& field) {
     FieldEditor editor;
-    editor.text = field.defaultValue.substr(0, static_cast<std::size_t>(std::max(field.length, 0)));
-    const std::size_t last = editor.text.find_last_not_of(' ');
-    editor.text.erase(last == std::string::npos ? 0 : last + 1);
+    editor.text =
+        withoutTrailingBlanks(std::string_view(field.defaultValue)
+                                  .substr(0, static_cast<std::size_t>(std::max(field.length, 0))));
     editor.position = static_cast<int>(editor.text.size());
     return editor;
 }
