@@ -1,8 +1,8 @@
 #include "kit/export_formats.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "console/ascii.h"
 #include "kit/html_export.h"
 #include "kit/painted_screen.h"
 #include "kit/png_export.h"
@@ -17,8 +17,7 @@ std::optional<ExportFormat> formatForOutput(std::string_view output) {
     const std::size_t dot = lastPart.rfind('.');
     if (dot == std::string_view::npos) return std::nullopt;
     std::string extension(lastPart.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(extension.begin(), extension.end(), extension.begin(), console::lowerAscii);
     if (extension == "png") return ExportFormat::Png;
     if (extension == "html") return ExportFormat::Html;
     if (extension == "txt") return ExportFormat::Text;
