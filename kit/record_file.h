@@ -20,6 +20,7 @@ int openRecordFile(const std::string& path, RecordFile& file);
 // Signals that end the program wait until the append is over.
 int appendRecord(RecordFile& file, std::string_view bytes);
 
+// Closes the file, if open; the records appended are already on the disk.
 void closeRecordFile(RecordFile& file);
 
 }  // namespace kit

@@ -18,6 +18,7 @@ struct RgbImage {
     int height = 0;
     std::vector<std::uint8_t> rgb;  // three bytes a pixel, row by row
 
+    // The pixel in column x and row y, from 0 at the top left.
     RgbPixel at(int x, int y) const;
 };
 
