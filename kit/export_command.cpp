@@ -34,8 +34,8 @@ constexpr std::array<OptionSpec, 1> OPTIONS = {{{"--no-fields", false}}};
 
 int exportCommand(int argc, char** argv) {
     const Arguments arguments = parseArguments(argc, argv, OPTIONS);
-    if (!arguments.error.empty()) return usageError(SUBCOMMAND, arguments.error);
     if (arguments.help) return writeOutput(HELP);
+    if (!arguments.error.empty()) return usageError(SUBCOMMAND, arguments.error);
     if (const auto status = expectOperands(arguments, 2, SUBCOMMAND)) return *status;
 
     const std::string& output = arguments.operands[1];
