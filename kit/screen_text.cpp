@@ -1,21 +1,15 @@
 #include "kit/screen_text.h"
 
 #include "console/cga_palette.h"
-#include "console/cp437.h"
 #include "console/text_screen.h"
 #include "kit/painted_screen.h"
+#include "kit/text_formats.h"
 
 namespace kit {
 
 namespace {
 
 constexpr std::uint8_t BLINK = 0x80;
-
-void appendGlyph(std::string& out, std::uint8_t character) {
-    char buffer[4];
-    const int n = console::encodeUtf8(console::cp437Glyph(character), buffer);
-    out.append(buffer, static_cast<std::size_t>(n));
-}
 
 void appendColour(std::string& out, console::ColourDepth depth, int colour, bool background) {
     out += ';';
