@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
+
+#include "console/posix_io.h"
 
 #ifndef TOOLKIT_VERSION
 #define TOOLKIT_VERSION "unknown"
@@ -12,29 +13,16 @@
 
 namespace console {
 
-namespace {
-
-void writeToStandardOutput(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t count = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(count));
-    }
-}
-
-}  // namespace
-
 bool answerInformationRequest(int argc, char** argv, std::string_view program,
                               std::string_view usage) {
     if (argc != 2) return false;
     const std::string_view argument = argv[1];
     if (argument == "--help") {
-        writeToStandardOutput(usage);
+        writeAll(STDOUT_FILENO, usage);
         return true;
     }
     if (argument == "--version") {
-        writeToStandardOutput(std::string(program) + " " + TOOLKIT_VERSION + "\n");
+        writeAll(STDOUT_FILENO, std::string(program) + " " + TOOLKIT_VERSION + "\n");
         return true;
     }
     return false;
