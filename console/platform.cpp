@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/ascii.h"
 #include "console/command_line.h"
 #include "console/failures.h"
 #include "console/posix_io.h"
@@ -49,7 +50,7 @@ void sendToTerminal(std::string_view bytes) {
 std::string programName() {
     std::string name;
     for (const char c : moduleName()) {
-        if (c != ' ') name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (c != ' ') name += lowerAscii(c);
     }
     return name;
 }
