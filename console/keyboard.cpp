@@ -115,6 +115,13 @@ bool keyReady() {
     return input.ended || keyWaiting();
 }
 
+// The terminal is brought up to date only when no key read already waits: a burst of keys
+// (a paste, a held key) costs one refresh for each piece of it read, not one for each key.
+void refreshUnlessKeyWaiting() {
+    source();
+    if (!keyWaiting()) refreshDisplay();
+}
+
 }  // namespace
 
 void setBellForUnmappedCharacters(bool on) {
@@ -128,13 +135,6 @@ void setKeyboardInput(int fd) {
 
 void setKeyHook(KeyHook hook) {
     keyHook = hook;
-}
-
-// The terminal is brought up to date only when no key read already waits: a burst of keys
-// (a paste, a held key) costs one refresh for each piece of it read, not one for each key.
-void refreshUnlessKeyWaiting() {
-    source();
-    if (!keyWaiting()) refreshDisplay();
 }
 
 KeyPress pollKey() {
