@@ -19,9 +19,9 @@ namespace console {
 namespace {
 
 bool stdinTerminal = false;
-bool stdoutTerminal = false;
+bool screenTerminal = false;     // the screen is drawn on a terminal (terminalFd)
 int terminalFd = STDOUT_FILENO;  // where the screen is drawn; -1: nowhere
-bool drawing = false;            // standard output is a terminal and shows the visible page
+bool drawing = false;            // the screen's terminal shows the visible page
 bool finished = false;
 TerminalView view;
 
@@ -66,15 +66,15 @@ void startConsole(int argc, char** argv, std::string_view name) {
     setCommandLine(argc, argv);
     setModuleName(name);
     stdinTerminal = ::isatty(STDIN_FILENO) == 1;
-    stdoutTerminal = terminalFd >= 0 && ::isatty(terminalFd) == 1;
-    console().echoToStdout = terminalFd == STDOUT_FILENO && !stdoutTerminal;
-    console().tone.silent = !stdoutTerminal;
-    handleEndingSignals(stdoutTerminal ? LEAVE_TERMINAL : std::string_view{}, terminalFd);
+    screenTerminal = terminalFd >= 0 && ::isatty(terminalFd) == 1;
+    console().echoToStdout = terminalFd == STDOUT_FILENO && !screenTerminal;
+    console().tone.silent = !screenTerminal;
+    handleEndingSignals(screenTerminal ? LEAVE_TERMINAL : std::string_view{}, terminalFd);
     if (stdinTerminal) {
         enterRawMode(STDIN_FILENO);
         std::atexit(restoreModeAtExit);
     }
-    if (stdoutTerminal) {
+    if (screenTerminal) {
         watchWindowSize();
         view = clearedTerminal();
         sendToTerminal(CLEAR_TERMINAL);
@@ -90,7 +90,7 @@ bool inputIsTerminal() {
     return stdinTerminal;
 }
 bool outputIsTerminal() {
-    return stdoutTerminal;
+    return screenTerminal;
 }
 
 void refreshDisplay() {
