@@ -175,9 +175,7 @@ bool inputEnded() {
     source();
     if (input.terminal) return false;  // pollKey itself ends the run when a terminal is gone
     if (input.pending.size() < 2) readAvailable();
-    const bool wholeKeyLeft =
-        !input.pending.empty() && (input.pending[0] != '\0' || input.pending.size() >= 2);
-    return input.ended && !wholeKeyLeft;
+    return input.ended && redirectedKeyLength() == 0;
 }
 
 void flushKeyboard() {
