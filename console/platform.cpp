@@ -116,4 +116,8 @@ void restoreTerminal() {
     restoreTerminalMode();
 }
 
+bool screenHidden() {
+    return view.noticeShown;
+}
+
 }  // namespace console
