@@ -27,6 +27,10 @@ int endingStatus = -1;  // the exit status of the ending under way, -1 before it
 // pressed just as the failure came is not taken as the answer.
 constexpr auto KEY_PROMPT_PAUSE = std::chrono::milliseconds(300);
 
+// The report written on the screen, for the terminal to show after the ending should the
+// too-small notice stand in the screen's place.
+std::string hiddenReport;
+
 void waitForKeyOnConsole() {
     writeConsoleOutput("\nHit any key to return to system");
     refreshDisplay();
@@ -49,6 +53,9 @@ void waitForKeyOnConsole() {
     flushStandardOutput();
     refreshDisplay();
     restoreTerminal();
+    // A report the too-small notice kept out of sight is written below it.
+    if (!hiddenReport.empty() && screenHidden()) writeAll(STDERR_FILENO, hiddenReport + "\n");
+    hiddenReport.clear();
     if (endHook) {
         endingStatus = -1;
         endHook(status);
@@ -83,6 +90,7 @@ void stopWithFailure(int number, std::source_location where) {
     const std::string line = reportLine(number, where);
     if (outputIsTerminal()) {
         writeConsoleOutput("\n" + line + "\n");
+        hiddenReport = line;
     } else {
         // The report starts on a new line where the output and the diagnostics meet.
         if (console().echoToStdout && !console().echoAtLineStart) writeStandardOutput("\n");
@@ -98,6 +106,7 @@ void stopWithBreak() {
     flushStandardOutput();
     if (outputIsTerminal()) {
         writeConsoleOutput("*Break*");
+        hiddenReport = "*Break*";
     } else {
         writeAll(STDERR_FILENO, "*Break*\n");
     }

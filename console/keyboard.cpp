@@ -115,6 +115,13 @@ bool keyReady() {
     return input.ended || keyWaiting();
 }
 
+// The terminal is brought up to date only when no key read already waits: a burst of keys
+// (a paste, a held key) costs one refresh for each piece of it read, not one for each key.
+void refreshUnlessKeyWaiting() {
+    source();
+    if (!keyWaiting()) refreshDisplay();
+}
+
 }  // namespace
 
 void setBellForUnmappedCharacters(bool on) {
@@ -128,13 +135,6 @@ void setKeyboardInput(int fd) {
 
 void setKeyHook(KeyHook hook) {
     keyHook = hook;
-}
-
-// The terminal is brought up to date only when no key read already waits: a burst of keys
-// (a paste, a held key) costs one refresh for each piece of it read, not one for each key.
-void refreshUnlessKeyWaiting() {
-    source();
-    if (!keyWaiting()) refreshDisplay();
 }
 
 KeyPress pollKey() {
@@ -175,9 +175,7 @@ bool inputEnded() {
     source();
     if (input.terminal) return false;  // pollKey itself ends the run when a terminal is gone
     if (input.pending.size() < 2) readAvailable();
-    const bool wholeKeyLeft =
-        !input.pending.empty() && (input.pending[0] != '\0' || input.pending.size() >= 2);
-    return input.ended && !wholeKeyLeft;
+    return input.ended && redirectedKeyLength() == 0;
 }
 
 void flushKeyboard() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/ascii.h"
 #include "console/command_line.h"
 #include "console/failures.h"
 #include "console/posix_io.h"
@@ -18,9 +19,9 @@ namespace console {
 namespace {
 
 bool stdinTerminal = false;
-bool stdoutTerminal = false;
+bool screenTerminal = false;     // the screen is drawn on a terminal (terminalFd)
 int terminalFd = STDOUT_FILENO;  // where the screen is drawn; -1: nowhere
-bool drawing = false;            // standard output is a terminal and shows the visible page
+bool drawing = false;            // the screen's terminal shows the visible page
 bool finished = false;
 TerminalView view;
 
@@ -49,7 +50,7 @@ void sendToTerminal(std::string_view bytes) {
 std::string programName() {
     std::string name;
     for (const char c : moduleName()) {
-        if (c != ' ') name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (c != ' ') name += lowerAscii(c);
     }
     return name;
 }
@@ -65,15 +66,15 @@ void startConsole(int argc, char** argv, std::string_view name) {
     setCommandLine(argc, argv);
     setModuleName(name);
     stdinTerminal = ::isatty(STDIN_FILENO) == 1;
-    stdoutTerminal = terminalFd >= 0 && ::isatty(terminalFd) == 1;
-    console().echoToStdout = terminalFd == STDOUT_FILENO && !stdoutTerminal;
-    console().tone.silent = !stdoutTerminal;
-    handleEndingSignals(stdoutTerminal ? LEAVE_TERMINAL : std::string_view{}, terminalFd);
+    screenTerminal = terminalFd >= 0 && ::isatty(terminalFd) == 1;
+    console().echoToStdout = terminalFd == STDOUT_FILENO && !screenTerminal;
+    console().tone.silent = !screenTerminal;
+    handleEndingSignals(screenTerminal ? LEAVE_TERMINAL : std::string_view{}, terminalFd);
     if (stdinTerminal) {
         enterRawMode(STDIN_FILENO);
         std::atexit(restoreModeAtExit);
     }
-    if (stdoutTerminal) {
+    if (screenTerminal) {
         watchWindowSize();
         view = clearedTerminal();
         sendToTerminal(CLEAR_TERMINAL);
@@ -89,7 +90,7 @@ bool inputIsTerminal() {
     return stdinTerminal;
 }
 bool outputIsTerminal() {
-    return stdoutTerminal;
+    return screenTerminal;
 }
 
 void refreshDisplay() {
@@ -113,6 +114,10 @@ void restoreTerminal() {
         drawing = false;
     }
     restoreTerminalMode();
+}
+
+bool screenHidden() {
+    return view.noticeShown;
 }
 
 }  // namespace console

@@ -29,4 +29,8 @@ void refreshDisplay();
 // default shape below the drawn screen, the terminal settings restored.
 void restoreTerminal();
 
+// True when the terminal shows the too-small notice instead of the screen (also after
+// restoreTerminal, for what the notice left hidden).
+bool screenHidden();
+
 }  // namespace console

@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstring>
 #include <string>
-#include <string_view>
+
+#include "console/posix_io.h"
 
 #ifndef TOOLKIT_VERSION
 #define TOOLKIT_VERSION "unknown"
@@ -14,30 +15,26 @@ namespace console {
 
 namespace {
 
-void writeToStandardOutput(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t count = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(count));
-    }
+// Writes text to standard output; 0, or 1 with a line on standard error when it failed.
+int answer(std::string_view program, std::string_view text) {
+    const int error = writeAll(STDOUT_FILENO, text);
+    if (error == 0) return 0;
+    writeAll(STDERR_FILENO,
+             std::string(program) + ": standard output: " + std::strerror(error) + "\n");
+    return 1;
 }
 
 }  // namespace
 
-bool answerInformationRequest(int argc, char** argv, std::string_view program,
-                              std::string_view usage) {
-    if (argc != 2) return false;
+std::optional<int> answerInformationRequest(int argc, char** argv, std::string_view program,
+                                            std::string_view usage) {
+    if (argc != 2) return std::nullopt;
     const std::string_view argument = argv[1];
-    if (argument == "--help") {
-        writeToStandardOutput(usage);
-        return true;
-    }
+    if (argument == "--help") return answer(program, usage);
     if (argument == "--version") {
-        writeToStandardOutput(std::string(program) + " " + TOOLKIT_VERSION + "\n");
-        return true;
+        return answer(program, std::string(program) + " " + TOOLKIT_VERSION + "\n");
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace console

@@ -45,6 +45,7 @@ struct TerminalView {
 // where the terminal has it).
 inline constexpr int MIN_TERMINAL_ROWS = 24;
 inline constexpr int MIN_TERMINAL_COLS = 80;
+// True when the terminal is smaller than that: the notice then takes the place of the screen.
 bool terminalTooSmall(const TerminalView& view);
 
 // Whether the terminal takes REP after an ASCII character: xterm itself (it sets XTERM_VERSION)

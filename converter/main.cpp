@@ -20,7 +20,9 @@ constexpr std::string_view USAGE =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (console::answerInformationRequest(argc, argv, "trellamo", USAGE)) return 0;
+    if (const auto status = console::answerInformationRequest(argc, argv, "trellamo", USAGE)) {
+        return *status;
+    }
     console::startConsole(argc, argv, "TRELLAMO");
     converter::runConverter();
 }

@@ -22,7 +22,9 @@ constexpr std::string_view USAGE =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (console::answerInformationRequest(argc, argv, "kovrix", USAGE)) return 0;
+    if (const auto status = console::answerInformationRequest(argc, argv, "kovrix", USAGE)) {
+        return *status;
+    }
     console::startConsole(argc, argv, "KOVRIX");
     designer::runDesigner();
 }

@@ -23,7 +23,6 @@ DesignerCursor designerCursor() {
 }
 
 void waitKey(std::string& keyText) {
-    keyText.clear();
     keyText = nextKey();
 }
 

@@ -48,6 +48,21 @@ TEST(ProgramInformation, VersionIsNameAndVersion) {
     }
 }
 
+// A full device on standard output is no success: the text did not reach anyone.
+TEST(ProgramInformation, FullOutputIsFailure) {
+    for (const Program& program : PROGRAMS) {
+        for (const std::string request : {"--help", "--version"}) {
+            SCOPED_TRACE(std::string(program.name) + " " + request);
+            testsupport::RunRequest run{program.path, {request}, "", {}};
+            run.outputFile = "/dev/full";
+            const auto result = runProgram(run);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.err.rfind(std::string(program.name) + ": standard output: ", 0), 0u)
+                << result.err;
+        }
+    }
+}
+
 // Only the whole command line is an option: anything else is a file name, as before.
 TEST(ProgramInformation, OtherArgumentsAreFileNames) {
     const std::vector<std::vector<std::string>> commandLines = {

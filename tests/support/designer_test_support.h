@@ -43,9 +43,10 @@ struct WaitingScreen;
 inline WaitingScreen* screenWanted = nullptr;
 inline void takeWaitingScreen();
 
-// The end of the key input ends the program normally (exit code 0), which would make a test
-// that ran out of keys look passed; while a case runs, such an end is a failure instead. A
-// case that expects the end sets caseRunning to false, and the process then exits.
+// The end of the key input ends the program (a normal end, or the failure stop "Input past
+// end of file" in the designer's key waits), which a test must not take for its own end;
+// while a case runs, such an end is a test failure instead. A case that expects the end sets
+// caseRunning to false, and the process then exits.
 inline bool caseRunning = false;
 inline void endOfCase(int status) {
     if (screenWanted) {

@@ -2,7 +2,7 @@
 # A terminal smaller than 80 x 24: kovrix shows only a centred notice with the real size,
 # keys still act, and the whole screen comes back once the terminal is large enough; at
 # exactly 80 x 24 rows 1 to 24 show without the notice. trellamo on a small terminal leaves
-# the notice, not a clipped screen.
+# the notice, not a clipped screen, and a failure report below it once the program ends.
 # Usage: small_terminal_test.sh KOVRIX TRELLAMO BUILD_DIR
 set -u
 kovrix=$(realpath "$1")
@@ -73,4 +73,21 @@ tm capture-pane -p -t conv | grep -q '^ *trellamo needs a terminal of at least 8
     fail "trellamo did not leave the notice"
 tm capture-pane -p -t conv | grep -q '^ *this one is 50 × 15$' || fail "no size in the notice"
 tm capture-pane -p -t conv | grep -q 'ACME' && fail "trellamo drew a clipped screen"
+# A failure on a small terminal: after the key, the report stands below the notice.
+cat >"$work/missing.sh" <<SCRIPT
+cd "$work"
+"$trellamo" NOPE.DMP
+echo \$? >missing_status
+exec sleep 600
+SCRIPT
+tm new-session -d -s missing -x 50 -y 15 "bash $work/missing.sh" || fail "tmux did not start"
+pane=missing
+shows_notice() { tm capture-pane -p -t missing | grep -q 'this one is 50 × 15'; }
+wait_until shows_notice || fail "no notice before the failure's key wait"
+sleep 0.4
+tm send-keys -t missing Enter
+wait_until written "$work/missing_status" || fail "trellamo did not end after the key"
+[ "$(cat "$work/missing_status")" = 1 ] || fail "trellamo ended with $(cat "$work/missing_status")"
+tm capture-pane -p -t missing | grep -q '^File not found in module TRELLAMO at address ' ||
+    fail "the failure report is not shown"
 echo "PASS"
