@@ -56,18 +56,6 @@ int rightLimitFor(int row, int col, int otherFields) {
     return limit;
 }
 
-// Swaps a cell's foreground and background (through the attribute rule, the foreground's
-// intensity and the blink bit are lost on a second swap).
-void highlightCell(int row, int col) {
-    console::locate(row, col);
-    const int background =
-        cellBackground(static_cast<std::int16_t>(row), static_cast<std::int16_t>(col));
-    const int foreground =
-        cellForeground(static_cast<std::int16_t>(row), static_cast<std::int16_t>(col));
-    console::setColors(background, foreground);
-    console::write(std::string(1, static_cast<char>(console::charAt(row, col))));
-}
-
 std::array<char, DEFAULT_VALUE_BYTES> blankFilled(const std::string& value) {
     std::array<char, DEFAULT_VALUE_BYTES> bytes;
     bytes.fill(' ');
@@ -87,6 +75,16 @@ FieldTable& fieldTable() {
 
 void resetFieldTable() {
     theFieldTable = FieldTable{};
+}
+
+void highlightCell(int row, int col) {
+    console::locate(row, col);
+    const int background =
+        cellBackground(static_cast<std::int16_t>(row), static_cast<std::int16_t>(col));
+    const int foreground =
+        cellForeground(static_cast<std::int16_t>(row), static_cast<std::int16_t>(col));
+    console::setColors(background, foreground);
+    console::write(std::string(1, static_cast<char>(console::charAt(row, col))));
 }
 
 int cellBackground(std::int16_t row, std::int16_t col) {

@@ -29,6 +29,9 @@ void resetFieldTable();
 
 void designateField();
 bool highlightLength();
+// Swaps a cell's foreground and background on the active page (through the attribute
+// rule, the foreground's intensity and the blink bit are lost on a second swap).
+void highlightCell(int row, int col);
 // The attribute of a cell of an accepted field, from the cell's attribute as it was: the
 // old background as text colour, one below the old foreground (0 to 7) as background, no
 // blink; a black foreground keeps a black background.

@@ -34,12 +34,7 @@ void putFieldText(const Field& field, const FieldEditor& editor) {
 // so that it stands out from the other fields even where field colours are an exact inverse.
 void paintHighlight(const Field& field) {
     for (int col = field.col; col <= lastColumnOf(field); ++col) {
-        const auto row = static_cast<std::int16_t>(field.row);
-        const auto column = static_cast<std::int16_t>(col);
-        console::locate(field.row, col);
-        console::setColors(designer::cellBackground(row, column),
-                           designer::cellForeground(row, column));
-        console::write(std::string(1, static_cast<char>(console::charAt(field.row, col))));
+        designer::highlightCell(field.row, col);
     }
 }
 
