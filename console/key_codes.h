@@ -8,7 +8,13 @@ namespace console {
 // Empty (no key waiting), one character byte 1 to 255, or the byte 0 and a scan code.
 using KeyPress = std::string;
 
+// Character keys the programs act on.
+inline constexpr char KEY_TAB = 9;
+inline constexpr char KEY_ENTER = 13;
+inline constexpr char KEY_ESC = 27;
+
 // Scan codes of the extended keys the programs act on.
+inline constexpr int SCAN_SHIFT_TAB = 15;
 inline constexpr int SCAN_ALT_F = 33;
 inline constexpr int SCAN_F1 = 59;
 inline constexpr int SCAN_F10 = 68;

@@ -15,8 +15,6 @@ namespace {
 
 FieldTable theFieldTable;
 
-constexpr char ESC = 27;
-constexpr char ENTER = 13;
 constexpr std::string_view TABLE_FULL = "Maximum number of fields reached.";
 constexpr std::string_view OVERLAPPING = "Overlapping field -- Fields can not overlap.";
 constexpr std::string_view ABORTED = "Field Designation aborted.";
@@ -132,8 +130,8 @@ bool highlightLength() {
     for (;;) {
         waitKey(key);
         if (key[0] != '\0') {
-            if (key[0] == ESC) return true;
-            if (key[0] == ENTER) return false;
+            if (key[0] == console::KEY_ESC) return true;
+            if (key[0] == console::KEY_ENTER) return false;
             continue;
         }
         const int scanCode = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;

@@ -16,11 +16,6 @@ namespace kit {
 
 namespace {
 
-constexpr char TAB = 9;
-constexpr char ENTER = 13;
-constexpr char ESC = 27;
-constexpr int SCAN_SHIFT_TAB = 15;
-
 constexpr std::string_view DISCARD_QUESTION = "Discard this record? (Y/N)";
 
 struct RecordEntry {
@@ -113,7 +108,7 @@ Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
             case console::SCAN_DOWN:
                 return Move::Next;
             case console::SCAN_UP:
-            case SCAN_SHIFT_TAB:
+            case console::SCAN_SHIFT_TAB:
                 return Move::Previous;
             case console::SCAN_F10:
                 return Move::Submit;
@@ -122,11 +117,11 @@ Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
         }
     }
     switch (key[0]) {
-        case TAB:
+        case console::KEY_TAB:
             return Move::Next;
-        case ENTER:
+        case console::KEY_ENTER:
             return last ? Move::Submit : Move::Next;
-        case ESC:
+        case console::KEY_ESC:
             return Move::Cancel;
         default:
             return Move::Unknown;
