@@ -1,5 +1,8 @@
 // The field definitions file: the designated fields as 90-byte records, no header.
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/dos_names.h"
 #include "console/failure_stop.h"
@@ -32,6 +35,22 @@ std::array<std::uint8_t, FIELD_RECORD_BYTES> encodeRecord(const FieldRecord& rec
     at = putWord(bytes, at, record.necessaryFlag);
     for (const char byte : record.defaultValue) bytes[at++] = static_cast<std::uint8_t>(byte);
     return bytes;
+}
+
+FieldRecord decodeRecord(std::string_view bytes) {
+    const auto wordAt = [&bytes](std::size_t at) {
+        const auto low = static_cast<std::uint8_t>(bytes[at]);
+        const auto high = static_cast<std::uint8_t>(bytes[at + 1]);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+    };
+    FieldRecord record;
+    record.column = wordAt(0);
+    record.row = wordAt(2);
+    record.length = wordAt(4);
+    record.numericFlag = wordAt(6);
+    record.necessaryFlag = wordAt(8);
+    std::copy_n(bytes.begin() + 10, DEFAULT_VALUE_BYTES, record.defaultValue.begin());
+    return record;
 }
 
 void saveDefinitions(const std::string& baseName) {

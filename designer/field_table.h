@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace designer {
 
@@ -43,6 +44,8 @@ int cellForeground(std::int16_t row, std::int16_t col);
 
 // The 90 bytes of a record as the file holds them, little-endian.
 std::array<std::uint8_t, FIELD_RECORD_BYTES> encodeRecord(const FieldRecord& record);
+// The record that 90 bytes of the file hold (bytes has at least FIELD_RECORD_BYTES).
+FieldRecord decodeRecord(std::string_view bytes);
 
 void saveDefinitions(const std::string& baseName);
 

@@ -12,12 +12,6 @@ namespace {
 constexpr std::int16_t NO = 0;
 constexpr std::int16_t YES = -1;
 
-std::int16_t wordAt(std::string_view bytes, std::size_t at) {
-    const auto low = static_cast<std::uint8_t>(bytes[at]);
-    const auto high = static_cast<std::uint8_t>(bytes[at + 1]);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
-}
-
 // The default value without the blanks (and zero bytes, which show as blanks) at its end.
 std::string trimmedDefault(const designer::FieldRecord& record) {
     std::string value(record.defaultValue.begin(), record.defaultValue.end());
@@ -78,17 +72,6 @@ void checkAgainstEarlier(const std::vector<designer::FieldRecord>& records, std:
 
 }  // namespace
 
-designer::FieldRecord decodeRecord(std::string_view bytes) {
-    designer::FieldRecord record;
-    record.column = wordAt(bytes, 0);
-    record.row = wordAt(bytes, 2);
-    record.length = wordAt(bytes, 4);
-    record.numericFlag = wordAt(bytes, 6);
-    record.necessaryFlag = wordAt(bytes, 8);
-    std::copy_n(bytes.begin() + 10, designer::DEFAULT_VALUE_BYTES, record.defaultValue.begin());
-    return record;
-}
-
 DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fileName,
                                   std::optional<std::uintmax_t> fileSize) {
     DefinitionsCheck check;
@@ -106,7 +89,8 @@ DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fil
     }
     const std::size_t count = content.size() / recordBytes;
     for (std::size_t i = 0; i < count; ++i) {
-        check.records.push_back(decodeRecord(content.substr(i * recordBytes, recordBytes)));
+        check.records.push_back(
+            designer::decodeRecord(content.substr(i * recordBytes, recordBytes)));
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::string prefix = file + "record " + std::to_string(i + 1) + ": ";

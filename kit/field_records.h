@@ -13,10 +13,6 @@
 
 namespace kit {
 
-// Decodes one 90-byte record (column, row, length, numeric flag, necessary flag as signed
-// 16-bit words low byte first, then the 80 bytes of the default value).
-designer::FieldRecord decodeRecord(std::string_view bytes);
-
 struct DefinitionsCheck {
     std::vector<designer::FieldRecord> records;  // every whole record, in file order
     // One line each, naming the file and the record: "FORM.DEF: record 3: length 0".

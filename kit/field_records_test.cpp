@@ -113,7 +113,7 @@ TEST(DecodeRecord, ReadsLittleEndianSignedWords) {
     std::string bytes(90, ' ');
     bytes.replace(0, 10, std::string("\x16\x00\x04\x00\x08\x00\xff\xff\x00\x00", 10));
     bytes.replace(10, 5, "12345");
-    const std::vector<Field> fields = fieldsOf({decodeRecord(bytes)});
+    const std::vector<Field> fields = fieldsOf({designer::decodeRecord(bytes)});
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].number, 1);
     EXPECT_EQ(fields[0].col, 22);
