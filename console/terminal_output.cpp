@@ -90,20 +90,18 @@ void appendCode(std::string& out, const char* code) {
 // One SGR sequence that changes only what differs from the pen in use.
 void setPen(std::string& out, TerminalView& view, int attribute) {
     if (view.pen == attribute) return;
-    std::string sgr = "\x1b[";
     if (view.pen < 0) {
-        sgr += '0';
-        if (blinks(attribute)) appendCode(sgr, "5");
+        out += fullPen(attribute, view.depth);
+        view.pen = attribute;
+        return;
+    }
+    std::string sgr = "\x1b[";
+    if (blinks(attribute) != blinks(view.pen)) appendCode(sgr, blinks(attribute) ? "5" : "25");
+    if (foregroundOf(attribute) != foregroundOf(view.pen)) {
         appendColour(sgr, view.depth, foregroundOf(attribute), false);
+    }
+    if (backgroundOf(attribute) != backgroundOf(view.pen)) {
         appendColour(sgr, view.depth, backgroundOf(attribute), true);
-    } else {
-        if (blinks(attribute) != blinks(view.pen)) appendCode(sgr, blinks(attribute) ? "5" : "25");
-        if (foregroundOf(attribute) != foregroundOf(view.pen)) {
-            appendColour(sgr, view.depth, foregroundOf(attribute), false);
-        }
-        if (backgroundOf(attribute) != backgroundOf(view.pen)) {
-            appendColour(sgr, view.depth, backgroundOf(attribute), true);
-        }
     }
     sgr += 'm';
     out += sgr;
@@ -493,6 +491,15 @@ std::string renderSmallTerminalNotice(TerminalView& view, ConsoleState& state,
     out.append(state.tone.bellsPending, '\a');
     state.tone.bellsPending = 0;
     return out;
+}
+
+std::string fullPen(int attribute, ColourDepth depth) {
+    std::string sgr = "\x1b[0";
+    if (blinks(attribute)) appendCode(sgr, "5");
+    appendColour(sgr, depth, foregroundOf(attribute), false);
+    appendColour(sgr, depth, backgroundOf(attribute), true);
+    sgr += 'm';
+    return sgr;
 }
 
 }  // namespace console

@@ -19,6 +19,10 @@ enum class ColourDepth {
 // The terminal's colours: 24-bit when COLORTERM says "truecolor" or "24bit".
 ColourDepth colourDepthFor(const char* colorTerm);
 
+// The one SGR sequence that sets the whole pen of an attribute, whatever was in use: reset,
+// blink when bit 7 is set, the foreground, the background (0 to 7).
+std::string fullPen(int attribute, ColourDepth depth);
+
 inline constexpr std::int32_t UNKNOWN_CELL = -1;
 
 // What the terminal shows in the top-left 80 x 25 cells (or the part of them that fits).
