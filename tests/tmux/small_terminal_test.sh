@@ -58,30 +58,30 @@ wait_until written "$work/status" || fail "kovrix did not end on Esc"
 [ "$(cat "$work/status")" = 0 ] || fail "kovrix ended with $(cat "$work/status")"
 cmp -s "$work/before" "$work/after" || fail "the terminal settings were not put back"
 
-# trellamo on a small terminal ends leaving the notice.
-cat >"$work/convert.sh" <<SCRIPT
+# trellamo with the dump given, in a 50 x 15 pane named after the dump; its exit status goes
+# to <name>_status.
+start_trellamo() {
+    cat >"$work/$1.sh" <<SCRIPT
 cd "$work"
-"$trellamo" FORM.DMP
-echo \$? >convert_status
+"$trellamo" $2
+echo \$? >$1_status
 exec sleep 600
 SCRIPT
-tm new-session -d -s conv -x 50 -y 15 "bash $work/convert.sh" || fail "tmux did not start"
-pane=conv
+    tm new-session -d -s "$1" -x 50 -y 15 "bash $work/$1.sh" || fail "tmux did not start"
+    pane=$1
+}
+
+# trellamo on a small terminal ends leaving the notice.
+start_trellamo convert FORM.DMP
 wait_until written "$work/convert_status" || fail "trellamo did not end"
 [ "$(cat "$work/convert_status")" = 0 ] || fail "trellamo ended with $(cat "$work/convert_status")"
-tm capture-pane -p -t conv | grep -q '^ *trellamo needs a terminal of at least 80 × 24;$' ||
+tm capture-pane -p -t convert | grep -q '^ *trellamo needs a terminal of at least 80 × 24;$' ||
     fail "trellamo did not leave the notice"
-tm capture-pane -p -t conv | grep -q '^ *this one is 50 × 15$' || fail "no size in the notice"
-tm capture-pane -p -t conv | grep -q 'ACME' && fail "trellamo drew a clipped screen"
+tm capture-pane -p -t convert | grep -q '^ *this one is 50 × 15$' || fail "no size in the notice"
+tm capture-pane -p -t convert | grep -q 'ACME' && fail "trellamo drew a clipped screen"
+
 # A failure on a small terminal: after the key, the report stands below the notice.
-cat >"$work/missing.sh" <<SCRIPT
-cd "$work"
-"$trellamo" NOPE.DMP
-echo \$? >missing_status
-exec sleep 600
-SCRIPT
-tm new-session -d -s missing -x 50 -y 15 "bash $work/missing.sh" || fail "tmux did not start"
-pane=missing
+start_trellamo missing NOPE.DMP
 shows_notice() { tm capture-pane -p -t missing | grep -q 'this one is 50 × 15'; }
 wait_until shows_notice || fail "no notice before the failure's key wait"
 sleep 0.4
