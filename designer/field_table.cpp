@@ -93,16 +93,6 @@ int cellForeground(std::int16_t row, std::int16_t col) {
     return console::attrAt(row, col) & 15;
 }
 
-std::uint8_t fieldColours(std::uint8_t attribute) {
-    const int background = attribute / 16;
-    const int foreground = attribute & 15;
-    // The old background becomes the text colour; the new background is the colour one
-    // below the old foreground, taken as 0 to 7, and black stays black (its cells then show
-    // the exact inverse).
-    const int newBackground = foreground == 0 ? 0 : (foreground - 1) % 8;
-    return static_cast<std::uint8_t>(newBackground * 16 + background % 16);
-}
-
 void paintInverse(std::int16_t row, std::int16_t firstColumn, std::int16_t lastColumn) {
     for (int col = firstColumn; col <= lastColumn; ++col) {
         console::locate(row, col);

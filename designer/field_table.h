@@ -7,20 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "forms/field_colours.h"
+#include "forms/field_record.h"
+
 namespace designer {
 
-inline constexpr int MAX_FIELDS = 20;
-inline constexpr int DEFAULT_VALUE_BYTES = 80;
-inline constexpr int FIELD_RECORD_BYTES = 90;
-
-struct FieldRecord {
-    std::int16_t column = 0;
-    std::int16_t row = 0;
-    std::int16_t length = 0;
-    std::int16_t numericFlag = 0;
-    std::int16_t necessaryFlag = 0;
-    std::array<char, DEFAULT_VALUE_BYTES> defaultValue{};
-};
+// The record of one field and its file format are the forms library's.
+using forms::DEFAULT_VALUE_BYTES;
+using forms::FIELD_RECORD_BYTES;
+using forms::FieldRecord;
+using forms::MAX_FIELDS;
 
 using FieldTable = std::array<FieldRecord, MAX_FIELDS>;
 
@@ -33,19 +29,16 @@ bool highlightLength();
 // Swaps a cell's foreground and background on the active page (through the attribute
 // rule, the foreground's intensity and the blink bit are lost on a second swap).
 void highlightCell(int row, int col);
-// The attribute of a cell of an accepted field, from the cell's attribute as it was: the
-// old background as text colour, one below the old foreground (0 to 7) as background, no
-// blink; a black foreground keeps a black background.
-std::uint8_t fieldColours(std::uint8_t attribute);
+// The colours of an accepted field's cells (forms/field_colours.h).
+using forms::fieldColours;
 // Paints the cells of a row from firstColumn to lastColumn in their field colours.
 void paintInverse(std::int16_t row, std::int16_t firstColumn, std::int16_t lastColumn);
 int cellBackground(std::int16_t row, std::int16_t col);
 int cellForeground(std::int16_t row, std::int16_t col);
 
-// The 90 bytes of a record as the file holds them, little-endian.
-std::array<std::uint8_t, FIELD_RECORD_BYTES> encodeRecord(const FieldRecord& record);
-// The record that 90 bytes of the file hold (bytes has at least FIELD_RECORD_BYTES).
-FieldRecord decodeRecord(std::string_view bytes);
+// A record's 90 bytes and back (forms/field_record.h).
+using forms::decodeRecord;
+using forms::encodeRecord;
 
 void saveDefinitions(const std::string& baseName);
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "designer/field_table.h"
+#include "forms/field_record.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         }
         std::string value;
         if (fields.get() == ' ') std::getline(fields, value);
-        designer::FieldRecord record;
+        forms::FieldRecord record;
         record.row = static_cast<std::int16_t>(row);
         record.column = static_cast<std::int16_t>(column);
         record.length = static_cast<std::int16_t>(length);
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         record.defaultValue.fill(' ');
         std::copy_n(value.begin(), std::min(value.size(), record.defaultValue.size()),
                     record.defaultValue.begin());
-        const auto bytes = designer::encodeRecord(record);
+        const auto bytes = forms::encodeRecord(record);
         content.append(bytes.begin(), bytes.end());
     }
     std::ofstream output(argv[2], std::ios::binary);

@@ -25,7 +25,7 @@ std::optional<ExportFormat> formatForOutput(std::string_view output) {
     return std::nullopt;
 }
 
-ExportContent exportContent(const Form& form, ExportFormat format, bool withFields) {
+ExportContent exportContent(const forms::Form& form, ExportFormat format, bool withFields) {
     switch (format) {
         case ExportFormat::Png: {
             PngResult png = pngImage(withFields ? paintedScreen(form) : form.screen);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
@@ -25,6 +25,6 @@ struct ExportContent {
 
 // The file's content: the fields in field colours (and, on a page, as inputs) when
 // withFields; .bin is always the image as stored and .txt has no colours.
-ExportContent exportContent(const Form& form, ExportFormat format, bool withFields);
+ExportContent exportContent(const forms::Form& form, ExportFormat format, bool withFields);
 
 }  // namespace kit

@@ -6,15 +6,13 @@
 
 #include <string>
 
-#include "designer/field_table.h"
-
 namespace {
 
 using kit::ExportFormat;
 
 // A screen of blanks in 07h with a few cells set.
-kit::Form smallForm() {
-    kit::Form form;
+forms::Form smallForm() {
+    forms::Form form;
     form.name = "SMALL";
     for (std::size_t i = 0; i < form.screen.size(); i += 2) {
         form.screen[i] = 0x20;
@@ -53,7 +51,7 @@ TEST(ExportFormat, ExtensionOfTheLastPartNamesTheFormat) {
 }
 
 TEST(ExportFormat, BinaryIsTheImageAsStoredWithoutFieldColours) {
-    const kit::Form form = smallForm();
+    const forms::Form form = smallForm();
     const kit::ExportContent content = kit::exportContent(form, ExportFormat::Binary, true);
     EXPECT_EQ(content.bytes, std::string(form.screen.begin(), form.screen.end()));
     EXPECT_EQ(content.bytes.size(), 4000u);

@@ -21,7 +21,8 @@ bool isSign(char c) {
 }
 
 // The text after typing byte at the edit position, or nothing when it would outgrow the field.
-bool typedText(const FieldEditor& editor, const Field& field, char byte, std::string& result) {
+bool typedText(const FieldEditor& editor, const forms::Field& field, char byte,
+               std::string& result) {
     result = editor.text;
     const auto at = static_cast<std::size_t>(editor.position);
     if (editor.insertMode || at == result.size()) {
@@ -44,7 +45,7 @@ bool numericAccepts(const FieldEditor& editor, const std::string& result, char b
     return false;
 }
 
-EditOutcome typeByte(FieldEditor& editor, const Field& field, char byte) {
+EditOutcome typeByte(FieldEditor& editor, const forms::Field& field, char byte) {
     std::string result;
     if (!typedText(editor, field, byte, result)) return EditOutcome::Refused;
     if (field.numeric && !numericAccepts(editor, result, byte)) return EditOutcome::Refused;
@@ -82,7 +83,7 @@ EditOutcome extendedKey(FieldEditor& editor, int scanCode) {
 
 }  // namespace
 
-FieldEditor startField(const Field& field) {
+FieldEditor startField(const forms::Field& field) {
     FieldEditor editor;
     editor.text =
         withoutTrailingBlanks(std::string_view(field.defaultValue)
@@ -91,7 +92,7 @@ FieldEditor startField(const Field& field) {
     return editor;
 }
 
-EditOutcome editField(FieldEditor& editor, const Field& field, std::string_view key) {
+EditOutcome editField(FieldEditor& editor, const forms::Field& field, std::string_view key) {
     if (key.empty()) return EditOutcome::NotMine;
     const char first = key[0];
     if (first == '\0') {

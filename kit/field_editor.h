@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
@@ -17,7 +17,7 @@ struct FieldEditor {
 
 // A field as it is first shown: its default value cut to the field's length, trailing
 // blanks removed, the edit position at the end of that text, overwrite mode.
-FieldEditor startField(const Field& field);
+FieldEditor startField(const forms::Field& field);
 
 enum class EditOutcome {
     Done,     // the key was applied (the text or the position may not have changed)
@@ -26,6 +26,6 @@ enum class EditOutcome {
 };
 
 // Applies one key (a character byte, or the byte 0 and a scan code) to the field's text.
-EditOutcome editField(FieldEditor& editor, const Field& field, std::string_view key);
+EditOutcome editField(FieldEditor& editor, const forms::Field& field, std::string_view key);
 
 }  // namespace kit

@@ -22,21 +22,21 @@ const std::string DEL = extended(console::SCAN_DEL);
 const std::string BACKSPACE = "\b";
 const std::string CTRL_U = "\x15";
 
-Field textField(int length, std::string defaultValue = "") {
-    Field field;
+forms::Field textField(int length, std::string defaultValue = "") {
+    forms::Field field;
     field.length = length;
     field.defaultValue = std::move(defaultValue);
     return field;
 }
 
-Field numberField(int length, std::string defaultValue = "") {
-    Field field = textField(length, std::move(defaultValue));
+forms::Field numberField(int length, std::string defaultValue = "") {
+    forms::Field field = textField(length, std::move(defaultValue));
     field.numeric = true;
     return field;
 }
 
 // The text after the keys, each one a key; "!" stands for a key that must be refused.
-std::string afterKeys(const Field& field, const std::vector<std::string>& keys) {
+std::string afterKeys(const forms::Field& field, const std::vector<std::string>& keys) {
     FieldEditor editor = startField(field);
     std::string refused;
     for (const std::string& key : keys) {
@@ -55,7 +55,7 @@ TEST(FieldEditorTest, StartsWithTheDefaultCutAndTrimmedAtItsEnd) {
 
 struct EditCase {
     const char* title;
-    Field field;
+    forms::Field field;
     std::vector<std::string> keys;
     std::string expected;  // the text, then one "!" per refused key
 };
@@ -91,7 +91,7 @@ TEST(FieldEditorTest, GivesTheTextTheKeysMake) {
 }
 
 TEST(FieldEditorTest, LeavesMovingAndSubmittingKeysToTheForm) {
-    const Field field = textField(8, "AB");
+    const forms::Field field = textField(8, "AB");
     FieldEditor editor = startField(field);
     for (const std::string& key : {std::string("\t"), std::string("\r"), std::string("\x1b"),
                                    extended(console::SCAN_F10), extended(console::SCAN_UP)}) {
@@ -102,7 +102,7 @@ TEST(FieldEditorTest, LeavesMovingAndSubmittingKeysToTheForm) {
 }
 
 TEST(FieldEditorTest, KeepsThePositionWithinTheText) {
-    const Field field = textField(8, "AB");
+    const forms::Field field = textField(8, "AB");
     FieldEditor editor = startField(field);
     editField(editor, field, extended(console::SCAN_RIGHT));
     EXPECT_EQ(editor.position, 2);

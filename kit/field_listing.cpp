@@ -33,10 +33,10 @@ const char* trueFalse(bool value) {
 
 }  // namespace
 
-std::string fieldsTable(const std::vector<Field>& fields) {
+std::string fieldsTable(const std::vector<forms::Field>& fields) {
     std::vector<Row> rows = {
         {"n", "row", "col", "length", "numeric", "necessary", "label", "default"}};
-    for (const Field& f : fields) {
+    for (const forms::Field& f : fields) {
         rows.push_back({std::to_string(f.number), std::to_string(f.row), std::to_string(f.col),
                         std::to_string(f.length), yesNo(f.numeric), yesNo(f.necessary),
                         cp437ToUtf8(f.label), cp437ToUtf8(f.defaultValue)});
@@ -61,10 +61,10 @@ std::string fieldsTable(const std::vector<Field>& fields) {
     return out;
 }
 
-std::string fieldsJson(const std::vector<Field>& fields) {
+std::string fieldsJson(const std::vector<forms::Field>& fields) {
     if (fields.empty()) return "[]\n";
     std::string out = "[\n";
-    for (const Field& f : fields) {
+    for (const forms::Field& f : fields) {
         out += "  {\"n\":" + std::to_string(f.number) + ",\"row\":" + std::to_string(f.row) +
                ",\"col\":" + std::to_string(f.col) + ",\"length\":" + std::to_string(f.length) +
                ",\"numeric\":" + trueFalse(f.numeric) + ",\"necessary\":" + trueFalse(f.necessary) +
@@ -76,9 +76,9 @@ std::string fieldsJson(const std::vector<Field>& fields) {
     return out;
 }
 
-std::string fieldsCsv(const std::vector<Field>& fields) {
+std::string fieldsCsv(const std::vector<forms::Field>& fields) {
     std::string out = "n,row,col,length,numeric,necessary,label,default\r\n";
-    for (const Field& f : fields) {
+    for (const forms::Field& f : fields) {
         out += std::to_string(f.number) + "," + std::to_string(f.row) + "," +
                std::to_string(f.col) + "," + std::to_string(f.length) + "," + trueFalse(f.numeric) +
                "," + trueFalse(f.necessary) + "," + csvField(cp437ToUtf8(f.label)) + "," +

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
 // A header line and one line per field: n, row, col, length, numeric, necessary (yes/no),
 // label, default; columns aligned, numbers to the right.
-std::string fieldsTable(const std::vector<Field>& fields);
+std::string fieldsTable(const std::vector<forms::Field>& fields);
 
 // One JSON array of objects {"n":1,"row":4,"col":22,"length":8,"numeric":true,...}, one
 // object a line.
-std::string fieldsJson(const std::vector<Field>& fields);
+std::string fieldsJson(const std::vector<forms::Field>& fields);
 
 // RFC 4180 CSV (lines ended by CR LF) with the header n,row,col,length,numeric,necessary,
 // label,default; flags as true or false.
-std::string fieldsCsv(const std::vector<Field>& fields);
+std::string fieldsCsv(const std::vector<forms::Field>& fields);
 
 }  // namespace kit

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/line_editor.h"
 #include "console/keyboard.h"
+#include "console/line_editor.h"
 #include "console/platform.h"
 #include "console/text_screen.h"
 #include "kit/command_line.h"

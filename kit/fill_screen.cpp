@@ -15,12 +15,12 @@ namespace {
 // The form is drawn where the designer's boxes come back to: its design page.
 constexpr int FORM_PAGE = designer::DESIGN_PAGE;
 
-int lastColumnOf(const Field& field) {
+int lastColumnOf(const forms::Field& field) {
     return std::min(field.col + field.length - 1, console::SCREEN_COLS);
 }
 
 // The field's text over its first cells; the cells past it keep the screen's characters.
-void putFieldText(const Field& field, const FieldEditor& editor) {
+void putFieldText(const forms::Field& field, const FieldEditor& editor) {
     console::ConsoleState& state = console::console();
     const int cells = lastColumnOf(field) - field.col + 1;
     const int shown = std::min(static_cast<int>(editor.text.size()), cells);
@@ -32,7 +32,7 @@ void putFieldText(const Field& field, const FieldEditor& editor) {
 
 // The highlight of the field being edited: the colours of each of its painted cells swapped,
 // so that it stands out from the other fields even where field colours are an exact inverse.
-void paintHighlight(const Field& field) {
+void paintHighlight(const forms::Field& field) {
     for (int col = field.col; col <= lastColumnOf(field); ++col) {
         designer::highlightCell(field.row, col);
     }
@@ -40,8 +40,8 @@ void paintHighlight(const Field& field) {
 
 }  // namespace
 
-void drawField(const Form& form, const FieldEditor& editor, std::size_t index, bool active) {
-    const Field& field = form.fields[index];
+void drawField(const forms::Form& form, const FieldEditor& editor, std::size_t index, bool active) {
+    const forms::Field& field = form.fields[index];
     const int first = console::cellOffset(FORM_PAGE, field.row, field.col);
     const int cells = lastColumnOf(field) - field.col + 1;
     std::memcpy(
@@ -55,7 +55,8 @@ void drawField(const Form& form, const FieldEditor& editor, std::size_t index, b
     if (active) paintHighlight(field);
 }
 
-void drawFillScreen(const Form& form, const std::vector<FieldEditor>& editors, std::size_t active) {
+void drawFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
+                    std::size_t active) {
     console::setPages(designer::KEEP, FORM_PAGE, FORM_PAGE);
     console::ConsoleState& state = console::console();
     std::memcpy(&state.memory[console::cellOffset(FORM_PAGE, 1, 1)], form.screen.data(),
@@ -65,7 +66,7 @@ void drawFillScreen(const Form& form, const std::vector<FieldEditor>& editors, s
     }
 }
 
-void showFieldCursor(const Field& field, const FieldEditor& editor) {
+void showFieldCursor(const forms::Field& field, const FieldEditor& editor) {
     console::locate(field.row, field.col, 0);
     console::LineEditor placement;
     placement.startCol = field.col;

@@ -5,21 +5,22 @@
 #include <cstddef>
 #include <vector>
 
+#include "forms/form.h"
 #include "kit/field_editor.h"
-#include "kit/form.h"
 
 namespace kit {
 
 // Draws the whole form on the display page: the image, then each field with its text
 // (editors holds one per field), the active field highlighted.
-void drawFillScreen(const Form& form, const std::vector<FieldEditor>& editors, std::size_t active);
+void drawFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
+                    std::size_t active);
 
 // Draws one field again over the screen's own cells: its text in field colours, highlighted
 // when it is the field being edited.
-void drawField(const Form& form, const FieldEditor& editor, std::size_t index, bool active);
+void drawField(const forms::Form& form, const FieldEditor& editor, std::size_t index, bool active);
 
 // Shows the cursor at the active field's edit position, in the line editor's shape for its
 // mode (the last cell of a full field stands for the position after it).
-void showFieldCursor(const Field& field, const FieldEditor& editor);
+void showFieldCursor(const forms::Field& field, const FieldEditor& editor);
 
 }  // namespace kit

@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view DISCARD_QUESTION = "Discard this record? (Y/N)";
 
 struct RecordEntry {
-    const Form& form;
+    const forms::Form& form;
     std::vector<FieldEditor> editors;
     std::vector<std::string> shownTexts;  // each field's text as the form first showed it
     std::size_t active = 0;
@@ -57,9 +57,9 @@ bool runBox(Box box) {
     return !keysEnded;
 }
 
-RecordEntry freshRecord(const Form& form) {
+RecordEntry freshRecord(const forms::Form& form) {
     RecordEntry entry{form, {}, {}, 0};
-    for (const Field& field : form.fields) {
+    for (const forms::Field& field : form.fields) {
         entry.editors.push_back(startField(field));
         entry.shownTexts.push_back(entry.editors.back().text);
     }
@@ -189,7 +189,7 @@ RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
 
 }  // namespace
 
-FillEnd runFillSession(const Form& form, RecordOutput& output, bool repeat) {
+FillEnd runFillSession(const forms::Form& form, RecordOutput& output, bool repeat) {
     for (;;) {
         RecordEntry entry = freshRecord(form);
         switch (enterRecord(entry, output)) {

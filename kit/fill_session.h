@@ -2,7 +2,7 @@
 // record, cancelling with Esc, one record or many.
 #pragma once
 
-#include "kit/form.h"
+#include "forms/form.h"
 #include "kit/record_output.h"
 
 namespace kit {
@@ -15,6 +15,6 @@ enum class FillEnd {
 
 // Runs data entry on the console until the session ends; records go to output as they are
 // submitted. With repeat, the form comes back with its defaults after each record.
-FillEnd runFillSession(const Form& form, RecordOutput& output, bool repeat);
+FillEnd runFillSession(const forms::Form& form, RecordOutput& output, bool repeat);
 
 }  // namespace kit

@@ -4,9 +4,9 @@
 
 #include "console/dos_names.h"
 #include "console/failure_stop.h"
+#include "forms/definitions_check.h"
+#include "forms/field_labels.h"
 #include "kit/diagnostics.h"
-#include "kit/field_labels.h"
-#include "kit/field_records.h"
 #include "kit/file_bytes.h"
 #include "kit/screen_image.h"
 
@@ -54,12 +54,12 @@ void readDefinitions(FormRead& read) {
         read.failure = failureLine(shown, content.failure);
         return;
     }
-    DefinitionsCheck check = checkDefinitions(content.bytes, shown, fileSize);
+    forms::DefinitionsCheck check = forms::checkDefinitions(content.bytes, shown, fileSize);
     read.problems = std::move(check.problems);
     read.warnings = std::move(check.warnings);
     if (!read.problems.empty()) return;
-    read.form.fields = fieldsOf(check.records);
-    labelFields(read.form.screen, read.form.fields);
+    read.form.fields = forms::fieldsOf(check.records);
+    forms::labelFields(read.form.screen, read.form.fields);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ FormRead readForm(std::string_view name, bool withFields) {
     return read;
 }
 
-std::optional<Form> loadSoundForm(std::string_view name, bool withFields) {
+std::optional<forms::Form> loadSoundForm(std::string_view name, bool withFields) {
     FormRead read = readForm(name, withFields);
     if (!read.failure.empty()) {
         reportError(read.failure);

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
 struct FormRead {
-    Form form;
+    forms::Form form;
     // A file that cannot be read: "FORM.SCR: File not found"; the form is then unusable.
     std::string failure;
     std::vector<std::string> problems;  // check's lines: "FORM.DEF: record 3: length 0"
@@ -26,6 +26,6 @@ FormRead readForm(std::string_view name, bool withFields = true);
 
 // The form for a subcommand: after writing "scrkit: " and the failure or each problem line
 // to standard error, nothing (the caller exits with status 1).
-std::optional<Form> loadSoundForm(std::string_view name, bool withFields = true);
+std::optional<forms::Form> loadSoundForm(std::string_view name, bool withFields = true);
 
 }  // namespace kit

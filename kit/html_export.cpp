@@ -57,12 +57,12 @@ std::string styleSheet() {
     return css;
 }
 
-std::uint8_t attributeAt(const Screen& screen, int row, int col) {
-    return screen[cellAt(row, col) + 1];
+std::uint8_t attributeAt(const forms::Screen& screen, int row, int col) {
+    return screen[forms::cellAt(row, col) + 1];
 }
 
 // The 25 rows, each a sequence of spans, one per run of cells in one colour.
-std::string screenText(const Screen& screen) {
+std::string screenText(const forms::Screen& screen) {
     std::string text;
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         int col = 1;
@@ -70,7 +70,7 @@ std::string screenText(const Screen& screen) {
             const std::string classes = colourClasses(attributeAt(screen, row, col));
             std::string run;
             do {
-                run += static_cast<char>(screen[cellAt(row, col)]);
+                run += static_cast<char>(screen[forms::cellAt(row, col)]);
                 ++col;
             } while (col <= console::SCREEN_COLS &&
                      colourClasses(attributeAt(screen, row, col)) == classes);
@@ -83,7 +83,7 @@ std::string screenText(const Screen& screen) {
 
 // For a field whose cells differ in background, a background image of hard colour stops
 // that gives each cell its own; empty when the class's one background is right.
-std::string cellBackgrounds(const Field& field, const Screen& shown) {
+std::string cellBackgrounds(const forms::Field& field, const forms::Screen& shown) {
     std::string stops;
     int runStart = 0;
     for (int cell = 1; cell <= field.length; ++cell) {
@@ -100,7 +100,7 @@ std::string cellBackgrounds(const Field& field, const Screen& shown) {
     return ";background-image:linear-gradient(to right," + stops + ")";
 }
 
-std::string fieldInput(const Field& field, const Screen& shown) {
+std::string fieldInput(const forms::Field& field, const forms::Screen& shown) {
     const std::string label = escapeHtml(cp437ToUtf8(field.label));
     const std::string length = std::to_string(field.length);
     std::string input = "<input type=\"text\" name=\"" + label + "\" aria-label=\"" + label +
@@ -146,14 +146,14 @@ std::string escapeHtml(std::string_view text) {
     return escaped;
 }
 
-std::string htmlPage(const Form& form, const Screen& shown, bool withInputs) {
+std::string htmlPage(const forms::Form& form, const forms::Screen& shown, bool withInputs) {
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
         escapeHtml(form.name) + "</title>\n<style>\n" + styleSheet() +
         "</style>\n</head>\n<body>\n<div class=\"screen\">\n<pre>" + screenText(shown) + "</pre>\n";
     if (withInputs) {
         page += "<form>\n";
-        for (const Field& field : form.fields) page += fieldInput(field, shown) + "\n";
+        for (const forms::Field& field : form.fields) page += fieldInput(field, shown) + "\n";
         page += "</form>\n";
     }
     page += "</div>\n</body>\n</html>\n";

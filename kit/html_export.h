@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
@@ -14,6 +14,6 @@ std::string escapeHtml(std::string_view text);
 
 // The page: shown (the screen to draw, field colours already painted) in a monospace <pre>,
 // and when withInputs a <form> with one <input> over each field of form.
-std::string htmlPage(const Form& form, const Screen& shown, bool withInputs);
+std::string htmlPage(const forms::Form& form, const forms::Screen& shown, bool withInputs);
 
 }  // namespace kit

@@ -8,8 +8,8 @@
 
 namespace {
 
-kit::Form formWithField(kit::Field field) {
-    kit::Form form;
+forms::Form formWithField(forms::Field field) {
+    forms::Form form;
     form.name = "F<1>";
     for (std::size_t i = 0; i < form.screen.size(); i += 2) {
         form.screen[i] = '<';
@@ -33,7 +33,7 @@ TEST(HtmlExport, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
 }
 
 TEST(HtmlExport, FileTextNeverBecomesMarkup) {
-    const kit::Form form = formWithField(
+    const forms::Form form = formWithField(
         {1, 4, 22, 30, false, false, "A \"x\" & <b>", "\"><img src=x onerror=alert(1)>"});
     const std::string page = kit::htmlPage(form, form.screen, true);
 
@@ -47,14 +47,14 @@ TEST(HtmlExport, FileTextNeverBecomesMarkup) {
 }
 
 TEST(HtmlExport, InputsCarryTheFieldsProperties) {
-    const kit::Form numeric = formWithField({1, 2, 5, 8, true, true, "Limit", "12"});
+    const forms::Form numeric = formWithField({1, 2, 5, 8, true, true, "Limit", "12"});
     const std::string page = kit::htmlPage(numeric, numeric.screen, true);
     EXPECT_NE(page.find("maxlength=\"8\" size=\"8\" value=\"12\" required inputmode=\"decimal\" "
                         "pattern="),
               std::string::npos);
     EXPECT_NE(page.find("style=\"left:4ch;top:18px;width:8ch\""), std::string::npos);
 
-    const kit::Form text = formWithField({1, 2, 5, 8, false, false, "Name", ""});
+    const forms::Form text = formWithField({1, 2, 5, 8, false, false, "Name", ""});
     const std::string plain = kit::htmlPage(text, text.screen, true);
     EXPECT_EQ(occurrences(plain, "required"), 0u);
     EXPECT_EQ(occurrences(plain, "inputmode"), 0u);

@@ -1,15 +1,15 @@
 #include "kit/painted_screen.h"
 
-#include "designer/field_table.h"
+#include "forms/field_colours.h"
 
 namespace kit {
 
-Screen paintedScreen(const Form& form) {
-    Screen screen = form.screen;
-    for (const Field& field : form.fields) {
+forms::Screen paintedScreen(const forms::Form& form) {
+    forms::Screen screen = form.screen;
+    for (const forms::Field& field : form.fields) {
         for (int col = field.col; col < field.col + field.length; ++col) {
-            std::uint8_t& attribute = screen[cellAt(field.row, col) + 1];
-            attribute = designer::fieldColours(attribute);
+            std::uint8_t& attribute = screen[forms::cellAt(field.row, col) + 1];
+            attribute = forms::fieldColours(attribute);
         }
     }
     return screen;

@@ -10,10 +10,10 @@ constexpr std::uint8_t BLINK_BIT = 0x80;
 
 }  // namespace
 
-PngResult pngImage(const Screen& screen) {
+PngResult pngImage(const forms::Screen& screen) {
     // libansilove's binary loader takes raw character and attribute pairs. Without the blink
     // bit every background is 0 to 7, which it draws in the display's own colours.
-    Screen cells = screen;
+    forms::Screen cells = screen;
     for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] &= ~BLINK_BIT;
 
     ansilove_ctx context{};

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
@@ -14,6 +14,6 @@ struct PngResult {
 
 // The screen in the PC's 8 x 16 font and the 16 text colours, 640 x 400 pixels; blink is
 // not shown.
-PngResult pngImage(const Screen& screen);
+PngResult pngImage(const forms::Screen& screen);
 
 }  // namespace kit

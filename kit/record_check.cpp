@@ -24,9 +24,10 @@ bool isNumber(std::string_view text) {
     return digits > 0 && points <= 1;
 }
 
-std::optional<RecordProblem> checkRecord(const Form& form, const std::vector<std::string>& texts) {
+std::optional<RecordProblem> checkRecord(const forms::Form& form,
+                                         const std::vector<std::string>& texts) {
     for (std::size_t i = 0; i < form.fields.size() && i < texts.size(); ++i) {
-        const Field& field = form.fields[i];
+        const forms::Field& field = form.fields[i];
         const std::string text = withoutTrailingBlanks(texts[i]);
         if (field.necessary && text.empty()) {
             return RecordProblem{i, field.label + " must be filled in."};

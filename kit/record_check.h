@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
@@ -25,6 +25,7 @@ struct RecordProblem {
 
 // The first field, in field order, that keeps the record from being written; texts holds
 // one text per field of the form.
-std::optional<RecordProblem> checkRecord(const Form& form, const std::vector<std::string>& texts);
+std::optional<RecordProblem> checkRecord(const forms::Form& form,
+                                         const std::vector<std::string>& texts);
 
 }  // namespace kit

@@ -14,8 +14,8 @@ TEST(RecordCheckTest, KnowsANumber) {
     }
 }
 
-Field field(std::string label, bool numeric, bool necessary) {
-    Field made;
+forms::Field field(std::string label, bool numeric, bool necessary) {
+    forms::Field made;
     made.length = 8;
     made.label = std::move(label);
     made.numeric = numeric;
@@ -30,7 +30,7 @@ struct CheckCase {
 };
 
 TEST(RecordCheckTest, NamesTheFirstFieldThatKeepsTheRecordBack) {
-    Form form;
+    forms::Form form;
     form.fields = {field("Customer number", true, true), field("Name", false, true),
                    field("Limit", true, false)};
     const CheckCase cases[] = {

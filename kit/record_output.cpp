@@ -23,7 +23,7 @@ std::string csvLine(const std::vector<std::string>& cp437Fields) {
 
 }  // namespace
 
-std::string recordLine(const Form& form, const std::vector<std::string>& texts, bool csv) {
+std::string recordLine(const forms::Form& form, const std::vector<std::string>& texts, bool csv) {
     if (csv) return csvLine(texts);
     std::string line = "{";
     for (std::size_t i = 0; i < form.fields.size() && i < texts.size(); ++i) {
@@ -35,13 +35,13 @@ std::string recordLine(const Form& form, const std::vector<std::string>& texts, 
     return line + "}\n";
 }
 
-std::string csvHeaderLine(const Form& form) {
+std::string csvHeaderLine(const forms::Form& form) {
     std::vector<std::string> labels;
-    for (const Field& field : form.fields) labels.push_back(field.label);
+    for (const forms::Field& field : form.fields) labels.push_back(field.label);
     return csvLine(labels);
 }
 
-std::string putRecord(RecordOutput& output, const Form& form,
+std::string putRecord(RecordOutput& output, const forms::Form& form,
                       const std::vector<std::string>& texts) {
     std::vector<std::string> values;
     values.reserve(texts.size());

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "kit/form.h"
+#include "forms/form.h"
 #include "kit/record_file.h"
 
 namespace kit {
 
 // One record as one line: a JSON object of label -> text in field order, or a CSV row.
 // Texts are CP437 with trailing blanks already removed; the line is UTF-8.
-std::string recordLine(const Form& form, const std::vector<std::string>& texts, bool csv);
+std::string recordLine(const forms::Form& form, const std::vector<std::string>& texts, bool csv);
 // The CSV header line: the labels in field order.
-std::string csvHeaderLine(const Form& form);
+std::string csvHeaderLine(const forms::Form& form);
 
 struct RecordOutput {
     bool csv = false;
@@ -27,7 +27,7 @@ struct RecordOutput {
 
 // Writes one submitted record (with the CSV header in front when its file is new or empty).
 // Returns "" or why the record could not be written; it is then not in the output.
-std::string putRecord(RecordOutput& output, const Form& form,
+std::string putRecord(RecordOutput& output, const forms::Form& form,
                       const std::vector<std::string>& texts);
 
 }  // namespace kit

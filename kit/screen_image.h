@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
 struct ImageRead {
-    int failure = 0;   // 0, or the console failure number ("Bad file mode" for a short file)
-    std::string path;  // the file found for the name; empty when the name found none
-    Screen screen{};   // the image's first 4000 bytes; blanks in 07h past what it covers
+    int failure = 0;         // 0, or the console failure number ("Bad file mode" for a short file)
+    std::string path;        // the file found for the name; empty when the name found none
+    forms::Screen screen{};  // the image's first 4000 bytes; blanks in 07h past what it covers
 };
 
 // Reads the screen image file that the DOS name gives (found whatever the case of its

@@ -6,12 +6,12 @@
 
 namespace kit {
 
-std::string plainScreenText(const Screen& screen) {
+std::string plainScreenText(const forms::Screen& screen) {
     std::string out;
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         std::string line;
         for (int col = 1; col <= console::SCREEN_COLS; ++col) {
-            appendGlyph(line, screen[cellAt(row, col)]);
+            appendGlyph(line, screen[forms::cellAt(row, col)]);
         }
         line.erase(line.find_last_not_of(' ') + 1);
         out += line;
@@ -20,15 +20,15 @@ std::string plainScreenText(const Screen& screen) {
     return out;
 }
 
-std::string colouredScreenText(const Screen& screen, console::ColourDepth depth) {
+std::string colouredScreenText(const forms::Screen& screen, console::ColourDepth depth) {
     std::string out;
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         int pen = -1;
         for (int col = 1; col <= console::SCREEN_COLS; ++col) {
-            const std::uint8_t attribute = screen[cellAt(row, col) + 1];
+            const std::uint8_t attribute = screen[forms::cellAt(row, col) + 1];
             if (attribute != pen) out += console::fullPen(attribute, depth);
             pen = attribute;
-            appendGlyph(out, screen[cellAt(row, col)]);
+            appendGlyph(out, screen[forms::cellAt(row, col)]);
         }
         out += "\x1b[0m\n";
     }

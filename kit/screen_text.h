@@ -5,15 +5,15 @@
 #include <string>
 
 #include "console/terminal_output.h"
-#include "kit/form.h"
+#include "forms/form.h"
 
 namespace kit {
 
 // The 25 rows as plain UTF-8 lines, each ended by "\n", blanks at a row's end left out.
-std::string plainScreenText(const Screen& screen);
+std::string plainScreenText(const forms::Screen& screen);
 
 // The 25 rows in their colours: an SGR sequence wherever the attribute changes (blink as
 // SGR 5), colours reset at the end of every line; no cursor movement.
-std::string colouredScreenText(const Screen& screen, console::ColourDepth depth);
+std::string colouredScreenText(const forms::Screen& screen, console::ColourDepth depth);
 
 }  // namespace kit

@@ -55,7 +55,7 @@ int showCommand(int argc, char** argv) {
     const bool withFields = arguments.options.count("--no-fields") == 0;
     const auto form = loadSoundForm(arguments.operands[0], withFields);
     if (!form) return EXIT_BAD_DATA;
-    const Screen screen = paintedScreen(*form);
+    const forms::Screen screen = paintedScreen(*form);
     if (!coloured) return writeOutput(plainScreenText(screen));
     return writeOutput(
         colouredScreenText(screen, console::colourDepthFor(std::getenv("COLORTERM"))));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/cga_palette.h"
-#include "designer/field_table.h"
+#include "forms/field_colours.h"
 #include "tests/support/definition_bytes.h"
 #include "tests/support/headless_browser.h"
 #include "tests/support/png_image.h"
@@ -109,7 +109,7 @@ std::uint8_t characterAt(const std::string& screen, int row, int col) {
 std::uint8_t shownAttribute(const FormFiles& form, int row, int col, bool withFields) {
     const auto stored = static_cast<std::uint8_t>(
         form.screen[static_cast<std::size_t>(160 * (row - 1) + 2 * (col - 1) + 1)]);
-    return withFields && fieldAt(form.fields, row, col) != nullptr ? designer::fieldColours(stored)
+    return withFields && fieldAt(form.fields, row, col) != nullptr ? forms::fieldColours(stored)
                                                                    : stored;
 }
 

@@ -1,12 +1,12 @@
-// The label of each field: the text on the screen that names it.
+// The label of each field: the text on the screen that names it (field_labels.cpp).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "kit/form.h"
+#include "forms/form.h"
 
-namespace kit {
+namespace forms {
 
 // The text left of a field's first cell that names it: on its row, back to the end of the
 // nearest field to its left (or the row's start); blanks and ": . = > [ (" at its right end
@@ -19,4 +19,4 @@ std::string textLabelOf(const Screen& screen, const std::vector<Field>& fields, 
 // field of a label becomes "Phone 2", the third "Phone 3", in field order.
 void labelFields(const Screen& screen, std::vector<Field>& fields);
 
-}  // namespace kit
+}  // namespace forms

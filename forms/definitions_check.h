@@ -1,5 +1,5 @@
-// The field definitions file (.DEF) as scrkit reads it: 90-byte little-endian records, and
-// the rules that make a file sound.
+// The rules that make a field definitions file (.DEF) sound, as scrkit check applies them,
+// and the fields its records describe (definitions_check.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "designer/field_table.h"
-#include "kit/form.h"
+#include "forms/field_record.h"
+#include "forms/form.h"
 
-namespace kit {
+namespace forms {
 
 struct DefinitionsCheck {
-    std::vector<designer::FieldRecord> records;  // every whole record, in file order
+    std::vector<FieldRecord> records;  // every whole record, in file order
     // One line each, naming the file and the record: "FORM.DEF: record 3: length 0".
     std::vector<std::string> problems;
     std::vector<std::string> warnings;  // a default value longer than its field
@@ -29,6 +29,6 @@ DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fil
 
 // The fields the records describe, numbered from 1, default values without trailing blanks;
 // labels are left empty.
-std::vector<Field> fieldsOf(const std::vector<designer::FieldRecord>& records);
+std::vector<Field> fieldsOf(const std::vector<FieldRecord>& records);
 
-}  // namespace kit
+}  // namespace forms

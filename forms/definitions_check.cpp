@@ -1,34 +1,31 @@
-#include "kit/field_records.h"
+#include "forms/definitions_check.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "console/text_screen.h"
 
-namespace kit {
+namespace forms {
 
 namespace {
 
-constexpr std::int16_t NO = 0;
-constexpr std::int16_t YES = -1;
-
 // The default value without the blanks (and zero bytes, which show as blanks) at its end.
-std::string trimmedDefault(const designer::FieldRecord& record) {
+std::string trimmedDefault(const FieldRecord& record) {
     std::string value(record.defaultValue.begin(), record.defaultValue.end());
     const std::size_t end = value.find_last_not_of(std::string_view(" \0", 2));
     value.erase(end == std::string::npos ? 0 : end + 1);
     return value;
 }
 
-bool insideScreen(const designer::FieldRecord& r) {
+bool insideScreen(const FieldRecord& r) {
     return r.row >= 1 && r.row <= console::WINDOW_ROWS && r.column >= 1 &&
            r.column <= console::SCREEN_COLS && r.length >= 1 &&
            r.column + r.length - 1 <= console::SCREEN_COLS;
 }
 
 // The problems of one record on its own.
-void checkRecord(const designer::FieldRecord& r, const std::string& prefix,
-                 std::vector<std::string>& problems) {
+void checkDefinition(const FieldRecord& r, const std::string& prefix,
+                     std::vector<std::string>& problems) {
     if (r.row < 1 || r.row > console::WINDOW_ROWS) {
         problems.push_back(prefix + "row " + std::to_string(r.row));
     }
@@ -41,21 +38,21 @@ void checkRecord(const designer::FieldRecord& r, const std::string& prefix,
         problems.push_back(prefix + "runs past column 80 (column " + std::to_string(r.column) +
                            ", length " + std::to_string(r.length) + ")");
     }
-    if (r.numericFlag != NO && r.numericFlag != YES) {
+    if (r.numericFlag != FLAG_NO && r.numericFlag != FLAG_YES) {
         problems.push_back(prefix + "numeric flag " + std::to_string(r.numericFlag));
     }
-    if (r.necessaryFlag != NO && r.necessaryFlag != YES) {
+    if (r.necessaryFlag != FLAG_NO && r.necessaryFlag != FLAG_YES) {
         problems.push_back(prefix + "necessary flag " + std::to_string(r.necessaryFlag));
     }
 }
 
 // Two fields of one row need a free cell between them, as the designer keeps.
-void checkAgainstEarlier(const std::vector<designer::FieldRecord>& records, std::size_t i,
+void checkAgainstEarlier(const std::vector<FieldRecord>& records, std::size_t i,
                          const std::string& prefix, std::vector<std::string>& problems) {
-    const designer::FieldRecord& r = records[i];
+    const FieldRecord& r = records[i];
     if (!insideScreen(r)) return;
     for (std::size_t j = 0; j < i; ++j) {
-        const designer::FieldRecord& other = records[j];
+        const FieldRecord& other = records[j];
         if (!insideScreen(other) || other.row != r.row) continue;
         const int first = r.column;
         const int last = r.column + r.length - 1;
@@ -76,26 +73,23 @@ DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fil
                                   std::optional<std::uintmax_t> fileSize) {
     DefinitionsCheck check;
     const std::string file = std::string(fileName) + ": ";
-    const std::size_t recordBytes = designer::FIELD_RECORD_BYTES;
+    const std::size_t recordBytes = FIELD_RECORD_BYTES;
     const std::uintmax_t size = fileSize.value_or(content.size());
     if (size == 0) check.problems.push_back(file + "empty");
     if (size % recordBytes != 0) {
         check.problems.push_back(file + "size " + std::to_string(size) +
                                  " bytes, not a whole number of 90-byte records");
     }
-    if (size / recordBytes > static_cast<std::uintmax_t>(designer::MAX_FIELDS)) {
+    if (size / recordBytes > static_cast<std::uintmax_t>(MAX_FIELDS)) {
         check.problems.push_back(file + std::to_string(size / recordBytes) +
                                  " records, more than 20");
     }
-    const std::size_t count = content.size() / recordBytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        check.records.push_back(
-            designer::decodeRecord(content.substr(i * recordBytes, recordBytes)));
-    }
+    check.records = decodeDefinitions(content);
+    const std::size_t count = check.records.size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::string prefix = file + "record " + std::to_string(i + 1) + ": ";
-        const designer::FieldRecord& r = check.records[i];
-        checkRecord(r, prefix, check.problems);
+        const FieldRecord& r = check.records[i];
+        checkDefinition(r, prefix, check.problems);
         checkAgainstEarlier(check.records, i, prefix, check.problems);
         const std::size_t defaultLength = trimmedDefault(r).size();
         if (r.length >= 1 && defaultLength > static_cast<std::size_t>(r.length)) {
@@ -107,21 +101,21 @@ DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fil
     return check;
 }
 
-std::vector<Field> fieldsOf(const std::vector<designer::FieldRecord>& records) {
+std::vector<Field> fieldsOf(const std::vector<FieldRecord>& records) {
     std::vector<Field> fields;
     fields.reserve(records.size());
-    for (const designer::FieldRecord& r : records) {
+    for (const FieldRecord& r : records) {
         Field field;
         field.number = static_cast<int>(fields.size()) + 1;
         field.row = r.row;
         field.col = r.column;
         field.length = r.length;
-        field.numeric = r.numericFlag == YES;
-        field.necessary = r.necessaryFlag == YES;
+        field.numeric = r.numericFlag == FLAG_YES;
+        field.necessary = r.necessaryFlag == FLAG_YES;
         field.defaultValue = trimmedDefault(r);
         fields.push_back(field);
     }
     return fields;
 }
 
-}  // namespace kit
+}  // namespace forms

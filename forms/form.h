@@ -1,5 +1,5 @@
-// A designed form as scrkit reads it: the screen image (.SCR) and its fields (.DEF), with
-// the label each field takes from the screen.
+// A designed form: the screen image (.SCR) and its fields (.DEF), with the label each field
+// takes from the screen.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "console/text_screen.h"
 
-namespace kit {
+namespace forms {
 
 // The 4000 bytes of one 80 x 25 page: character, attribute, ... row 1 first.
 using Screen = std::array<std::uint8_t, console::IMAGE_BYTES>;
@@ -32,4 +32,9 @@ struct Form {
     std::vector<Field> fields;
 };
 
-}  // namespace kit
+// Byte offset of the character of cell (row, col), 1-based, in a Screen.
+constexpr std::size_t cellAt(int row, int col) {
+    return static_cast<std::size_t>(console::ROW_BYTES * (row - 1) + 2 * (col - 1));
+}
+
+}  // namespace forms

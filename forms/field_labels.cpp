@@ -1,13 +1,11 @@
-#include "kit/field_labels.h"
+#include "forms/field_labels.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string_view>
 
-#include "kit/painted_screen.h"
-
-namespace kit {
+namespace forms {
 
 namespace {
 
@@ -117,4 +115,4 @@ void labelFields(const Screen& screen, std::vector<Field>& fields) {
     }
 }
 
-}  // namespace kit
+}  // namespace forms

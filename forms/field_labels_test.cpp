@@ -1,4 +1,4 @@
-#include "kit/field_labels.h"
+#include "forms/field_labels.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/painted_screen.h"
-
-namespace kit {
+namespace forms {
 namespace {
 
 Screen blankScreen() {
@@ -131,4 +129,4 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Customer number", "Since", "Since 2", "Since 3"}}));
 
 }  // namespace
-}  // namespace kit
+}  // namespace forms

@@ -1,4 +1,4 @@
-#include "kit/field_records.h"
+#include "forms/definitions_check.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "tests/support/definition_bytes.h"
 
-namespace kit {
+namespace forms {
 namespace {
 
 using testsupport::definitionBytes;
@@ -113,7 +113,7 @@ TEST(DecodeRecord, ReadsLittleEndianSignedWords) {
     std::string bytes(90, ' ');
     bytes.replace(0, 10, std::string("\x16\x00\x04\x00\x08\x00\xff\xff\x00\x00", 10));
     bytes.replace(10, 5, "12345");
-    const std::vector<Field> fields = fieldsOf({designer::decodeRecord(bytes)});
+    const std::vector<Field> fields = fieldsOf({decodeRecord(bytes)});
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].number, 1);
     EXPECT_EQ(fields[0].col, 22);
@@ -125,4 +125,4 @@ TEST(DecodeRecord, ReadsLittleEndianSignedWords) {
 }
 
 }  // namespace
-}  // namespace kit
+}  // namespace forms
