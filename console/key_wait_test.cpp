@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,6 @@ namespace {
 struct Ended {
     int status;
 };
-struct RuleCalled {};
 
 void throwStatus(int status) {
     throw Ended{status};
@@ -52,22 +52,24 @@ TEST_F(KeyWaitTest, ReturnsEachKeyOnceAndEndsAtEndOfInput) {
     keys.type(std::string("a\0H", 3));
     EXPECT_EQ(waitForKey(), "a");
     EXPECT_EQ(waitForKey(), std::string("\0H", 2));
+    EXPECT_EQ(waitForKey(), std::nullopt);
+    // readChars keeps the rule of pollKey: the end of the input ends the program.
     try {
-        waitForKey();
+        readChars(1);
         ADD_FAILURE() << "a key past the end of the input";
     } catch (const Ended& ended) {
         EXPECT_EQ(ended.status, EXIT_NORMAL);
     }
 }
 
+// The caller applies its own rule to the end: the wait returns instead of ending the program.
 TEST_F(KeyWaitTest, EndOfInputCallsTheCallersRuleInstead) {
     keys.type("x");
-    const auto rule = [] { throw RuleCalled{}; };
-    EXPECT_EQ(waitForKey(rule), "x");
-    EXPECT_THROW(waitForKey(rule), RuleCalled);
-    // A lone byte 0 is no whole key: the input has ended for the rule too.
+    EXPECT_EQ(waitForKey(), "x");
+    EXPECT_EQ(waitForKey(), std::nullopt);
+    // A lone byte 0 is no whole key: the input has ended for the caller too.
     keys.type(std::string("\0", 1));
-    EXPECT_THROW(waitForKey(rule), RuleCalled);
+    EXPECT_EQ(waitForKey(), std::nullopt);
 }
 
 TEST_F(KeyWaitTest, KeyHookRunsBeforeEveryLookForAKey) {

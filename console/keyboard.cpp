@@ -143,11 +143,11 @@ KeyPress pollKey() {
     return input.terminal ? pollTerminal() : pollRedirected();
 }
 
-KeyPress waitForKey(const std::function<void()>& atInputEnd) {
+std::optional<KeyPress> waitForKey() {
     for (;;) {
         refreshUnlessKeyWaiting();
         waitForInput();
-        if (atInputEnd && inputEnded()) atInputEnd();
+        if (inputEnded()) return std::nullopt;
         KeyPress key = pollKey();
         if (!key.empty()) return key;
     }
@@ -155,7 +155,11 @@ KeyPress waitForKey(const std::function<void()>& atInputEnd) {
 
 std::string readChars(int n) {
     std::string result;
-    while (static_cast<int>(result.size()) < n) result += waitForKey()[0];
+    while (static_cast<int>(result.size()) < n) {
+        const std::optional<KeyPress> key = waitForKey();
+        if (!key) endProgram();
+        result += (*key)[0];
+    }
     return result;
 }
 

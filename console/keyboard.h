@@ -2,7 +2,7 @@
 // in key_codes.h, the command line in command_line.cpp, the keys themselves in keyboard.cpp.
 #pragma once
 
-#include <functional>
+#include <optional>
 #include <string>
 
 #include "console/command_line.h"
@@ -14,13 +14,13 @@ namespace console {
 // input the program ends as a normal end does.
 KeyPress pollKey();
 
-// Waits for the next key, using no CPU while none is there, and returns it. Before each look
-// at the input, atInputEnd (when given) is called if redirected input has run out: it is the
-// caller's rule for that end and must not return. Without it the end of the input ends the
-// program as pollKey does.
-KeyPress waitForKey(const std::function<void()>& atInputEnd = {});
+// Waits for the next key, using no CPU while none is there, and returns it; nothing once
+// redirected input has ended with no whole key left, each caller applying its own rule to
+// that end. A terminal that has gone ends the program as pollKey does.
+std::optional<KeyPress> waitForKey();
 
-// Waits for n keys, no echo; an extended key gives the single byte 0.
+// Waits for n keys, no echo; an extended key gives the single byte 0. At the end of
+// redirected input the program ends as pollKey ends it.
 std::string readChars(int n);
 
 // Blocks until input may have a key for pollKey (or timeoutMs passes; -1: no limit).

@@ -21,10 +21,9 @@ void writePrompt(std::string_view prompt) {
 // The next key, waiting for it without using the processor. Redirected input that has run
 // out stops the program with "Input past end of file".
 KeyPress nextKey(const std::source_location& where) {
-    return waitForKey([&where] {
-        hideEditorCursor();
-        stopWithFailure(INPUT_PAST_END, where);
-    });
+    if (std::optional<KeyPress> key = waitForKey()) return *key;
+    hideEditorCursor();
+    stopWithFailure(INPUT_PAST_END, where);
 }
 
 std::string editLine(const std::source_location& where) {

@@ -6,7 +6,8 @@
 namespace designer {
 
 console::KeyPress nextKey() {
-    return console::waitForKey([] { console::stopWithFailure(console::INPUT_PAST_END); });
+    if (std::optional<console::KeyPress> key = console::waitForKey()) return *key;
+    console::stopWithFailure(console::INPUT_PAST_END);
 }
 
 }  // namespace designer

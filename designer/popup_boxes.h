@@ -1,23 +1,21 @@
-// Framed pop-up boxes drawn on scratch pages over the design screen (popup_boxes.cpp).
+// The designer's framed pop-up boxes, drawn on scratch pages over the design screen
+// (popup_boxes.cpp; the boxes themselves are the console's, console/popup_box.cpp).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/popup_box.h"
 #include "designer/run_state.h"
 
 namespace designer {
 
-struct BoxColumns {
-    int left;
-    int right;
-};
-// Horizontal placement of a box whose text measure is L characters.
-BoxColumns placeBox(int textMeasure);
+// The placement of a box and its frame (console/popup_box.h).
+using console::BoxColumns;
+using console::drawFrame;
+using console::placeBox;
 
-// Draws a double-line frame with a blank interior on the active page, in the current colours.
-void drawFrame(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom);
 // Shows a message box with a tone until any one key; page 0 is shown again after it.
 void showMessage(std::string_view text);
 // Draws the prompt box on page (never 0) in the half of the screen away from the cursor and

@@ -5,15 +5,11 @@
 
 #include "console/line_editor.h"
 #include "console/text_screen.h"
-#include "designer/design_pages.h"
-#include "designer/field_table.h"
+#include "forms/field_colours.h"
 
 namespace kit {
 
 namespace {
-
-// The form is drawn where the designer's boxes come back to: its design page.
-constexpr int FORM_PAGE = designer::DESIGN_PAGE;
 
 int lastColumnOf(const forms::Field& field) {
     return std::min(field.col + field.length - 1, console::SCREEN_COLS);
@@ -30,11 +26,16 @@ void putFieldText(const forms::Field& field, const FieldEditor& editor) {
     }
 }
 
-// The highlight of the field being edited: the colours of each of its painted cells swapped,
-// so that it stands out from the other fields even where field colours are an exact inverse.
-void paintHighlight(const forms::Field& field) {
+// The attribute byte of a cell of the form's page.
+std::uint8_t& attributeAt(int row, int col) {
+    return console::console().memory[console::cellOffset(FORM_PAGE, row, col) + 1];
+}
+
+// Paints the field's cells with a colour rule applied to each cell's attribute.
+void paintCells(const forms::Field& field, std::uint8_t (*colours)(std::uint8_t)) {
     for (int col = field.col; col <= lastColumnOf(field); ++col) {
-        designer::highlightCell(field.row, col);
+        std::uint8_t& attribute = attributeAt(field.row, col);
+        attribute = colours(attribute);
     }
 }
 
@@ -49,15 +50,15 @@ void drawField(const forms::Form& form, const FieldEditor& editor, std::size_t i
         &form.screen[static_cast<std::size_t>(first - console::cellOffset(FORM_PAGE, 1, 1))],
         static_cast<std::size_t>(2 * cells));
     putFieldText(field, editor);
-    designer::paintInverse(static_cast<std::int16_t>(field.row),
-                           static_cast<std::int16_t>(field.col),
-                           static_cast<std::int16_t>(lastColumnOf(field)));
-    if (active) paintHighlight(field);
+    paintCells(field, forms::fieldColours);
+    // The field being edited has the colours of each painted cell swapped, so that it stands
+    // out from the other fields even where field colours are an exact inverse.
+    if (active) paintCells(field, forms::highlightColours);
 }
 
 void drawFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
                     std::size_t active) {
-    console::setPages(designer::KEEP, FORM_PAGE, FORM_PAGE);
+    console::setPages(std::nullopt, FORM_PAGE, FORM_PAGE);
     console::ConsoleState& state = console::console();
     std::memcpy(&state.memory[console::cellOffset(FORM_PAGE, 1, 1)], form.screen.data(),
                 form.screen.size());

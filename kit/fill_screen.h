@@ -10,6 +10,10 @@
 
 namespace kit {
 
+// The page the form is drawn on, and the scratch page its boxes are drawn on.
+inline constexpr int FORM_PAGE = 0;
+inline constexpr int BOX_PAGE = 2;
+
 // Draws the whole form on the display page: the image, then each field with its text
 // (editors holds one per field), the active field highlighted.
 void drawFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,

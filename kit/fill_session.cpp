@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "console/failure_stop.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
+#include "console/popup_box.h"
 #include "console/text_screen.h"
-#include "designer/popup_boxes.h"
 #include "kit/field_editor.h"
 #include "kit/fill_screen.h"
 #include "kit/record_check.h"
@@ -27,35 +26,9 @@ struct RecordEntry {
 
 enum class RecordEnd { Submitted, Unchanged, Discarded, KeysEnded };
 
-// Thrown when the piped keys end: from the wait for a key, and from the console library's
-// ending when they end inside a box.
-struct KeysRanOut {};
-
-void throwOnNormalEnd(int status) {
-    if (status == console::EXIT_NORMAL) throw KeysRanOut{};
-}
-
-void throwOnInputPastEnd(int number) {
-    if (number == console::INPUT_PAST_END) throw KeysRanOut{};
-}
-
-// Runs a box of the designer; the end of the piped keys while it waits ends the record
-// entry instead of the program.
-template <typename Box>
-bool runBox(Box box) {
-    console::hideEditorCursor();
-    console::setEndHook(throwOnNormalEnd);
-    console::setFailureObserver(throwOnInputPastEnd);
-    bool keysEnded = false;
-    try {
-        box();
-    } catch (const KeysRanOut&) {
-        keysEnded = true;
-    }
-    console::setEndHook(nullptr);
-    console::setFailureObserver(nullptr);
-    return !keysEnded;
-}
+// Data entry's boxes are drawn on the box page over the form's page, and report the end of
+// the piped keys.
+constexpr console::BoxPages FILL_BOXES = {FORM_PAGE, BOX_PAGE};
 
 RecordEntry freshRecord(const forms::Form& form) {
     RecordEntry entry{form, {}, {}, 0};
@@ -77,15 +50,6 @@ std::vector<std::string> textsOf(const RecordEntry& entry) {
     std::vector<std::string> texts;
     for (const FieldEditor& editor : entry.editors) texts.push_back(editor.text);
     return texts;
-}
-
-// The next key, or nothing once the piped keys have ended.
-console::KeyPress nextKey() {
-    try {
-        return console::waitForKey([] { throw KeysRanOut{}; });
-    } catch (const KeysRanOut&) {
-        return {};
-    }
 }
 
 // Draws again the field that was being edited and the one edited now (the boxes leave the form's
@@ -130,7 +94,8 @@ Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
 
 // Shows a message box; false when the keys ended while it waited.
 bool tell(std::string_view message) {
-    return runBox([message] { designer::showMessage(message); });
+    console::hideEditorCursor();
+    return console::showMessageBox(message, FILL_BOXES, console::waitForKey);
 }
 
 // Checks and writes the record; false (with the problem told) when it stays on the form.
@@ -153,8 +118,9 @@ RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
     for (;;) {
         redraw(entry, shownActive);
         shownActive = entry.active;
-        const console::KeyPress key = nextKey();
-        if (key.empty()) return changed(entry) ? RecordEnd::KeysEnded : RecordEnd::Unchanged;
+        const std::optional<console::KeyPress> pressed = console::waitForKey();
+        if (!pressed) return changed(entry) ? RecordEnd::KeysEnded : RecordEnd::Unchanged;
+        const console::KeyPress& key = *pressed;
         if (entry.active < entry.editors.size()) {
             const EditOutcome outcome =
                 editField(entry.editors[entry.active], entry.form.fields[entry.active], key);
@@ -174,9 +140,11 @@ RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
                 break;
             case Move::Cancel: {
                 if (!changed(entry)) return RecordEnd::Unchanged;
-                std::string answer;
-                keysEnded = !runBox([&answer] { answer = designer::askYesNo(DISCARD_QUESTION); });
-                if (answer == "Y") return RecordEnd::Discarded;
+                console::hideEditorCursor();
+                const std::optional<char> answer =
+                    console::askYesNoBox(DISCARD_QUESTION, FILL_BOXES, console::waitForKey);
+                keysEnded = !answer;
+                if (answer == 'Y') return RecordEnd::Discarded;
                 break;
             }
             case Move::Unknown:
