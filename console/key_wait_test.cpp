@@ -7,21 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/failure_stop.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "tests/support/key_pipe.h"
+#include "tests/support/program_ending.h"
 
 namespace console {
 namespace {
 
-struct Ended {
-    int status;
-};
-
-void throwStatus(int status) {
-    throw Ended{status};
-}
+using testsupport::ProgramEnded;
 
 int keysTaken = 0;
 std::vector<int> takenAtHook;
@@ -36,12 +30,12 @@ protected:
 
     void SetUp() override {
         resetConsole();
-        setEndHook(throwStatus);
+        testsupport::catchEndings();
         keysTaken = 0;
         takenAtHook.clear();
     }
     void TearDown() override {
-        setEndHook(nullptr);
+        testsupport::releaseEndings();
         setKeyHook(nullptr);
         setKeyboardInput(STDIN_FILENO);
         keys.close();
@@ -57,7 +51,7 @@ TEST_F(KeyWaitTest, ReturnsEachKeyOnceAndEndsAtEndOfInput) {
     try {
         readChars(1);
         ADD_FAILURE() << "a key past the end of the input";
-    } catch (const Ended& ended) {
+    } catch (const ProgramEnded& ended) {
         EXPECT_EQ(ended.status, EXIT_NORMAL);
     }
 }
@@ -81,7 +75,7 @@ TEST_F(KeyWaitTest, KeyHookRunsBeforeEveryLookForAKey) {
     }
     EXPECT_EQ(readChars(1), "c");
     ++keysTaken;
-    EXPECT_THROW(pollKey(), Ended);  // the hook comes before the end of the input is seen
+    EXPECT_THROW(pollKey(), ProgramEnded);  // the hook comes before the end of the input is seen
     EXPECT_EQ(takenAtHook, (std::vector<int>{0, 1, 2, 3}));
 }
 

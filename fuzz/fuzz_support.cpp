@@ -10,24 +10,14 @@
 #include <random>
 #include <string_view>
 
-#include "console/failure_stop.h"
-
 namespace fuzz {
 
 namespace {
 
-int lastFailure = 0;
 console::ConsoleState stateAtFailure;
 
-void rememberFailure(int number) {
-    lastFailure = number;
+void rememberState(int) {
     stateAtFailure = console::console();
-}
-
-void throwEnding(int status) {
-    const int failure = lastFailure;
-    lastFailure = 0;
-    throw ProgramEnded{status, failure};
 }
 
 std::string scratch;
@@ -40,8 +30,7 @@ void removeScratch() {
 }  // namespace
 
 void catchEndings() {
-    console::setFailureObserver(rememberFailure);
-    console::setEndHook(throwEnding);
+    testsupport::catchEndings(nullptr, rememberState);
 }
 
 const console::ConsoleState& consoleAtFailure() {

@@ -5,15 +5,12 @@
 #include <string>
 
 #include "console/text_screen.h"
+#include "tests/support/program_ending.h"
 
 namespace fuzz {
 
-// The end of the program the code under test asked for: its exit status, and the failure
-// number when it was a failure stop (0 otherwise).
-struct ProgramEnded {
-    int status;
-    int failure;
-};
+// The end of the program the code under test asked for (tests/support/program_ending.h).
+using testsupport::ProgramEnded;
 
 // From now on every ending of the program (a failure stop, a break, a normal end) throws
 // ProgramEnded where it would exit.

@@ -1,6 +1,6 @@
 // Helpers for the designer's unit tests: keys typed through a pipe, a guard that turns a
 // run that runs out of keys into a failure, and a look at the screen while a box waits.
-// The end of the program comes back to the test through the console's end hook.
+// The end of the program comes back to the test as testsupport::ProgramEnded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "tests/support/console_cells.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/key_pipe.h"
+#include "tests/support/program_ending.h"
 
 namespace designer::test {
 
@@ -33,10 +34,7 @@ using testsupport::RIGHT;
 using testsupport::rowText;
 using testsupport::UP;
 
-// The end of the program (or a failure stop), thrown where the program would exit.
-struct ProgramEnded {
-    int status;
-};
+using testsupport::ProgramEnded;
 
 struct WaitingScreen;
 // The screen screenWhileWaiting is waiting to be handed, or nullptr.
@@ -48,15 +46,16 @@ inline void takeWaitingScreen();
 // while a case runs, such an end is a test failure instead. A case that expects the end sets
 // caseRunning to false, and the process then exits.
 inline bool caseRunning = false;
-inline void endOfCase(int status) {
+inline bool endOfCase(int) {
     if (screenWanted) {
         takeWaitingScreen();
-        throw ProgramEnded{status};
+        return true;
     }
     if (caseRunning) {
         ADD_FAILURE() << "the code under test read more keys than the test typed";
-        throw ProgramEnded{status};
+        return true;
     }
+    return false;
 }
 // A failure stop while screenWhileWaiting runs hands back the screen at that moment.
 inline void failureDuringCase(int) {
@@ -76,8 +75,7 @@ protected:
 
     void SetUp() override {
         caseKeys = &keys;
-        console::setEndHook(endOfCase);
-        console::setFailureObserver(failureDuringCase);
+        testsupport::catchEndings(endOfCase, failureDuringCase);
         console::resetConsole();
         resetState();
         resetFieldTable();
@@ -86,8 +84,7 @@ protected:
     }
     void TearDown() override {
         caseRunning = false;
-        console::setEndHook(nullptr);
-        console::setFailureObserver(nullptr);
+        testsupport::releaseEndings();
         keys.close();
         caseKeys = nullptr;
     }
