@@ -1,6 +1,5 @@
 // The failures of a run: their numbers and messages, the address and the one-line report of
-// a failure stop, and the ways a program stops. The stops themselves are the ending of the
-// program, whose code is in failure_stop.cpp; the rest is in failures.cpp.
+// a failure stop (failures.cpp).
 #pragma once
 
 #include <source_location>
@@ -54,18 +53,4 @@ std::string reportLine(int number, const std::source_location& where);
 // The program's 8-character module name field, set once at start ("KOVRIX  ", "TRELLAMO").
 void setModuleName(std::string_view name);
 std::string_view moduleName();
-
-// The failure stop: the report line, the key wait on an interactive console, the ending.
-[[noreturn]] void stopWithFailure(int number,
-                                  std::source_location where = std::source_location::current());
-// The stop of Ctrl-C or Ctrl-Break: "*Break*", the key wait, the ending with status 130.
-[[noreturn]] void stopWithBreak();
-// The end of a program whose terminal has gone (hung up): no key wait, status 128 + SIGHUP,
-// as when the hang-up signal itself ends it.
-[[noreturn]] void endAfterHangup();
-// The normal end of a program: files closed, tone stopped, console put back, exit 0. When a
-// write to the redirected standard output failed (other than for a reader gone), it is the
-// failure stop "Device I/O error" instead.
-[[noreturn]] void endProgram();
-
 }  // namespace console

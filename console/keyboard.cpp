@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "console/failures.h"
+#include "console/failure_stop.h"
 #include "console/key_decoder.h"
 #include "console/platform.h"
 #include "console/terminal_mode.h"

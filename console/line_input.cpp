@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/failures.h"
+#include "console/failure_stop.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/text_screen.h"

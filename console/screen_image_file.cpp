@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/dos_names.h"
-#include "console/failures.h"
+#include "console/failure_stop.h"
 #include "console/file_replace.h"
 #include "console/held_files.h"
 #include "console/posix_io.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/failures.h"
+#include "console/failure_stop.h"
 #include "console/standard_output.h"
 #include "console/timed_wait.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/dos_names.h"
-#include "console/failures.h"
+#include "console/failure_stop.h"
 #include "console/held_files.h"
 #include "console/keyboard.h"
 #include "console/line_input.h"

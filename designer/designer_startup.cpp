@@ -9,7 +9,7 @@
 #include "console/line_input.h"
 #include "console/screen_image_file.h"
 #include "console/text_screen.h"
-#include "designer/run_state.h"
+#include "designer/designer_state.h"
 
 namespace designer {
 

@@ -4,8 +4,8 @@
 
 #include "console/dos_names.h"
 #include "console/failure_stop.h"
+#include "designer/designer_state.h"
 #include "designer/field_table.h"
-#include "designer/run_state.h"
 
 namespace designer {
 

@@ -6,8 +6,8 @@
 #include "console/key_codes.h"
 #include "console/text_screen.h"
 #include "designer/design_pages.h"
+#include "designer/designer_state.h"
 #include "designer/popup_boxes.h"
-#include "designer/run_state.h"
 
 namespace designer {
 

@@ -25,6 +25,9 @@ FieldTable& fieldTable();
 void resetFieldTable();
 
 void designateField();
+// Lets the user stretch the new field's highlight with Left and Right from the cursor cell,
+// up to one free cell before the next field of the row; true when Esc aborted it, false
+// when Enter accepted it (the field's length is then in its table slot).
 bool highlightLength();
 // Swaps a cell's foreground and background on the active page (through the attribute
 // rule, the foreground's intensity and the blink bit are lost on a second swap).

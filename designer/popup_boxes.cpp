@@ -6,7 +6,7 @@
 #include "console/line_input.h"
 #include "console/text_screen.h"
 #include "designer/design_pages.h"
-#include "designer/designer_keys.h"
+#include "designer/designer_state.h"
 
 namespace designer {
 
@@ -25,10 +25,12 @@ int textLength(std::string_view text) {
     return static_cast<int>(text.size());
 }
 
-// The designer's key wait never reports the end of the keys: nextKey stops the program with
+// The designer's key wait never reports the end of the keys: waitKey stops the program with
 // "Input past end of file" there.
 std::optional<console::KeyPress> designerKey() {
-    return nextKey();
+    std::string key;
+    waitKey(key);
+    return key;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/popup_box.h"
-#include "designer/run_state.h"
+#include "designer/designer_state.h"
 
 namespace designer {
 

@@ -27,7 +27,7 @@ crc16() {
 }
 
 sources() {
-    (cd "$root" && find console designer converter tests examples -type f \
+    (cd "$root" && find console forms designer converter kit tests examples -type f \
         \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort)
 }
 
