@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -49,29 +50,34 @@ void saveImage(std::string_view name, int offset, int length, std::source_locati
     if (failure != 0) stopWithFailure(failure, where);
 }
 
+ImageData parseImage(std::string_view fileBytes, int room) {
+    if (fileBytes.size() < static_cast<std::size_t>(IMAGE_HEADER_BYTES)) return {BAD_FILE_MODE, {}};
+    const int length =
+        static_cast<std::uint8_t>(fileBytes[5]) | (static_cast<std::uint8_t>(fileBytes[6]) << 8);
+    if (length > room) return {BAD_FILE_MODE, {}};
+    const std::string_view data =
+        fileBytes.substr(IMAGE_HEADER_BYTES, static_cast<std::size_t>(length));
+    return {data.size() < static_cast<std::size_t>(length) ? BAD_FILE_MODE : 0, data};
+}
+
 void loadImage(std::string_view name, int offset, std::source_location where) {
     if (offset < 0 || offset > MEMORY_BYTES) stopWithFailure(ILLEGAL_FUNCTION_CALL, where);
     const OpenedFile file = openForReading(name);
     if (file.failure != 0) stopWithFailure(file.failure, where);
 
-    std::uint8_t header[IMAGE_HEADER_BYTES];
-    const long headerBytes = readAll(file.fd, header, sizeof header);
-    if (headerBytes < 0) {
-        closeAndStop(file.fd, failureForErrno(errno, FileUse::Read, FileStep::Transfer), where);
-    }
-    if (headerBytes < IMAGE_HEADER_BYTES) closeAndStop(file.fd, BAD_FILE_MODE, where);
-
-    // The identification byte and the segment and offset words are not used.
-    const int length = header[5] | (header[6] << 8);
-    if (length > MEMORY_BYTES - offset) closeAndStop(file.fd, BAD_FILE_MODE, where);
-
-    const long stored =
-        readAll(file.fd, console().memory.data() + offset, static_cast<std::size_t>(length));
-    if (stored < 0) {
+    // The header and at most what the memory from offset holds; bytes past them are unused.
+    const int room = MEMORY_BYTES - offset;
+    std::string bytes(static_cast<std::size_t>(IMAGE_HEADER_BYTES + room), '\0');
+    const long got = readAll(file.fd, bytes.data(), bytes.size());
+    if (got < 0) {
         closeAndStop(file.fd, failureForErrno(errno, FileUse::Read, FileStep::Transfer), where);
     }
     ::close(file.fd);
-    if (stored < length) stopWithFailure(BAD_FILE_MODE, where);
+    bytes.resize(static_cast<std::size_t>(got));
+
+    const ImageData image = parseImage(bytes, room);
+    std::copy(image.data.begin(), image.data.end(), console().memory.begin() + offset);
+    if (image.failure != 0) stopWithFailure(image.failure, where);
 }
 
 }  // namespace console

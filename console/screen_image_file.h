@@ -13,6 +13,18 @@ inline constexpr std::uint8_t IMAGE_ID_BYTE = 0xFD;
 inline constexpr std::uint16_t IMAGE_SEGMENT = 0xB800;
 inline constexpr int IMAGE_HEADER_BYTES = 7;
 
+// What the bytes of a screen image file hold for memory with room bytes from the offset it is
+// loaded at: the data after the header, as many as its length word asks for. A file shorter
+// than the header or than its length word says, or a length over room, is "Bad file mode";
+// for a short file data is what it has (the loader stores that before it stops), for a
+// length over room nothing. The identification byte and segment and offset words are not
+// used.
+struct ImageData {
+    int failure = 0;  // 0 or BAD_FILE_MODE
+    std::string_view data;
+};
+ImageData parseImage(std::string_view fileBytes, int room);
+
 // Writes length bytes of display memory from offset as a screen image file called name.
 void saveImage(std::string_view name, int offset, int length,
                std::source_location where = std::source_location::current());

@@ -321,5 +321,29 @@ TEST_F(ScreenImageFileDeathTest, FullDiskLeavesOldImageIntact) {
     EXPECT_EQ(entriesOf(mountPoint), (std::set<std::string>{"FULL.SCR", "filler"}));
 }
 
+// The one parser of .SCR bytes, as the loader and scrkit use it.
+TEST(ParseImage, HeaderLengthAndRoomDecideTheData) {
+    const std::string header = "\xFD\x00\xB8\x00\x00"s;
+    struct Case {
+        std::string bytes;
+        int room;
+        int failure;
+        std::string data;
+    };
+    const Case cases[] = {
+        {header.substr(0, 4), 100, BAD_FILE_MODE, ""},       // no whole header
+        {header + "\x03\x00abc"s, 100, 0, "abc"},            // exactly its length
+        {header + "\x03\x00abcdef"s, 100, 0, "abc"},         // bytes past it unused
+        {header + "\x03\x00ab"s, 100, BAD_FILE_MODE, "ab"},  // short: what is there
+        {header + "\x03\x00abc"s, 2, BAD_FILE_MODE, ""},     // over the room: nothing
+        {header + "\x00\x00"s, 0, 0, ""},                    // an empty image
+    };
+    for (const Case& c : cases) {
+        const ImageData image = parseImage(c.bytes, c.room);
+        EXPECT_EQ(image.failure, c.failure) << c.bytes.size() << " bytes, room " << c.room;
+        EXPECT_EQ(std::string(image.data), c.data) << c.bytes.size() << " bytes, room " << c.room;
+    }
+}
+
 }  // namespace
 }  // namespace console

@@ -35,21 +35,13 @@ ImageRead readScreenImage(std::string_view dosName) {
         image.failure = content.failure;
         return image;
     }
-    const std::string& bytes = content.bytes;
-    if (bytes.size() < static_cast<std::size_t>(console::IMAGE_HEADER_BYTES)) {
-        image.failure = console::BAD_FILE_MODE;
+    const console::ImageData parsed = console::parseImage(content.bytes, console::MEMORY_BYTES);
+    if (parsed.failure != 0) {
+        image.failure = parsed.failure;
         return image;
     }
-    // The identification byte and the segment and offset words are not used.
-    const std::size_t length = static_cast<std::uint8_t>(bytes[5]) |
-                               static_cast<std::size_t>(static_cast<std::uint8_t>(bytes[6])) << 8;
-    if (length > static_cast<std::size_t>(console::MEMORY_BYTES) ||
-        bytes.size() < console::IMAGE_HEADER_BYTES + length) {
-        image.failure = console::BAD_FILE_MODE;
-        return image;
-    }
-    const std::size_t shown = std::min(length, image.screen.size());
-    std::copy_n(bytes.begin() + console::IMAGE_HEADER_BYTES, shown, image.screen.begin());
+    const std::size_t shown = std::min(parsed.data.size(), image.screen.size());
+    std::copy_n(parsed.data.begin(), shown, image.screen.begin());
     return image;
 }
 
