@@ -324,6 +324,7 @@ TEST_F(ScreenImageFileDeathTest, FullDiskLeavesOldImageIntact) {
 // The one parser of .SCR bytes, as the loader and scrkit use it.
 TEST(ParseImage, HeaderLengthAndRoomDecideTheData) {
     const std::string header = "\xFD\x00\xB8\x00\x00"s;
+    const std::string three = header + "\x03"s + '\0';  // a length word of 3
     struct Case {
         std::string bytes;
         int room;
@@ -331,12 +332,12 @@ TEST(ParseImage, HeaderLengthAndRoomDecideTheData) {
         std::string data;
     };
     const Case cases[] = {
-        {header.substr(0, 4), 100, BAD_FILE_MODE, ""},       // no whole header
-        {header + "\x03\x00abc"s, 100, 0, "abc"},            // exactly its length
-        {header + "\x03\x00abcdef"s, 100, 0, "abc"},         // bytes past it unused
-        {header + "\x03\x00ab"s, 100, BAD_FILE_MODE, "ab"},  // short: what is there
-        {header + "\x03\x00abc"s, 2, BAD_FILE_MODE, ""},     // over the room: nothing
-        {header + "\x00\x00"s, 0, 0, ""},                    // an empty image
+        {header.substr(0, 4), 100, BAD_FILE_MODE, ""},  // no whole header
+        {three + "abc", 100, 0, "abc"},                 // exactly its length
+        {three + "abcdef", 100, 0, "abc"},              // bytes past it unused
+        {three + "ab", 100, BAD_FILE_MODE, "ab"},       // short: what is there
+        {three + "abc", 2, BAD_FILE_MODE, ""},          // over the room: nothing
+        {header + '\0' + '\0', 0, 0, ""},               // an empty image
     };
     for (const Case& c : cases) {
         const ImageData image = parseImage(c.bytes, c.room);
