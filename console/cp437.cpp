@@ -81,4 +81,23 @@ int encodeUtf8(char32_t codePoint, char* out) {
     return 3;
 }
 
+void appendCp437Glyph(std::string& utf8, std::uint8_t byte) {
+    char buffer[4];
+    const int n = encodeUtf8(cp437Glyph(byte), buffer);
+    utf8.append(buffer, static_cast<std::size_t>(n));
+}
+
+std::string cp437ToUtf8(std::string_view cp437) {
+    std::string utf8;
+    utf8.reserve(cp437.size() * 3);
+    for (const char byte : cp437) appendCp437Glyph(utf8, static_cast<std::uint8_t>(byte));
+    return utf8;
+}
+
+std::size_t utf8Cells(std::string_view utf8) {
+    std::size_t cells = 0;
+    for (const char c : utf8) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return cells;
+}
+
 }  // namespace console

@@ -11,6 +11,7 @@
 
 #include "console/ascii.h"
 #include "console/failures.h"
+#include "console/path_parts.h"
 
 namespace console {
 
@@ -18,14 +19,6 @@ namespace {
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-bool equalIgnoringLetterCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    }
-    return true;
 }
 
 bool hasDriveLetter(std::string_view name) {
@@ -91,7 +84,7 @@ std::optional<std::string> findEntry(const std::string& directory, std::string_v
     std::optional<std::string> found;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string_view candidate = entry->d_name;
-        if (equalIgnoringLetterCase(candidate, part) && (!found || candidate < *found)) {
+        if (equalIgnoringAsciiCase(candidate, part) && (!found || candidate < *found)) {
             found = std::string(candidate);
         }
     }
@@ -102,11 +95,7 @@ std::optional<std::string> findEntry(const std::string& directory, std::string_v
 }  // namespace
 
 std::string baseNameOf(std::string_view name) {
-    std::size_t lastPart = 0;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (isSeparator(name[i])) lastPart = i + 1;
-    }
-    const std::size_t dot = name.find('.', lastPart);
+    const std::size_t dot = name.find('.', dosLastPartStart(name));
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
@@ -119,7 +108,7 @@ bool isDosDeviceName(std::string_view name) {
     constexpr std::string_view DEVICES[] = {"KYBD", "SCRN", "CONS", "COM1", "COM2",
                                             "LPT1", "LPT2", "LPT3", "PIPE"};
     for (const std::string_view device : DEVICES) {
-        if (equalIgnoringLetterCase(name.substr(0, 4), device)) return true;
+        if (equalIgnoringAsciiCase(name.substr(0, 4), device)) return true;
     }
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/path_parts.h"
+
 namespace console {
 
 namespace {
@@ -48,11 +50,6 @@ unsigned crc16(std::string_view bytes) {
     return crc;
 }
 
-std::string_view fileNameOnly(std::string_view path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string_view failureMessage(int number) {
@@ -63,7 +60,7 @@ std::string_view failureMessage(int number) {
 }
 
 FailureAddress addressOf(const std::source_location& where) {
-    return {crc16(fileNameOnly(where.file_name())), where.line() & 0xFFFFu};
+    return {crc16(pathLastPart(where.file_name())), where.line() & 0xFFFFu};
 }
 
 std::string reportLine(int number, const std::source_location& where) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/failures.h"
+#include "console/path_parts.h"
 #include "console/posix_io.h"
 #include "console/terminal_mode.h"
 
@@ -18,17 +19,6 @@ namespace {
 
 constexpr int MAX_LINK_HOPS = 40;
 constexpr std::size_t MAX_TEMPORARY_STEM = 200;  // keeps the temporary name within NAME_MAX
-
-// The directory part of a path with its final "/", or "" for the current directory.
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string lastPartOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // Follows symbolic links from path to the name of the file they lead to, which need not
 // exist yet. Returns 0 or the errno that stopped it.
@@ -42,7 +32,7 @@ int followLinks(std::string& path) {
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         if (length < 0) return errno;
         const std::string link(target.data(), static_cast<std::size_t>(length));
-        path = link.starts_with('/') ? link : directoryOf(path) + link;
+        path = link.starts_with('/') ? link : std::string(pathDirectory(path)) + link;
     }
 }
 
@@ -83,9 +73,10 @@ int replaceFile(const std::string& path, std::string_view content, FileUse use) 
     }
     const mode_t mode = exists ? (old.st_mode & 07777) : modeForNewFile();
 
-    const std::string directory = directoryOf(target);
-    std::string pattern =
-        directory + "." + lastPartOf(target).substr(0, MAX_TEMPORARY_STEM) + ".XXXXXX";
+    const std::string directory(pathDirectory(target));
+    std::string pattern = directory + "." +
+                          std::string(pathLastPart(target).substr(0, MAX_TEMPORARY_STEM)) +
+                          ".XXXXXX";
     // No ending signal may fall between creating the temporary file and registering it.
     holdEndingSignals(true);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);

@@ -1,11 +1,11 @@
 #include "console/line_input.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "console/failure_stop.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
+#include "console/standard_output.h"
 #include "console/text_screen.h"
 
 namespace console {
@@ -49,8 +49,8 @@ std::string editLine(const std::source_location& where) {
 // The line end after Enter; piped output gets the typed line, which it has not seen.
 void endTypedLine(std::string_view line) {
     if (console().echoToStdout) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
+        writeStandardOutput(line);
+        writeStandardOutput("\n");
         console().echoAtLineStart = true;
     }
     lineEnd();

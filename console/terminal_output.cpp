@@ -469,11 +469,8 @@ std::string renderSmallTerminalNotice(TerminalView& view, ConsoleState& state,
                                  std::to_string(MIN_TERMINAL_ROWS) + ";";
         const std::string size =
             "this one is " + std::to_string(view.cols) + " \u00d7 " + std::to_string(view.rows);
-        // Cells a line takes: UTF-8 continuation bytes take none.
         const auto cells = [](const std::string& line) {
-            return static_cast<int>(std::count_if(line.begin(), line.end(), [](char c) {
-                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-            }));
+            return static_cast<int>(utf8Cells(line));
         };
         // One line where it fits, else broken after the semicolon.
         std::vector<std::string> lines = {need + " " + size};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/ascii.h"
+#include "console/path_parts.h"
 #include "kit/html_export.h"
 #include "kit/painted_screen.h"
 #include "kit/png_export.h"
@@ -11,9 +12,7 @@
 namespace kit {
 
 std::optional<ExportFormat> formatForOutput(std::string_view output) {
-    const std::size_t slash = output.find_last_of("/\\");
-    const std::string_view lastPart =
-        slash == std::string_view::npos ? output : output.substr(slash + 1);
+    const std::string_view lastPart = console::dosLastPart(output);
     const std::size_t dot = lastPart.rfind('.');
     if (dot == std::string_view::npos) return std::nullopt;
     std::string extension(lastPart.substr(dot + 1));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/cp437.h"
 #include "kit/text_formats.h"
 
 namespace kit {
@@ -15,13 +16,6 @@ using Row = std::array<std::string, COLUMNS>;
 // The columns whose cells stand to the right: the numbers.
 constexpr std::array<bool, COLUMNS> RIGHT_ALIGNED = {true,  true,  true,  true,
                                                      false, false, false, false};
-
-// The number of glyphs of UTF-8 text (every byte but continuation bytes starts one).
-std::size_t glyphCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
 
 const char* yesNo(bool value) {
     return value ? "yes" : "no";
@@ -39,19 +33,19 @@ std::string fieldsTable(const std::vector<forms::Field>& fields) {
     for (const forms::Field& f : fields) {
         rows.push_back({std::to_string(f.number), std::to_string(f.row), std::to_string(f.col),
                         std::to_string(f.length), yesNo(f.numeric), yesNo(f.necessary),
-                        cp437ToUtf8(f.label), cp437ToUtf8(f.defaultValue)});
+                        console::cp437ToUtf8(f.label), console::cp437ToUtf8(f.defaultValue)});
     }
     std::array<std::size_t, COLUMNS> widths{};
     for (const Row& row : rows) {
         for (std::size_t c = 0; c < COLUMNS; ++c) {
-            widths[c] = std::max(widths[c], glyphCount(row[c]));
+            widths[c] = std::max(widths[c], console::utf8Cells(row[c]));
         }
     }
     std::string out;
     for (const Row& row : rows) {
         std::string line;
         for (std::size_t c = 0; c < COLUMNS; ++c) {
-            const std::string padding(widths[c] - glyphCount(row[c]), ' ');
+            const std::string padding(widths[c] - console::utf8Cells(row[c]), ' ');
             if (c > 0) line += "  ";
             line += RIGHT_ALIGNED[c] ? padding + row[c] : row[c] + padding;
         }
@@ -68,8 +62,8 @@ std::string fieldsJson(const std::vector<forms::Field>& fields) {
         out += "  {\"n\":" + std::to_string(f.number) + ",\"row\":" + std::to_string(f.row) +
                ",\"col\":" + std::to_string(f.col) + ",\"length\":" + std::to_string(f.length) +
                ",\"numeric\":" + trueFalse(f.numeric) + ",\"necessary\":" + trueFalse(f.necessary) +
-               ",\"label\":" + jsonString(cp437ToUtf8(f.label)) +
-               ",\"default\":" + jsonString(cp437ToUtf8(f.defaultValue)) + "}";
+               ",\"label\":" + jsonString(console::cp437ToUtf8(f.label)) +
+               ",\"default\":" + jsonString(console::cp437ToUtf8(f.defaultValue)) + "}";
         out += f.number == fields.back().number ? "\n" : ",\n";
     }
     out += "]\n";
@@ -81,8 +75,8 @@ std::string fieldsCsv(const std::vector<forms::Field>& fields) {
     for (const forms::Field& f : fields) {
         out += std::to_string(f.number) + "," + std::to_string(f.row) + "," +
                std::to_string(f.col) + "," + std::to_string(f.length) + "," + trueFalse(f.numeric) +
-               "," + trueFalse(f.necessary) + "," + csvField(cp437ToUtf8(f.label)) + "," +
-               csvField(cp437ToUtf8(f.defaultValue)) + "\r\n";
+               "," + trueFalse(f.necessary) + "," + csvField(console::cp437ToUtf8(f.label)) + "," +
+               csvField(console::cp437ToUtf8(f.defaultValue)) + "\r\n";
     }
     return out;
 }

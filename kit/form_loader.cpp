@@ -4,6 +4,7 @@
 
 #include "console/dos_names.h"
 #include "console/failure_stop.h"
+#include "console/path_parts.h"
 #include "forms/definitions_check.h"
 #include "forms/field_labels.h"
 #include "kit/diagnostics.h"
@@ -21,17 +22,12 @@ std::string failureLine(std::string_view file, int failure) {
     return std::string(file) + ": " + std::string(console::failureMessage(failure));
 }
 
-std::size_t lastPartStart(std::string_view name) {
-    const std::size_t separator = name.find_last_of("/\\");
-    return separator == std::string_view::npos ? 0 : separator + 1;
-}
-
 // The file name to show in messages for a DOS name resolved to path: its directory part as
 // given and the last part as found on disk.
 std::string shownFileName(std::string_view dosName, std::string_view path) {
     if (path.empty()) return std::string(dosName);
-    return std::string(dosName.substr(0, lastPartStart(dosName))) +
-           std::string(path.substr(lastPartStart(path)));
+    return std::string(dosName.substr(0, console::dosLastPartStart(dosName))) +
+           std::string(console::pathLastPart(path));
 }
 
 // Reads the .DEF beside the image into the form's fields; a missing one leaves none.

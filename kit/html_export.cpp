@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/cga_palette.h"
+#include "console/cp437.h"
 #include "kit/painted_screen.h"
 #include "kit/text_formats.h"
 
@@ -74,7 +75,8 @@ std::string screenText(const forms::Screen& screen) {
                 ++col;
             } while (col <= console::SCREEN_COLS &&
                      colourClasses(attributeAt(screen, row, col)) == classes);
-            text += "<span class=\"" + classes + "\">" + escapeHtml(cp437ToUtf8(run)) + "</span>";
+            text += "<span class=\"" + classes + "\">" + escapeHtml(console::cp437ToUtf8(run)) +
+                    "</span>";
         }
         if (row < console::SCREEN_ROWS) text += '\n';
     }
@@ -101,11 +103,11 @@ std::string cellBackgrounds(const forms::Field& field, const forms::Screen& show
 }
 
 std::string fieldInput(const forms::Field& field, const forms::Screen& shown) {
-    const std::string label = escapeHtml(cp437ToUtf8(field.label));
+    const std::string label = escapeHtml(console::cp437ToUtf8(field.label));
     const std::string length = std::to_string(field.length);
     std::string input = "<input type=\"text\" name=\"" + label + "\" aria-label=\"" + label +
                         "\" maxlength=\"" + length + "\" size=\"" + length + "\" value=\"" +
-                        escapeHtml(cp437ToUtf8(field.defaultValue)) + "\"";
+                        escapeHtml(console::cp437ToUtf8(field.defaultValue)) + "\"";
     if (field.necessary) input += " required";
     if (field.numeric) {
         input += " inputmode=\"decimal\" pattern=\"" + escapeHtml(NUMBER_PATTERN) + "\"";

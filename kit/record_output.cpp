@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/cp437.h"
 #include "kit/record_check.h"
 #include "kit/text_formats.h"
 
@@ -16,7 +17,7 @@ std::string csvLine(const std::vector<std::string>& cp437Fields) {
     std::string line;
     for (std::size_t i = 0; i < cp437Fields.size(); ++i) {
         if (i > 0) line += ',';
-        line += csvField(cp437ToUtf8(cp437Fields[i]));
+        line += csvField(console::cp437ToUtf8(cp437Fields[i]));
     }
     return line + std::string(CSV_LINE_END);
 }
@@ -28,9 +29,9 @@ std::string recordLine(const forms::Form& form, const std::vector<std::string>& 
     std::string line = "{";
     for (std::size_t i = 0; i < form.fields.size() && i < texts.size(); ++i) {
         if (i > 0) line += ',';
-        line += jsonString(cp437ToUtf8(form.fields[i].label));
+        line += jsonString(console::cp437ToUtf8(form.fields[i].label));
         line += ':';
-        line += jsonString(cp437ToUtf8(texts[i]));
+        line += jsonString(console::cp437ToUtf8(texts[i]));
     }
     return line + "}\n";
 }

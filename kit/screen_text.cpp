@@ -1,5 +1,6 @@
 #include "kit/screen_text.h"
 
+#include "console/cp437.h"
 #include "console/text_screen.h"
 #include "kit/painted_screen.h"
 #include "kit/text_formats.h"
@@ -11,7 +12,7 @@ std::string plainScreenText(const forms::Screen& screen) {
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         std::string line;
         for (int col = 1; col <= console::SCREEN_COLS; ++col) {
-            appendGlyph(line, screen[forms::cellAt(row, col)]);
+            console::appendCp437Glyph(line, screen[forms::cellAt(row, col)]);
         }
         line.erase(line.find_last_not_of(' ') + 1);
         out += line;
@@ -28,7 +29,7 @@ std::string colouredScreenText(const forms::Screen& screen, console::ColourDepth
             const std::uint8_t attribute = screen[forms::cellAt(row, col) + 1];
             if (attribute != pen) out += console::fullPen(attribute, depth);
             pen = attribute;
-            appendGlyph(out, screen[forms::cellAt(row, col)]);
+            console::appendCp437Glyph(out, screen[forms::cellAt(row, col)]);
         }
         out += "\x1b[0m\n";
     }

@@ -2,22 +2,7 @@
 
 #include <cstdio>
 
-#include "console/cp437.h"
-
 namespace kit {
-
-std::string cp437ToUtf8(std::string_view cp437) {
-    std::string utf8;
-    utf8.reserve(cp437.size() * 3);
-    for (const char byte : cp437) appendGlyph(utf8, static_cast<std::uint8_t>(byte));
-    return utf8;
-}
-
-void appendGlyph(std::string& utf8, std::uint8_t cp437) {
-    char buffer[4];
-    const int n = console::encodeUtf8(console::cp437Glyph(cp437), buffer);
-    utf8.append(buffer, static_cast<std::size_t>(n));
-}
 
 std::string jsonString(std::string_view utf8) {
     std::string out = "\"";

@@ -1,5 +1,5 @@
-// Text from the form's files made safe for the formats scrkit writes: UTF-8 glyphs of CP437
-// bytes, JSON strings and CSV fields.
+// Text made safe for the formats scrkit writes: JSON strings and CSV fields (the UTF-8
+// glyphs of CP437 bytes are console::cp437ToUtf8).
 #pragma once
 
 #include <cstdint>
@@ -7,13 +7,6 @@
 #include <string_view>
 
 namespace kit {
-
-// The UTF-8 glyphs of CP437 bytes as the PC display shows them: codes 0 to 31 and 127 are
-// glyphs too (01h is ☺, 7Fh is ⌂; 00h is a blank), so the result holds no control byte.
-std::string cp437ToUtf8(std::string_view cp437);
-
-// Appends the UTF-8 glyph of one CP437 byte, as cp437ToUtf8 converts it.
-void appendGlyph(std::string& utf8, std::uint8_t cp437);
 
 // A JSON string literal of UTF-8 text, quotes included: quote and backslash escaped, code
 // points below 20h and 7Fh as \u escapes.

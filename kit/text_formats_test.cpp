@@ -5,6 +5,8 @@
 #include <ostream>
 #include <string>
 
+#include "console/cp437.h"
+
 namespace kit {
 namespace {
 
@@ -51,12 +53,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CsvFieldCase,
                                            FormatCase{"markup", "<a> & b", "<a> & b"}));
 
 TEST(Cp437ToUtf8, ControlCodesAreGlyphs) {
-    EXPECT_EQ(cp437ToUtf8(std::string("\x01\x7f\x00\x1b", 4)),
+    EXPECT_EQ(console::cp437ToUtf8(std::string("\x01\x7f\x00\x1b", 4)),
               "\xe2\x98\xba\xe2\x8c\x82 \xe2\x86\x90");
 }
 
 TEST(Cp437ToUtf8, UpperHalfAndAscii) {
-    EXPECT_EQ(cp437ToUtf8("A\x82\xb0\xc9\xe1\xff"),
+    EXPECT_EQ(console::cp437ToUtf8("A\x82\xb0\xc9\xe1\xff"),
               "A\xc3\xa9\xe2\x96\x91\xe2\x95\x94\xc3\x9f\xc2\xa0");
 }
 
