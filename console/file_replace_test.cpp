@@ -60,7 +60,7 @@ void replaceBeyondTheSizeLimit(const fs::path& target) {
     replaceFile(target.string(), std::string(100000, 'n'));
 }
 
-TEST(FileReplaceDeathTest, SignalMidWriteKeepsOldAndNoTemporary) {
+TEST(FileReplaceDeathTest, SignalMidWriteKeepsOldNoTemporary) {
     directoryPath = ::testing::TempDir() + "file_replace_XXXXXX";
     ASSERT_NE(::mkdtemp(directoryPath.data()), nullptr);
     const fs::path target = fs::path(directoryPath) / "MENU.DEF";

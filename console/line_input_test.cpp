@@ -308,7 +308,7 @@ TEST_F(LineInputTest, EchoContinuesOnTheNextRow) {
     EXPECT_EQ(cursor().col, 5);
 }
 
-TEST_F(LineInputTest, TextEndingInColumn80PutsTheCursorOnTheNextRow) {
+TEST_F(LineInputTest, TextEndingInColumn80PutsCursorOnTheNextRow) {
     locate(10, 71);
     typeLine("ABCDEFGHIJ" + ENTER);
     EXPECT_EQ(rowText(0, 10, 71, 80), "ABCDEFGHIJ");
@@ -369,7 +369,7 @@ TEST_F(LineInputTest, LineEndStartsFromTheRowOfTheEditPosition) {
     EXPECT_EQ(cursor().col, 1);
 }
 
-TEST_F(LineInputTest, PromptFillingColumn80StartsInputOnTheNextRow) {
+TEST_F(LineInputTest, PromptFillingColumn80StartsInputOnNextRow) {
     locate(2, 1);
     const std::string prompt(80, '>');
     typeLine("AB" + ENTER, prompt);

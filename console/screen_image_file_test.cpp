@@ -131,7 +131,7 @@ TEST_F(ScreenImageFileTest, SavedHeaderCarriesOffsetAndLength) {
     EXPECT_TRUE(sameBytes(file, header(0xFD, 4096, 100) + memoryBytes(4096, 100)));
 }
 
-TEST_F(ScreenImageFileTest, SaveOverLongerFileKeepsModeNoTemporary) {
+TEST_F(ScreenImageFileTest, SaveOverLongerKeepsModeNoTemporary) {
     writeFile(at("menu.scr"), std::string(10000, 'x'));
     ASSERT_EQ(::chmod(at("menu.scr").c_str(), 0640), 0);
     storeInMemory(0, cellPattern(IMAGE_BYTES, 3));
@@ -158,7 +158,7 @@ TEST_F(ScreenImageFileTest, SaveThroughSymlinkReplacesItsTarget) {
     EXPECT_EQ(entriesOf(at("images")), std::set<std::string>{"real.scr"});
 }
 
-TEST_F(ScreenImageFileTest, LoadGivesSavedPageAndLeavesHiddenBytes) {
+TEST_F(ScreenImageFileTest, LoadGivesSavedPageLeavesHiddenBytes) {
     const std::string cells = cellPattern(IMAGE_BYTES, 5);
     storeInMemory(0, cells);
     saveImage(at("ROUND.SCR"), 0, IMAGE_BYTES);
@@ -181,7 +181,7 @@ TEST_F(ScreenImageFileTest, LoadIgnoresIdentByteAndHeaderOffset) {
     EXPECT_TRUE(sameBytes(memoryBytes(0, IMAGE_BYTES), cells));
 }
 
-TEST_F(ScreenImageFileTest, LoadOfAShorterImageReplacesOnlyItsLength) {
+TEST_F(ScreenImageFileTest, ShorterImageReplacesOnlyItsLength) {
     const std::string cells = cellPattern(2000, 7);
     writeFile(at("HALF.SCR"), header(0xFD, 0, 2000) + cells + "trailing bytes are not read");
     fillMemory(UNTOUCHED);
@@ -207,7 +207,7 @@ TEST_F(ScreenImageFileTest, LoadAtAnOffsetUpToTheEndOfMemory) {
     EXPECT_EQ(memoryBytes(MEMORY_BYTES - 96, 96), cells);
 }
 
-TEST_F(ScreenImageFileDeathTest, OneByteShortStoresWhatIsThenStops) {
+TEST_F(ScreenImageFileDeathTest, OneByteShortStoresThenStops) {
     const std::string cells = cellPattern(IMAGE_BYTES, 9);
     writeFile(at("SHORT.SCR"), header(0xFD, 0, IMAGE_BYTES) + cells.substr(0, 3999));
     expectedStored = cells.substr(0, 3999);
@@ -248,7 +248,7 @@ TEST_F(ScreenImageFileDeathTest, HeadersThatDoNotFitStoreNothing) {
     }
 }
 
-TEST_F(ScreenImageFileDeathTest, LoadFailsForMissingFileOrDirectory) {
+TEST_F(ScreenImageFileDeathTest, LoadFailsForMissingFileOrDir) {
     fs::create_directory(at("dir.scr"));
     EXPECT_EXIT(loadImage(at("NONE.SCR"), 0), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
                 "^File not found in module");
@@ -269,7 +269,7 @@ TEST_F(ScreenImageFileDeathTest, ReadOnlyTargetIsLeftUnchanged) {
     EXPECT_EQ(entriesOf(scratch), std::set<std::string>{"KEEP.SCR"});
 }
 
-TEST_F(ScreenImageFileDeathTest, SaveOverHeldFileRefusedAnySpelling) {
+TEST_F(ScreenImageFileDeathTest, SaveOverHeldFileRefusedAnyName) {
     writeFile(at("x.scr"), "the dump");
     fs::create_symlink("x.scr", at("alias.scr"));
     for (const std::string name : {"X.SCR", "ALIAS.SCR"}) {

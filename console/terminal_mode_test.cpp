@@ -42,7 +42,7 @@ protected:
     termios before{};
 };
 
-TEST_F(TerminalModeTest, RawModeTakesBytesRestoreGivesSettingsBack) {
+TEST_F(TerminalModeTest, RawTakesBytesRestoreGivesSettingsBack) {
     enterRawMode(terminal);
     const termios raw = now();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
@@ -56,7 +56,7 @@ TEST_F(TerminalModeTest, RawModeTakesBytesRestoreGivesSettingsBack) {
 
 using TerminalModeDeathTest = TerminalModeTest;
 
-TEST_F(TerminalModeDeathTest, SignalRestoresTerminalRemovesTemporary) {
+TEST_F(TerminalModeDeathTest, SignalRestoresModeRemovesTemporary) {
     std::string path = ::testing::TempDir() + "kovrix_temporary_XXXXXX";
     const int fd = ::mkstemp(path.data());
     ASSERT_GE(fd, 0);
@@ -98,7 +98,7 @@ void leaveNoCoreDump() {
 }
 
 // A fault puts the terminal back and then dies of its own signal, as it would unhandled.
-TEST_F(TerminalModeDeathTest, FaultRestoresTerminalThenTakesDefault) {
+TEST_F(TerminalModeDeathTest, FaultRestoresTerminalTakesDefault) {
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
         EXPECT_EXIT(
             {

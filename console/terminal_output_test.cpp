@@ -200,7 +200,7 @@ TEST(TerminalOutputTest, BlanksAreErasedWhereThatIsExact) {
 
 // A run of one ASCII character is written once and repeated (REP) when the terminal takes REP;
 // other glyphs are never repeated, since some terminals repeat only ASCII.
-TEST(TerminalOutputTest, RepeatsAsciiRunsOnlyWhereTheTerminalCan) {
+TEST(TerminalOutputTest, RepeatsAsciiRunsOnlyWhereTerminalCan) {
     for (const bool repeats : {false, true}) {
         resetConsole();
         setColors(7, 1);
@@ -387,7 +387,7 @@ protected:
     int cols = 80;
 };
 
-TEST_P(Emulated, AllCodesInManyColoursExact) {
+TEST_P(Emulated, AllCodesAllColoursExact) {
     fillWithAllCodes(0);
     locate(10, 20, 1);
     refresh();
@@ -460,7 +460,7 @@ TEST_P(Emulated, SmallChangesKeepItExact) {
 
 // Random runs of cells (blanks, NULs, repeated characters, glyphs of every code, with blink or
 // not) and random cursor moves, on terminals of the screen's size, larger and smaller.
-TEST_P(Emulated, RandomChangesKeepItExact) {
+TEST_P(Emulated, RandomChangesStayExact) {
     std::mt19937 random(20240611);
     const auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -511,7 +511,7 @@ TEST_P(Emulated, RandomChangesKeepItExact) {
     }
 }
 
-TEST_P(Emulated, SmallerShowsThePartThatFits) {
+TEST_P(Emulated, SmallerShowsWhatFits) {
     start(20, 60);
     fillWithAllCodes(0);
     locate(19, 60, 1);

@@ -81,7 +81,7 @@ TEST_F(CommandLoopTest, MovesAtTheEdgesAreRefusedAndCallNothing) {
     }
 }
 
-TEST_F(CommandLoopTest, HoldingAKeyStopsAtTheBoundWithoutWrapping) {
+TEST_F(CommandLoopTest, HeldKeyStopsAtTheBoundWithoutWrapping) {
     startAt(1, 1);
     run(repeated(RIGHT, 100) + ESC);
     expectCursor(1, 80);

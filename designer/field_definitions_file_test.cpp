@@ -104,7 +104,7 @@ TEST_F(FieldDefinitionsFileTest, DesignatedFieldSavedBesideImage) {
     EXPECT_EQ(filesInDirectory(), std::vector<std::string>{"MENU.DEF"});
 }
 
-TEST_F(FieldDefinitionsFileTest, RecordsFollowTheOrderOfAcceptance) {
+TEST_F(FieldDefinitionsFileTest, RecordsKeepTheOrderOfAcceptance) {
     const FieldRecord first = record(5, 9, 3, 0, 0, "");
     const FieldRecord second = record(40, 2, 10, -1, 0, "X");
     const FieldRecord third = record(1, 9, 2, 0, -1, "YZ");
@@ -152,7 +152,7 @@ TEST_F(FieldDefinitionsFileTest, TwentyFieldsMake1800Bytes) {
               bytesOf(record(1, 20, 4, 0, 0, "")));
 }
 
-TEST_F(FieldDefinitionsFileTest, ReadOnlyOldFileStopsAndStaysAsItWas) {
+TEST_F(FieldDefinitionsFileTest, ReadOnlyOldFileStopsAndIsKept) {
     const Bytes old(5 * FIELD_RECORD_BYTES, 0x5A);
     writeFile(definitions(), old);
     ASSERT_EQ(::chmod(definitions().c_str(), 0444), 0);

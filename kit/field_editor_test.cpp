@@ -45,7 +45,7 @@ std::string afterKeys(const Field& field, const std::vector<std::string>& keys) 
     return editor.text + refused;
 }
 
-TEST(FieldEditorTest, StartsWithTheDefaultCutAndTrimmedAtItsEnd) {
+TEST(FieldEditorTest, StartsWithDefaultCutAndTrimmedAtItsEnd) {
     const FieldEditor cut = startField(textField(4, "ABC DEF"));
     EXPECT_EQ(cut.text, "ABC");
     EXPECT_EQ(cut.position, 3);

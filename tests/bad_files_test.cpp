@@ -97,19 +97,19 @@ std::vector<BadFileCase> imageCases() {
          {"BAD"},
          FIELD_AND_ESC,
          "Bad file mode"},
-        {"length word past display memory",
+        {"length past display memory",
          KOVRIX_PATH,
          files({{"BAD.SCR", header(0xFFFF) + image.substr(7) + std::string(70000, 'x')}}),
          {"BAD"},
          FIELD_AND_ESC,
          "Bad file mode"},
-        {"four-page length, fewer bytes",
+        {"four pages, fewer bytes",
          KOVRIX_PATH,
          files({{"BAD.SCR", header(0x4000) + image.substr(7)}}),
          {"BAD"},
          FIELD_AND_ESC,
          "Bad file mode"},
-        {"an image that is a directory",
+        {"image that is a directory",
          KOVRIX_PATH,
          directory("BAD.SCR"),
          {"BAD"},
@@ -167,13 +167,11 @@ std::vector<BadFileCase> imageCases() {
 // name is refused before any file is looked at.
 std::vector<BadFileCase> nameCases() {
     const std::vector<std::pair<const char*, std::string>> forbidden = {
-        {"byte 01", "\x01"},     {"byte 1F", "\x1F"},    {"byte 7F", "\x7F"},
-        {"byte 80", "\x80"},     {"byte E9", "\xE9"},    {"byte FF", "\xFF"},
-        {"asterisk", "*"},       {"question mark", "?"}, {"double quote", "\""},
-        {"plus", "+"},           {"comma", ","},         {"semicolon", ";"},
-        {"less than", "<"},      {"equals", "="},        {"greater than", ">"},
-        {"open bracket", "["},   {"close bracket", "]"}, {"bar", "|"},
-        {"colon after AB", ":"},
+        {"byte 01", "\x01"}, {"byte 1F", "\x1F"}, {"byte 7F", "\x7F"}, {"byte 80", "\x80"},
+        {"byte E9", "\xE9"}, {"byte FF", "\xFF"}, {"asterisk", "*"},   {"query", "?"},
+        {"quote", "\""},     {"plus", "+"},       {"comma", ","},      {"semicolon", ";"},
+        {"less than", "<"},  {"equals", "="},     {"more than", ">"},  {"lbracket", "["},
+        {"rbracket", "]"},   {"bar", "|"},        {"AB colon", ":"},
     };
     std::vector<BadFileCase> cases;
     for (const auto& [what, c] : forbidden) {

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{{"old.v1\\menu"}, "", {"OLD.V1/MENU.SCR", "OLD.V1/MENU"}, "OLD.V1/MENU.SCR"},
         LoadCase{{}, "\r", {".SCR", "MENU.SCR"}, ".SCR"}));
 
-TEST_F(DesignerStartUp, AMissingFileStopsWithFileNotFoundOnTheScreen) {
+TEST_F(DesignerStartUp, MissingFileStopsWithFileNotFoundOnScreen) {
     TerminalSession session;
     startKovrix(session, scratch_.path, {"NOPE"});
     const std::string report = "File not found in module KOVRIX   at address ";
@@ -177,7 +177,7 @@ TEST_F(DesignerStartUp, AMissingFileStopsWithFileNotFoundOnTheScreen) {
     EXPECT_EQ(waitForExit(session), 1);
 }
 
-TEST(DesignerStartUpRedirected, MissingFileReportsOnStderrNoLoad) {
+TEST(DesignerStartUpRedirected, MissingFileStderrReportNoLoad) {
     ScratchDirectory scratch;
     const testsupport::RunResult run =
         testsupport::runProgram({KOVRIX_PATH, {}, "nope\r", scratch.path, 10s});
@@ -188,7 +188,7 @@ TEST(DesignerStartUpRedirected, MissingFileReportsOnStderrNoLoad) {
     EXPECT_TRUE(testsupport::directoryContents(scratch.path).empty());
 }
 
-TEST(DesignerStartUpRedirected, ReportAfterUnfinishedLineOnNewLine) {
+TEST(DesignerStartUpRedirected, ReportAfterPartLineOnNewLine) {
     // The keys end while the name is typed: the prompt was the last text sent to the output.
     ScratchDirectory scratch;
     const testsupport::RunResult run =

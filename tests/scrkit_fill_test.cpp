@@ -98,7 +98,7 @@ TEST_F(FillTest, WritesTheRecordTheKeysMake) {
     }
 }
 
-TEST_F(FillTest, RepeatsRecordsIntoAFileUntilEscOnAnUnchangedForm) {
+TEST_F(FillTest, RepeatsRecordsIntoFileUntilEscOnAnUnchangedForm) {
     const RunResult result =
         fill(TAB + "Ann" + F10 + TAB + "Bob" + F10 + TAB + "Cy" + ENTER + ENTER + ESC,
              {"--repeat", "-o", "out.jsonl"});
@@ -259,7 +259,7 @@ constexpr int UNDERLINE_CURSOR = 2;
 // The cursor stands at the edit position in the line editor's shapes: overwrite as locate
 // gives it (an underline), insert from scan line 4 (a block); a full field keeps it on its
 // last cell.
-TEST_F(FillTest, ShowsTheEditPositionInTheLineEditorsCursorShapes) {
+TEST_F(FillTest, ShowsEditPositionInLineEditorsCursorShapes) {
     if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
     testsupport::TerminalSession session;
     testsupport::startSession(session, {SCRKIT_PATH, {"fill", "FORM"}, scratch.path});
