@@ -9,26 +9,26 @@
 #include <vector>
 
 #include "tests/support/definition_bytes.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/terminal_session.h"
 
 namespace {
 
+using testsupport::BACKSPACE;
+using testsupport::ENTER;
+using testsupport::ESC;
+using testsupport::F10;
+using testsupport::HOME;
+using testsupport::INS;
 using testsupport::readFileBytes;
 using testsupport::RunResult;
 using testsupport::ScratchDirectory;
+using testsupport::SHIFT_TAB;
+using testsupport::TAB;
+using testsupport::UP;
 using testsupport::writeFileBytes;
-
-const std::string TAB = "\t";
-const std::string ENTER = "\r";
-const std::string ESC = "\x1b";
-const std::string BACKSPACE = "\b";
-const std::string SHIFT_TAB("\0\x0f", 2);
-const std::string UP("\0H", 2);
-const std::string HOME("\0G", 2);
-const std::string INS("\0R", 2);
-const std::string F10("\0D", 2);
 
 const std::string KEYS_ENDED = "scrkit: keys ended before the record was submitted\n";
 
