@@ -13,6 +13,7 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "designer/designer_state.h"
+#include "tests/support/test_names.h"
 
 namespace designer {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using console::cellOffset;
 using console::console;
+using testsupport::PrintTo;
 
 int charOf(int row, int col) {
     return console().memory[static_cast<std::size_t>(cellOffset(0, row, col))];
@@ -80,6 +82,7 @@ std::string loadedMarker(std::size_t length) {
 }
 
 struct NameCase {
+    const char* title;
     std::string given;  // on the command line, or typed when typed is true
     bool typed;
     std::string imageFile;  // the file that must be loaded, relative to the scratch directory
@@ -88,23 +91,19 @@ struct NameCase {
 };
 
 const NameCase NAME_CASES[] = {
-    {"menu", false, "MENU.SCR", "MENU", ""},
-    {"MENU.SCR", false, "MENU.SCR", "MENU", ""},
-    {"MENU.IMG", false, "MENU.IMG", "MENU", ""},
-    {"MENU.V2.SCR", false, "MENU.V2.SCR", "MENU", ""},
-    {"MENU.", false, "MENU.", "MENU", ""},
-    {"SCREENS\\MENU", false, "SCREENS/MENU.SCR", "SCREENS\\MENU", ""},
-    {"OLD.V1\\MENU", false, "OLD.V1/MENU.SCR", "OLD.V1\\MENU", ""},
-    {"..\\MENU.SCR", false, "MENU.SCR", "..\\MENU", "SCREENS"},
-    {"menu ", false, "MENU .SCR", "MENU ", ""},
-    {"menu.img", true, "MENU.IMG", "MENU", ""},
-    {"  old.v1/menu  ", true, "OLD.V1/MENU.SCR", "OLD.V1/MENU", ""},
-    {"", true, ".SCR", "", ""},
+    {"lower case", "menu", false, "MENU.SCR", "MENU", ""},
+    {".SCR given", "MENU.SCR", false, "MENU.SCR", "MENU", ""},
+    {"other extension", "MENU.IMG", false, "MENU.IMG", "MENU", ""},
+    {"two dots", "MENU.V2.SCR", false, "MENU.V2.SCR", "MENU", ""},
+    {"a final dot", "MENU.", false, "MENU.", "MENU", ""},
+    {"a directory", "SCREENS\\MENU", false, "SCREENS/MENU.SCR", "SCREENS\\MENU", ""},
+    {"dot in a directory", "OLD.V1\\MENU", false, "OLD.V1/MENU.SCR", "OLD.V1\\MENU", ""},
+    {"parent directory", "..\\MENU.SCR", false, "MENU.SCR", "..\\MENU", "SCREENS"},
+    {"a final blank", "menu ", false, "MENU .SCR", "MENU ", ""},
+    {"typed extension", "menu.img", true, "MENU.IMG", "MENU", ""},
+    {"typed with blanks", "  old.v1/menu  ", true, "OLD.V1/MENU.SCR", "OLD.V1/MENU", ""},
+    {"empty answer", "", true, ".SCR", "", ""},
 };
-
-void PrintTo(const NameCase& c, std::ostream* out) {
-    *out << '"' << c.given << (c.typed ? "\" typed" : "\" given");
-}
 
 class LoadScreenNames : public ::testing::TestWithParam<NameCase> {
 protected:

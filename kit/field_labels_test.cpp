@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "kit/painted_screen.h"
+#include "tests/support/test_names.h"
 
 namespace kit {
 namespace {
+
+using testsupport::PrintTo;
 
 Screen blankScreen() {
     Screen screen{};
@@ -48,11 +51,6 @@ struct TextCase {
     std::string label;
 };
 
-// Test listings show the case by its title.
-void PrintTo(const TextCase& c, std::ostream* out) {
-    *out << c.title;
-}
-
 class TextLabel : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextLabel, Found) {
@@ -89,11 +87,6 @@ struct FormCase {
     std::vector<Field> fields;  // in .DEF order
     std::vector<std::string> labels;
 };
-
-// Test listings show the case by its title.
-void PrintTo(const FormCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 class FormLabels : public ::testing::TestWithParam<FormCase> {};
 

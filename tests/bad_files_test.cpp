@@ -44,8 +44,7 @@ std::string soundDump() {
 }
 
 using testsupport::isReport;
-
-using testsupport::testName;
+using testsupport::PrintTo;
 
 // A program, the scratch directory prepared for it, and how it is started.
 struct BadFileCase {
@@ -56,10 +55,6 @@ struct BadFileCase {
     std::string input;
     std::string message;
 };
-
-void PrintTo(const BadFileCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 std::function<void(const fs::path&)> files(std::vector<std::pair<std::string, std::string>> all) {
     return [all](const fs::path& root) {
@@ -236,9 +231,9 @@ TEST_P(BadFiles, StopsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, BadFiles, ::testing::ValuesIn(imageCases()),
-                         [](const auto& info) { return testName(info.param.title); });
+                         testsupport::NameFromTitle());
 INSTANTIATE_TEST_SUITE_P(Names, BadFiles, ::testing::ValuesIn(nameCases()),
-                         [](const auto& info) { return testName(info.param.title); });
+                         testsupport::NameFromTitle());
 
 // An image whose length word fills all four display pages is not refused: the pages the
 // designer works on are its own again, and the session gives the usual record.

@@ -39,7 +39,7 @@ std::string everyByteDump() {
     return dump;
 }
 
-using testsupport::testName;
+using testsupport::PrintTo;
 
 RunResult runTrellamo(const fs::path& directory, std::vector<std::string> arguments,
                       std::string typed = {}) {
@@ -159,10 +159,6 @@ const NameCase NAME_CASES[] = {
      ""},
 };
 
-void PrintTo(const NameCase& c, std::ostream* out) {
-    *out << c.title;
-}
-
 class ConverterNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ConverterNames, WritesImage) {
@@ -185,7 +181,7 @@ TEST_P(ConverterNames, WritesImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConverterNames, ::testing::ValuesIn(NAME_CASES),
-                         [](const auto& info) { return testName(info.param.title); });
+                         testsupport::NameFromTitle());
 
 TEST(Converter, AskingShowsPromptTwoItemAnswerAskedAgain) {
     ScratchDirectory scratch;
@@ -299,10 +295,6 @@ const FailureCase FAILURE_CASES[] = {
     {"Ctrl-C while typing", dumpOf("DUMP.DMP", 4000), {}, "DU\x03", "*Break*", 130, false},
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.title;
-}
-
 class ConverterFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ConverterFailures, StopsCleanly) {
@@ -330,6 +322,6 @@ TEST_P(ConverterFailures, StopsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConverterFailures, ::testing::ValuesIn(FAILURE_CASES),
-                         [](const auto& info) { return testName(info.param.title); });
+                         testsupport::NameFromTitle());
 
 }  // namespace

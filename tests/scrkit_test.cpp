@@ -13,12 +13,14 @@
 #include "tests/support/definition_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::definitionBytes;
 using testsupport::DefinitionSpec;
+using testsupport::PrintTo;
 using testsupport::RunResult;
 using testsupport::ScratchDirectory;
 using testsupport::writeFileBytes;
@@ -425,11 +427,6 @@ struct NameCase {
     std::string argument;
 };
 
-// Test listings show the case by its title.
-void PrintTo(const NameCase& c, std::ostream* out) {
-    *out << c.title;
-}
-
 class ScrkitNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ScrkitNames, FindThePair) {
@@ -458,11 +455,6 @@ struct ErrorCase {
     int status;
     std::string err;
 };
-
-// Test listings show the case by its title.
-void PrintTo(const ErrorCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 class ScrkitErrors : public ::testing::TestWithParam<ErrorCase> {};
 
