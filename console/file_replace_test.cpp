@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/terminal_mode.h"
+#include "tests/support/scratch_directory.h"
 
 namespace console {
 namespace {
@@ -61,8 +62,8 @@ void replaceBeyondTheSizeLimit(const fs::path& target) {
 }
 
 TEST(FileReplaceDeathTest, SignalMidWriteKeepsOldNoTemporary) {
-    directoryPath = ::testing::TempDir() + "file_replace_XXXXXX";
-    ASSERT_NE(::mkdtemp(directoryPath.data()), nullptr);
+    const testsupport::ScratchDirectory scratch;
+    directoryPath = scratch.path.string();
     const fs::path target = fs::path(directoryPath) / "MENU.DEF";
     const std::string old(450, 'Z');
     std::ofstream(target, std::ios::binary) << old;
@@ -78,7 +79,6 @@ TEST(FileReplaceDeathTest, SignalMidWriteKeepsOldNoTemporary) {
         EXPECT_EQ(entriesOf(directoryPath), std::set<std::string>{"MENU.DEF"}) << signal;
         EXPECT_EQ(readAll(target), old) << signal;
     }
-    fs::remove_all(directoryPath);
 }
 
 }  // namespace

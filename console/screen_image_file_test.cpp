@@ -17,6 +17,7 @@
 #include "console/failure_stop.h"
 #include "console/held_files.h"
 #include "console/text_screen.h"
+#include "tests/support/scratch_directory.h"
 
 namespace console {
 namespace {
@@ -71,7 +72,7 @@ std::string memoryBytes(int offset, int length) {
                                          << ", first difference at byte " << at;
 }
 
-std::set<std::string> entriesOf(const std::string& directory) {
+std::set<std::string> entriesOf(const fs::path& directory) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory)) {
         names.insert(entry.path().filename());
@@ -92,19 +93,13 @@ void reportWhatWasStored(int) {
 
 class ScreenImageFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetConsole();
-        char pattern[] = "/tmp/screen_image.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch = pattern;
-    }
+    void SetUp() override { resetConsole(); }
     void TearDown() override {
         if (!mountPoint.empty()) ::umount2(mountPoint.c_str(), MNT_DETACH);
-        fs::remove_all(scratch);
     }
-    std::string at(const std::string& name) const { return scratch + "/" + name; }
+    std::string at(const std::string& name) const { return (scratch.path / name).string(); }
 
-    std::string scratch;
+    testsupport::ScratchDirectory scratch;
     std::string mountPoint;
 };
 
@@ -142,7 +137,7 @@ TEST_F(ScreenImageFileTest, SaveOverLongerKeepsModeNoTemporary) {
         sameBytes(readFile(at("menu.scr")), header(0xFD, 0, 4000) + cellPattern(IMAGE_BYTES, 3)));
     EXPECT_EQ(fs::status(at("menu.scr")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(entriesOf(scratch), std::set<std::string>{"menu.scr"});
+    EXPECT_EQ(entriesOf(scratch.path), std::set<std::string>{"menu.scr"});
 }
 
 TEST_F(ScreenImageFileTest, SaveThroughSymlinkReplacesItsTarget) {
@@ -266,7 +261,7 @@ TEST_F(ScreenImageFileDeathTest, ReadOnlyTargetIsLeftUnchanged) {
     EXPECT_EXIT(saveImage(at("keep.scr"), 0, IMAGE_BYTES),
                 ::testing::ExitedWithCode(EXIT_FAILURE_STOP), "^Path/File access error in module");
     EXPECT_EQ(readFile(at("KEEP.SCR")), "old image");
-    EXPECT_EQ(entriesOf(scratch), std::set<std::string>{"KEEP.SCR"});
+    EXPECT_EQ(entriesOf(scratch.path), std::set<std::string>{"KEEP.SCR"});
 }
 
 TEST_F(ScreenImageFileDeathTest, SaveOverHeldFileRefusedAnyName) {

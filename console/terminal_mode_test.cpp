@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/scratch_directory.h"
 
 namespace console {
 namespace {
@@ -57,8 +58,9 @@ TEST_F(TerminalModeTest, RawTakesBytesRestoreGivesSettingsBack) {
 using TerminalModeDeathTest = TerminalModeTest;
 
 TEST_F(TerminalModeDeathTest, SignalRestoresModeRemovesTemporary) {
-    std::string path = ::testing::TempDir() + "kovrix_temporary_XXXXXX";
-    const int fd = ::mkstemp(path.data());
+    const testsupport::ScratchDirectory scratch;
+    const std::string path = (scratch.path / "kovrix_temporary").string();
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);
     for (const int signal :
@@ -88,7 +90,6 @@ TEST_F(TerminalModeDeathTest, SignalRestoresModeRemovesTemporary) {
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_EQ(::access(path.c_str(), F_OK), 0);
-    ::unlink(path.c_str());
 }
 
 #ifndef SANITIZED_BUILD

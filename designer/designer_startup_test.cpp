@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -13,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "designer/designer_state.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 
 namespace designer {
@@ -108,9 +108,6 @@ const NameCase NAME_CASES[] = {
 class LoadScreenNames : public ::testing::TestWithParam<NameCase> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kovrix-startup-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
         previous_ = fs::current_path();
         fs::create_directory(scratch_ / "SCREENS");
         fs::create_directory(scratch_ / "OLD.V1");
@@ -126,7 +123,6 @@ protected:
         console::setCommandLine(0, nullptr);
         if (keys_ >= 0) ::close(keys_);
         fs::current_path(previous_);
-        fs::remove_all(scratch_);
     }
 
     void typeKeys(const std::string& keys) {
@@ -138,7 +134,8 @@ protected:
         console::setKeyboardInput(keys_);
     }
 
-    fs::path scratch_;
+    const testsupport::ScratchDirectory scratchDirectory_;
+    const fs::path scratch_ = scratchDirectory_.path;
     fs::path previous_;
     int keys_ = -1;
 };

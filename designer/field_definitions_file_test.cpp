@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,7 @@
 
 #include "designer/field_table.h"
 #include "tests/support/designer_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace designer {
 namespace {
@@ -37,19 +37,13 @@ Bytes bytesOf(const FieldRecord& field) {
 
 class FieldDefinitionsFileTest : public DesignerTest {
 protected:
-    std::filesystem::path directory;
+    const testsupport::ScratchDirectory scratch;
+    const std::filesystem::path directory = scratch.path;
     std::string baseName;
 
     void SetUp() override {
         DesignerTest::SetUp();
-        char pattern[] = "/tmp/dfXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory = pattern;
         baseName = (directory / "MENU").string();
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(directory);
-        DesignerTest::TearDown();
     }
 
     std::filesystem::path definitions() const { return directory / "MENU.DEF"; }
