@@ -7,7 +7,6 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
