@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "console/failure_stop.h"
+#include "tests/support/scratch_directory.h"
 
 namespace console {
 namespace {
@@ -29,11 +29,8 @@ void makeFile(const std::string& path, const std::string& content = "x") {
 class DosNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dos_names.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch = pattern;
         previous = fs::current_path();
-        fs::current_path(scratch);
+        fs::current_path(scratch.path);
 
         makeFile("menu.scr", "menu");
         makeFile("EXACT.SCR");
@@ -56,10 +53,9 @@ protected:
     void TearDown() override {
         ::close(socketFd);
         fs::current_path(previous);
-        fs::remove_all(scratch);
     }
 
-    std::string scratch;
+    testsupport::ScratchDirectory scratch;
     fs::path previous;
     int socketFd = -1;
 };
@@ -152,9 +148,10 @@ TEST_F(DosNamesTest, ResolvesNamesAsDosDoes) {
 }
 
 TEST_F(DosNamesTest, AbsoluteNamesResolveFromTheRoot) {
-    const ResolvedName resolved = resolveDosName(scratch + "\\OLD.V1\\MENU", FileUse::Read);
+    const ResolvedName resolved =
+        resolveDosName(scratch.path.string() + "\\OLD.V1\\MENU", FileUse::Read);
     EXPECT_EQ(resolved.failure, 0);
-    EXPECT_EQ(resolved.path, scratch + "/old.v1/Menu");
+    EXPECT_EQ(resolved.path, scratch.path.string() + "/old.v1/Menu");
 }
 
 TEST_F(DosNamesTest, OpensRegularFilesForBlockingReads) {

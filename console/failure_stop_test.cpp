@@ -69,7 +69,7 @@ TEST_F(FailureStopTest, ReportLineCarriesMessageModuleAndPlace) {
     EXPECT_EQ(reportLine(DISK_FULL, where), "Disk full in module TRELLAMO at address " + place);
 }
 
-TEST_F(FailureStopTest, SamePlaceSameAddressOtherPlaceOtherAddress) {
+TEST_F(FailureStopTest, SamePlaceSameAddressElseOtherAddress) {
     FailureAddress seen[2];
     for (FailureAddress& address : seen) address = addressOf(std::source_location::current());
     const FailureAddress other = addressOf(std::source_location::current());
@@ -138,20 +138,20 @@ TEST_F(FailureStopTest, ConsoleOutputWrapsAfterColumnEighty) {
     EXPECT_EQ(console().memory[cellOffset(0, 7, 1)], 'd');
 }
 
-TEST_F(FailureStopDeathTest, ConsoleRefusalReportsTheCallersPlace) {
+TEST_F(FailureStopDeathTest, ConsoleRefusalReportsCallersPlace) {
     const std::string line = hex4(__LINE__ + 1);
     EXPECT_EXIT(locate(0, 1), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
                 "^Illegal function call in module KOVRIX   at address [0-9A-F]{4}:" + line + "\n$");
 }
 
-TEST_F(FailureStopDeathTest, ConverterReportShowsItsFullModuleName) {
+TEST_F(FailureStopDeathTest, ConverterReportShowsFullModuleName) {
     setModuleName("TRELLAMO");
     EXPECT_EXIT(
         setColors(7, 16), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
         std::string("^Illegal function call in module TRELLAMO at address ") + PLACE + "\n$");
 }
 
-TEST_F(FailureStopDeathTest, ExitStatusTellsNormalEndFailureAndBreak) {
+TEST_F(FailureStopDeathTest, ExitStatusTellsEndFailureAndBreak) {
     EXPECT_EXIT(endProgram(), ::testing::ExitedWithCode(EXIT_NORMAL), "^$");
     EXPECT_EXIT(stopWithFailure(FILE_NOT_FOUND), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
                 "^File not found in module KOVRIX   at address ");
@@ -265,7 +265,7 @@ void runOnTerminal(KeyFeed feed, bool outputToNull, std::string_view moduleName)
     stopWithFailure(ILLEGAL_FUNCTION_CALL);
 }
 
-TEST_F(FailureStopDeathTest, TerminalReportOnVisiblePageWaitsForKey) {
+TEST_F(FailureStopDeathTest, TerminalReportOnVisiblePageWaits) {
     EXPECT_EXIT(failWhilePageTwoIsShown(), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
                 std::string("row 21: before\n"
                             "row 22: Illegal function call in module KOVRIX   at address ") +

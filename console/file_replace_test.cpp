@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/terminal_mode.h"
+#include "tests/support/scratch_directory.h"
 
 namespace console {
 namespace {
@@ -60,9 +61,9 @@ void replaceBeyondTheSizeLimit(const fs::path& target) {
     replaceFile(target.string(), std::string(100000, 'n'));
 }
 
-TEST(FileReplaceDeathTest, SignalMidWriteKeepsOldAndNoTemporary) {
-    directoryPath = ::testing::TempDir() + "file_replace_XXXXXX";
-    ASSERT_NE(::mkdtemp(directoryPath.data()), nullptr);
+TEST(FileReplaceDeathTest, SignalMidWriteKeepsOldNoTemporary) {
+    const testsupport::ScratchDirectory scratch;
+    directoryPath = scratch.path.string();
     const fs::path target = fs::path(directoryPath) / "MENU.DEF";
     const std::string old(450, 'Z');
     std::ofstream(target, std::ios::binary) << old;
@@ -78,7 +79,6 @@ TEST(FileReplaceDeathTest, SignalMidWriteKeepsOldAndNoTemporary) {
         EXPECT_EQ(entriesOf(directoryPath), std::set<std::string>{"MENU.DEF"}) << signal;
         EXPECT_EQ(readAll(target), old) << signal;
     }
-    fs::remove_all(directoryPath);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(TerminalKeyboardTest, UnmappedCharacterRingsOnlyWhenAsked) {
     setBellForUnmappedCharacters(false);
 }
 
-TEST_F(TerminalKeyboardTest, LoneEscapeIsEscWithoutPollKeyWaiting) {
+TEST_F(TerminalKeyboardTest, LoneEscIsEscWithoutPollKeyWaiting) {
     type("\x1b");
     EXPECT_EQ(pollKey(), "");  // returns at once while the escape time runs
     int waits = 0;
@@ -128,7 +128,7 @@ TEST(RedirectedKeyboardTest, ZeroAndNextByteAreOneKeyEvenApart) {
     ::close(pipeFds[1]);
 }
 
-TEST(RedirectedKeyboardTest, AnEndlessSourceIsTakenAPieceAtATime) {
+TEST(RedirectedKeyboardTest, EndlessSourceIsTakenAPieceAtATime) {
     // Reading all that a device like /dev/zero holds would never return.
     const int zero = ::open("/dev/zero", O_RDONLY);
     ASSERT_GE(zero, 0);
@@ -138,7 +138,7 @@ TEST(RedirectedKeyboardTest, AnEndlessSourceIsTakenAPieceAtATime) {
     ::close(zero);
 }
 
-TEST(RedirectedKeyboardDeathTest, EndOfInputEndsTheProgramNormally) {
+TEST(RedirectedKeyboardDeathTest, EndOfInputIsANormalEnd) {
     EXPECT_EXIT(
         {
             int pipeFds[2];

@@ -11,6 +11,7 @@
 #include "console/line_editor.h"
 #include "console/text_screen.h"
 #include "tests/support/console_cells.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/key_pipe.h"
 
 namespace console {
@@ -18,32 +19,25 @@ namespace {
 
 using testsupport::rowText;
 
-std::string extended(int scanCode) {
-    return std::string{'\0', static_cast<char>(scanCode)};
-}
-
-const std::string ENTER = "\r";
-const std::string ESC = "\x1b";
-const std::string BACKSPACE = "\b";
-const std::string TAB = "\t";
-const std::string HOME = extended(71);
-const std::string UP = extended(72);
-const std::string LEFT = extended(75);
-const std::string RIGHT = extended(77);
-const std::string END = extended(79);
-const std::string INS = extended(82);
-const std::string DEL = extended(83);
-const std::string CTRL_LEFT = extended(115);
-const std::string CTRL_RIGHT = extended(116);
-const std::string CTRL_END = extended(117);
-const std::string CTRL_HOME = extended(119);
-const std::string ALT_F = extended(33);
-const std::string F1 = extended(59);
-const std::string F12 = extended(134);
-
-std::string ctrl(char letter) {
-    return std::string(1, static_cast<char>(letter - '@'));
-}
+using testsupport::ALT_F;
+using testsupport::BACKSPACE;
+using testsupport::ctrl;
+using testsupport::CTRL_END;
+using testsupport::CTRL_HOME;
+using testsupport::CTRL_LEFT;
+using testsupport::CTRL_RIGHT;
+using testsupport::DEL;
+using testsupport::END;
+using testsupport::ENTER;
+using testsupport::ESC;
+using testsupport::F1;
+using testsupport::F12;
+using testsupport::HOME;
+using testsupport::INS;
+using testsupport::LEFT;
+using testsupport::RIGHT;
+using testsupport::TAB;
+using testsupport::UP;
 
 class LineInputTest : public ::testing::Test {
 protected:
@@ -150,7 +144,8 @@ TEST_F(LineInputTest, BellSoundsForRefusedKeysOnly) {
     const std::vector<Case> cases = {
         {"ordinary typing", "AB" + HOME + RIGHT + DEL + TAB, 0},
         {"ignored keys", F1 + F12 + "\n" + ctrl('T') + ctrl('T'), 0},
-        {"one bell key each", UP + CTRL_HOME + ALT_F + ctrl('G') + ctrl('L') + extended(3), 6},
+        {"one bell key each",
+         UP + CTRL_HOME + ALT_F + ctrl('G') + ctrl('L') + testsupport::extendedKey(3), 6},
     };
     for (const Case& c : cases) {
         resetConsole();
@@ -308,7 +303,7 @@ TEST_F(LineInputTest, EchoContinuesOnTheNextRow) {
     EXPECT_EQ(cursor().col, 5);
 }
 
-TEST_F(LineInputTest, TextEndingInColumn80PutsTheCursorOnTheNextRow) {
+TEST_F(LineInputTest, TextEndingInColumn80PutsCursorOnTheNextRow) {
     locate(10, 71);
     typeLine("ABCDEFGHIJ" + ENTER);
     EXPECT_EQ(rowText(0, 10, 71, 80), "ABCDEFGHIJ");
@@ -369,7 +364,7 @@ TEST_F(LineInputTest, LineEndStartsFromTheRowOfTheEditPosition) {
     EXPECT_EQ(cursor().col, 1);
 }
 
-TEST_F(LineInputTest, PromptFillingColumn80StartsInputOnTheNextRow) {
+TEST_F(LineInputTest, PromptFillingColumn80StartsInputOnNextRow) {
     locate(2, 1);
     const std::string prompt(80, '>');
     typeLine("AB" + ENTER, prompt);

@@ -17,6 +17,7 @@
 #include "console/failure_stop.h"
 #include "console/held_files.h"
 #include "console/text_screen.h"
+#include "tests/support/scratch_directory.h"
 
 namespace console {
 namespace {
@@ -71,7 +72,7 @@ std::string memoryBytes(int offset, int length) {
                                          << ", first difference at byte " << at;
 }
 
-std::set<std::string> entriesOf(const std::string& directory) {
+std::set<std::string> entriesOf(const fs::path& directory) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(directory)) {
         names.insert(entry.path().filename());
@@ -92,19 +93,13 @@ void reportWhatWasStored(int) {
 
 class ScreenImageFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetConsole();
-        char pattern[] = "/tmp/screen_image.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch = pattern;
-    }
+    void SetUp() override { resetConsole(); }
     void TearDown() override {
         if (!mountPoint.empty()) ::umount2(mountPoint.c_str(), MNT_DETACH);
-        fs::remove_all(scratch);
     }
-    std::string at(const std::string& name) const { return scratch + "/" + name; }
+    std::string at(const std::string& name) const { return (scratch.path / name).string(); }
 
-    std::string scratch;
+    testsupport::ScratchDirectory scratch;
     std::string mountPoint;
 };
 
@@ -131,7 +126,7 @@ TEST_F(ScreenImageFileTest, SavedHeaderCarriesOffsetAndLength) {
     EXPECT_TRUE(sameBytes(file, header(0xFD, 4096, 100) + memoryBytes(4096, 100)));
 }
 
-TEST_F(ScreenImageFileTest, SaveOverLongerFileKeepsModeNoTemporary) {
+TEST_F(ScreenImageFileTest, SaveOverLongerKeepsModeNoTemporary) {
     writeFile(at("menu.scr"), std::string(10000, 'x'));
     ASSERT_EQ(::chmod(at("menu.scr").c_str(), 0640), 0);
     storeInMemory(0, cellPattern(IMAGE_BYTES, 3));
@@ -142,7 +137,7 @@ TEST_F(ScreenImageFileTest, SaveOverLongerFileKeepsModeNoTemporary) {
         sameBytes(readFile(at("menu.scr")), header(0xFD, 0, 4000) + cellPattern(IMAGE_BYTES, 3)));
     EXPECT_EQ(fs::status(at("menu.scr")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(entriesOf(scratch), std::set<std::string>{"menu.scr"});
+    EXPECT_EQ(entriesOf(scratch.path), std::set<std::string>{"menu.scr"});
 }
 
 TEST_F(ScreenImageFileTest, SaveThroughSymlinkReplacesItsTarget) {
@@ -158,7 +153,7 @@ TEST_F(ScreenImageFileTest, SaveThroughSymlinkReplacesItsTarget) {
     EXPECT_EQ(entriesOf(at("images")), std::set<std::string>{"real.scr"});
 }
 
-TEST_F(ScreenImageFileTest, LoadGivesSavedPageAndLeavesHiddenBytes) {
+TEST_F(ScreenImageFileTest, LoadGivesSavedPageLeavesHiddenBytes) {
     const std::string cells = cellPattern(IMAGE_BYTES, 5);
     storeInMemory(0, cells);
     saveImage(at("ROUND.SCR"), 0, IMAGE_BYTES);
@@ -181,7 +176,7 @@ TEST_F(ScreenImageFileTest, LoadIgnoresIdentByteAndHeaderOffset) {
     EXPECT_TRUE(sameBytes(memoryBytes(0, IMAGE_BYTES), cells));
 }
 
-TEST_F(ScreenImageFileTest, LoadOfAShorterImageReplacesOnlyItsLength) {
+TEST_F(ScreenImageFileTest, ShorterImageReplacesOnlyItsLength) {
     const std::string cells = cellPattern(2000, 7);
     writeFile(at("HALF.SCR"), header(0xFD, 0, 2000) + cells + "trailing bytes are not read");
     fillMemory(UNTOUCHED);
@@ -207,7 +202,7 @@ TEST_F(ScreenImageFileTest, LoadAtAnOffsetUpToTheEndOfMemory) {
     EXPECT_EQ(memoryBytes(MEMORY_BYTES - 96, 96), cells);
 }
 
-TEST_F(ScreenImageFileDeathTest, OneByteShortStoresWhatIsThenStops) {
+TEST_F(ScreenImageFileDeathTest, OneByteShortStoresThenStops) {
     const std::string cells = cellPattern(IMAGE_BYTES, 9);
     writeFile(at("SHORT.SCR"), header(0xFD, 0, IMAGE_BYTES) + cells.substr(0, 3999));
     expectedStored = cells.substr(0, 3999);
@@ -248,7 +243,7 @@ TEST_F(ScreenImageFileDeathTest, HeadersThatDoNotFitStoreNothing) {
     }
 }
 
-TEST_F(ScreenImageFileDeathTest, LoadFailsForMissingFileOrDirectory) {
+TEST_F(ScreenImageFileDeathTest, LoadFailsForMissingFileOrDir) {
     fs::create_directory(at("dir.scr"));
     EXPECT_EXIT(loadImage(at("NONE.SCR"), 0), ::testing::ExitedWithCode(EXIT_FAILURE_STOP),
                 "^File not found in module");
@@ -266,10 +261,10 @@ TEST_F(ScreenImageFileDeathTest, ReadOnlyTargetIsLeftUnchanged) {
     EXPECT_EXIT(saveImage(at("keep.scr"), 0, IMAGE_BYTES),
                 ::testing::ExitedWithCode(EXIT_FAILURE_STOP), "^Path/File access error in module");
     EXPECT_EQ(readFile(at("KEEP.SCR")), "old image");
-    EXPECT_EQ(entriesOf(scratch), std::set<std::string>{"KEEP.SCR"});
+    EXPECT_EQ(entriesOf(scratch.path), std::set<std::string>{"KEEP.SCR"});
 }
 
-TEST_F(ScreenImageFileDeathTest, SaveOverHeldFileRefusedAnySpelling) {
+TEST_F(ScreenImageFileDeathTest, SaveOverHeldFileRefusedAnyName) {
     writeFile(at("x.scr"), "the dump");
     fs::create_symlink("x.scr", at("alias.scr"));
     for (const std::string name : {"X.SCR", "ALIAS.SCR"}) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/scratch_directory.h"
 
 namespace console {
 namespace {
@@ -42,7 +43,7 @@ protected:
     termios before{};
 };
 
-TEST_F(TerminalModeTest, RawModeTakesBytesRestoreGivesSettingsBack) {
+TEST_F(TerminalModeTest, RawTakesBytesRestoreGivesSettingsBack) {
     enterRawMode(terminal);
     const termios raw = now();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
@@ -56,9 +57,10 @@ TEST_F(TerminalModeTest, RawModeTakesBytesRestoreGivesSettingsBack) {
 
 using TerminalModeDeathTest = TerminalModeTest;
 
-TEST_F(TerminalModeDeathTest, SignalRestoresTerminalRemovesTemporary) {
-    std::string path = ::testing::TempDir() + "kovrix_temporary_XXXXXX";
-    const int fd = ::mkstemp(path.data());
+TEST_F(TerminalModeDeathTest, SignalRestoresModeRemovesTemporary) {
+    const testsupport::ScratchDirectory scratch;
+    const std::string path = (scratch.path / "kovrix_temporary").string();
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);
     for (const int signal :
@@ -88,7 +90,6 @@ TEST_F(TerminalModeDeathTest, SignalRestoresTerminalRemovesTemporary) {
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_EQ(::access(path.c_str(), F_OK), 0);
-    ::unlink(path.c_str());
 }
 
 #ifndef SANITIZED_BUILD
@@ -98,7 +99,7 @@ void leaveNoCoreDump() {
 }
 
 // A fault puts the terminal back and then dies of its own signal, as it would unhandled.
-TEST_F(TerminalModeDeathTest, FaultRestoresTerminalThenTakesDefault) {
+TEST_F(TerminalModeDeathTest, FaultRestoresTerminalTakesDefault) {
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
         EXPECT_EXIT(
             {

@@ -10,6 +10,7 @@
 
 #include "console/cp437.h"
 #include "console/text_screen.h"
+#include "tests/support/test_names.h"
 
 #ifdef HAVE_VTERM
 #include <vterm.h>
@@ -17,6 +18,8 @@
 
 namespace console {
 namespace {
+
+using testsupport::PrintTo;
 
 // Palette colours as the reference table gives them.
 struct Expected {
@@ -200,7 +203,7 @@ TEST(TerminalOutputTest, BlanksAreErasedWhereThatIsExact) {
 
 // A run of one ASCII character is written once and repeated (REP) when the terminal takes REP;
 // other glyphs are never repeated, since some terminals repeat only ASCII.
-TEST(TerminalOutputTest, RepeatsAsciiRunsOnlyWhereTheTerminalCan) {
+TEST(TerminalOutputTest, RepeatsAsciiRunsOnlyWhereTerminalCan) {
     for (const bool repeats : {false, true}) {
         resetConsole();
         setColors(7, 1);
@@ -340,14 +343,10 @@ std::string withCarriageReturns(std::string_view bytes) {
 }
 
 struct TerminalKind {
+    const char* title;
     ColourDepth depth;
     bool repeats;  // the terminal takes REP
 };
-
-void PrintTo(const TerminalKind& kind, std::ostream* out) {
-    *out << (kind.depth == ColourDepth::Ansi16 ? "16 colours" : "24-bit colours")
-         << (kind.repeats ? " with REP" : "");
-}
 
 // Every refresh goes to two emulators: one that takes line feeds as they are and one that
 // gets a CR before each, as with and without the terminal's output processing.
@@ -387,7 +386,7 @@ protected:
     int cols = 80;
 };
 
-TEST_P(Emulated, AllCodesInManyColoursExact) {
+TEST_P(Emulated, AllCodesAllColoursExact) {
     fillWithAllCodes(0);
     locate(10, 20, 1);
     refresh();
@@ -460,7 +459,7 @@ TEST_P(Emulated, SmallChangesKeepItExact) {
 
 // Random runs of cells (blanks, NULs, repeated characters, glyphs of every code, with blink or
 // not) and random cursor moves, on terminals of the screen's size, larger and smaller.
-TEST_P(Emulated, RandomChangesKeepItExact) {
+TEST_P(Emulated, RandomChangesStayExact) {
     std::mt19937 random(20240611);
     const auto pick = [&random](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
@@ -511,7 +510,7 @@ TEST_P(Emulated, RandomChangesKeepItExact) {
     }
 }
 
-TEST_P(Emulated, SmallerShowsThePartThatFits) {
+TEST_P(Emulated, SmallerShowsWhatFits) {
     start(20, 60);
     fillWithAllCodes(0);
     locate(19, 60, 1);
@@ -543,17 +542,13 @@ TEST_P(Emulated, LargerKeepsItsOutside) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Emulated,
-                         ::testing::Values(TerminalKind{ColourDepth::Ansi16, false},
-                                           TerminalKind{ColourDepth::TrueColour, false},
-                                           TerminalKind{ColourDepth::Ansi16, true},
-                                           TerminalKind{ColourDepth::TrueColour, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.depth == ColourDepth::Ansi16
-                                                    ? "Ansi16"
-                                                    : "TrueColour") +
-                                    (info.param.repeats ? "Rep" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Emulated,
+    ::testing::Values(TerminalKind{"Ansi16", ColourDepth::Ansi16, false},
+                      TerminalKind{"TrueColour", ColourDepth::TrueColour, false},
+                      TerminalKind{"Ansi16Rep", ColourDepth::Ansi16, true},
+                      TerminalKind{"TrueColourRep", ColourDepth::TrueColour, true}),
+    testsupport::NameFromTitle());
 
 #else
 

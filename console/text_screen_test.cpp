@@ -27,7 +27,7 @@ using TextScreenDeathTest = TextScreenTest;
 constexpr const char* REFUSED =
     "Illegal function call in module .* at address [0-9A-F]{4}:[0-9A-F]{4}";
 
-TEST_F(TextScreenTest, CellLayoutIsCharacterThenAttributeRowByRow) {
+TEST_F(TextScreenTest, CellLayoutIsCharThenAttributeRowByRow) {
     EXPECT_EQ(cellOffset(0, 1, 1), 0);
     EXPECT_EQ(cellOffset(0, 1, 80), 158);
     EXPECT_EQ(cellOffset(0, 2, 1), 160);
@@ -88,7 +88,7 @@ TEST_F(TextScreenTest, WriteStoresAndAdvances) {
     EXPECT_EQ(cursor().col, 10);
 }
 
-TEST_F(TextScreenTest, EveryByteIsStoredAsAGlyphWithNoControlMeaning) {
+TEST_F(TextScreenTest, EveryByteIsStoredAsAGlyphNotAControl) {
     std::string all;
     for (int b = 0; b < 80; ++b) all += static_cast<char>(b);
     locate(2, 1);
@@ -98,7 +98,7 @@ TEST_F(TextScreenTest, EveryByteIsStoredAsAGlyphWithNoControlMeaning) {
     EXPECT_EQ(cursor().col, 81);
 }
 
-TEST_F(TextScreenTest, FitTestMovesATextThatDoesNotFitToTheNextRow) {
+TEST_F(TextScreenTest, FitTestMovesTextThatDoesNotFitToNextRow) {
     locate(3, 75);
     write("0123456789");
     EXPECT_EQ(rowText(0, 4, 1, 10), "0123456789");
@@ -188,7 +188,7 @@ TEST_F(TextScreenTest, CharAtReadsZeroAsBlankAttrAtUnchanged) {
     EXPECT_EQ(cursor().row, 1);  // reading moves nothing
 }
 
-TEST_F(TextScreenTest, ClearBlanksRowsOneTo25AndLeavesTheHiddenBytes) {
+TEST_F(TextScreenTest, ClearBlanksRows1To25LeavesHiddenBytes) {
     console().memory[4000] = 0xAB;
     console().memory[4095] = 0xCD;
     setColors(7, 1);
@@ -239,7 +239,7 @@ TEST_F(TextScreenTest, EachPageOwnCursorWritesGoToActivePage) {
     EXPECT_EQ(cursor().col, 12);
 }
 
-TEST_F(TextScreenTest, PendingWrapIsKeptWithItsPageAcrossSwitches) {
+TEST_F(TextScreenTest, PendingWrapKeptWithItsPageAcrossSwitches) {
     locate(4, 80);
     write("W");
     setPages(0, 1, 1);
@@ -271,7 +271,7 @@ TEST_F(TextScreenTest, LocateSetsVisibilityAndShape) {
     EXPECT_EQ(cursor().row, 2);
 }
 
-TEST_F(TextScreenTest, LocateRow25AllowedWhileFunctionKeyLineIsOff) {
+TEST_F(TextScreenTest, LocateRow25AllowedWithoutFunctionKeyLine) {
     locate(25, 1);
     EXPECT_EQ(cursor().row, 25);
 }
@@ -340,7 +340,7 @@ TEST_F(TextScreenDeathTest, EveryOutOfRangeValueIsRefused) {
     }
 }
 
-TEST_F(TextScreenDeathTest, LocateRow25RefusedWithFunctionKeyLine) {
+TEST_F(TextScreenDeathTest, LocateRow25RefusedByFunctionKeyLine) {
     console().functionKeyLine = true;
     EXPECT_EXIT(locate(25, 1), ::testing::ExitedWithCode(EXIT_FAILURE_STOP), REFUSED);
 }

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "console/text_screen.h"
+#include "tests/support/scratch_directory.h"
 
 namespace converter {
 namespace {
@@ -16,8 +16,8 @@ using console::cellOffset;
 using console::console;
 
 TEST(ReadDumpRow, SplitsBlocksAndNeverReadsPastTheScreen) {
-    char path[] = "/tmp/trellamo-dump-XXXXXX";
-    const int fd = ::mkstemp(path);
+    const testsupport::ScratchDirectory scratch;
+    const int fd = ::open((scratch.path / "SCREEN.DMP").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     std::string bytes;
     for (int i = 0; i < 5000; ++i) bytes += static_cast<char>(i * 7);
@@ -38,7 +38,6 @@ TEST(ReadDumpRow, SplitsBlocksAndNeverReadsPastTheScreen) {
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 4000);
 
     ::close(fd);
-    ::unlink(path);
     converterState().dumpFd = -1;
 }
 

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "designer/designer_state.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/test_names.h"
 
 namespace designer {
 namespace {
@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using console::cellOffset;
 using console::console;
+using testsupport::PrintTo;
 
 int charOf(int row, int col) {
     return console().memory[static_cast<std::size_t>(cellOffset(0, row, col))];
@@ -80,6 +81,7 @@ std::string loadedMarker(std::size_t length) {
 }
 
 struct NameCase {
+    const char* title;
     std::string given;  // on the command line, or typed when typed is true
     bool typed;
     std::string imageFile;  // the file that must be loaded, relative to the scratch directory
@@ -88,30 +90,23 @@ struct NameCase {
 };
 
 const NameCase NAME_CASES[] = {
-    {"menu", false, "MENU.SCR", "MENU", ""},
-    {"MENU.SCR", false, "MENU.SCR", "MENU", ""},
-    {"MENU.IMG", false, "MENU.IMG", "MENU", ""},
-    {"MENU.V2.SCR", false, "MENU.V2.SCR", "MENU", ""},
-    {"MENU.", false, "MENU.", "MENU", ""},
-    {"SCREENS\\MENU", false, "SCREENS/MENU.SCR", "SCREENS\\MENU", ""},
-    {"OLD.V1\\MENU", false, "OLD.V1/MENU.SCR", "OLD.V1\\MENU", ""},
-    {"..\\MENU.SCR", false, "MENU.SCR", "..\\MENU", "SCREENS"},
-    {"menu ", false, "MENU .SCR", "MENU ", ""},
-    {"menu.img", true, "MENU.IMG", "MENU", ""},
-    {"  old.v1/menu  ", true, "OLD.V1/MENU.SCR", "OLD.V1/MENU", ""},
-    {"", true, ".SCR", "", ""},
+    {"lower case", "menu", false, "MENU.SCR", "MENU", ""},
+    {".SCR given", "MENU.SCR", false, "MENU.SCR", "MENU", ""},
+    {"other extension", "MENU.IMG", false, "MENU.IMG", "MENU", ""},
+    {"two dots", "MENU.V2.SCR", false, "MENU.V2.SCR", "MENU", ""},
+    {"a final dot", "MENU.", false, "MENU.", "MENU", ""},
+    {"a directory", "SCREENS\\MENU", false, "SCREENS/MENU.SCR", "SCREENS\\MENU", ""},
+    {"dot in a directory", "OLD.V1\\MENU", false, "OLD.V1/MENU.SCR", "OLD.V1\\MENU", ""},
+    {"parent directory", "..\\MENU.SCR", false, "MENU.SCR", "..\\MENU", "SCREENS"},
+    {"a final blank", "menu ", false, "MENU .SCR", "MENU ", ""},
+    {"typed extension", "menu.img", true, "MENU.IMG", "MENU", ""},
+    {"typed with blanks", "  old.v1/menu  ", true, "OLD.V1/MENU.SCR", "OLD.V1/MENU", ""},
+    {"empty answer", "", true, ".SCR", "", ""},
 };
-
-void PrintTo(const NameCase& c, std::ostream* out) {
-    *out << '"' << c.given << (c.typed ? "\" typed" : "\" given");
-}
 
 class LoadScreenNames : public ::testing::TestWithParam<NameCase> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kovrix-startup-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        scratch_ = pattern;
         previous_ = fs::current_path();
         fs::create_directory(scratch_ / "SCREENS");
         fs::create_directory(scratch_ / "OLD.V1");
@@ -127,7 +122,6 @@ protected:
         console::setCommandLine(0, nullptr);
         if (keys_ >= 0) ::close(keys_);
         fs::current_path(previous_);
-        fs::remove_all(scratch_);
     }
 
     void typeKeys(const std::string& keys) {
@@ -139,7 +133,8 @@ protected:
         console::setKeyboardInput(keys_);
     }
 
-    fs::path scratch_;
+    const testsupport::ScratchDirectory scratchDirectory_;
+    const fs::path scratch_ = scratchDirectory_.path;
     fs::path previous_;
     int keys_ = -1;
 };

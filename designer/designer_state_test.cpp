@@ -7,23 +7,23 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "tests/support/key_bytes.h"
 
 namespace designer {
 namespace {
 
-const std::string UP("\0\x48", 2);
-const std::string DOWN("\0\x50", 2);
-const std::string LEFT("\0\x4b", 2);
-const std::string RIGHT("\0\x4d", 2);
-const std::string HOME("\0\x47", 2);
-const std::string END("\0\x4f", 2);
-const std::string ESC = "\x1b";
-
-std::string repeated(const std::string& key, int times) {
-    std::string keys;
-    for (int i = 0; i < times; ++i) keys += key;
-    return keys;
-}
+using testsupport::DEL;
+using testsupport::DOWN;
+using testsupport::END;
+using testsupport::ESC;
+using testsupport::extendedKey;
+using testsupport::F1;
+using testsupport::HOME;
+using testsupport::INS;
+using testsupport::LEFT;
+using testsupport::repeated;
+using testsupport::RIGHT;
+using testsupport::UP;
 
 // Runs the command loop on keys from a pipe, the cursor starting at (row, col).
 class CommandLoopTest : public ::testing::Test {
@@ -81,7 +81,7 @@ TEST_F(CommandLoopTest, MovesAtTheEdgesAreRefusedAndCallNothing) {
     }
 }
 
-TEST_F(CommandLoopTest, HoldingAKeyStopsAtTheBoundWithoutWrapping) {
+TEST_F(CommandLoopTest, HeldKeyStopsAtTheBoundWithoutWrapping) {
     startAt(1, 1);
     run(repeated(RIGHT, 100) + ESC);
     expectCursor(1, 80);
@@ -102,11 +102,11 @@ TEST_F(CommandLoopTest, HomeAndEndGoToTheCornersOfTheTextWindow) {
 
 TEST_F(CommandLoopTest, OtherKeysDoNothing) {
     startAt(5, 5);
-    const std::string others = std::string("\rAz9\t\b ") + std::string("\0\x3b", 2) +  // F1
-                               std::string("\0\x49", 2) + std::string("\0\x51", 2) +   // PgUp, PgDn
-                               std::string("\0\x52", 2) + std::string("\0\x53", 2) +   // Ins, Del
-                               std::string("\0\x1e", 2) +                              // Alt+A
-                               std::string("\0\x1b", 2);  // scan code 27 is no Esc
+    const std::string others = "\rAz9\t\b " + F1 +                      // characters, F1
+                               extendedKey(0x49) + extendedKey(0x51) +  // PgUp, PgDn
+                               INS + DEL +                              // Ins, Del
+                               extendedKey(0x1e) +                      // Alt+A
+                               extendedKey(0x1b);                       // scan code 27 is no Esc
     run(others + ESC);
     expectCursor(5, 5);
     EXPECT_FALSE(console::console().cursorVisible);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +9,7 @@
 
 #include "designer/field_table.h"
 #include "tests/support/designer_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace designer {
 namespace {
@@ -37,19 +37,13 @@ Bytes bytesOf(const FieldRecord& field) {
 
 class FieldDefinitionsFileTest : public DesignerTest {
 protected:
-    std::filesystem::path directory;
+    const testsupport::ScratchDirectory scratch;
+    const std::filesystem::path directory = scratch.path;
     std::string baseName;
 
     void SetUp() override {
         DesignerTest::SetUp();
-        char pattern[] = "/tmp/dfXXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory = pattern;
         baseName = (directory / "MENU").string();
-    }
-    void TearDown() override {
-        std::filesystem::remove_all(directory);
-        DesignerTest::TearDown();
     }
 
     std::filesystem::path definitions() const { return directory / "MENU.DEF"; }
@@ -104,7 +98,7 @@ TEST_F(FieldDefinitionsFileTest, DesignatedFieldSavedBesideImage) {
     EXPECT_EQ(filesInDirectory(), std::vector<std::string>{"MENU.DEF"});
 }
 
-TEST_F(FieldDefinitionsFileTest, RecordsFollowTheOrderOfAcceptance) {
+TEST_F(FieldDefinitionsFileTest, RecordsKeepTheOrderOfAcceptance) {
     const FieldRecord first = record(5, 9, 3, 0, 0, "");
     const FieldRecord second = record(40, 2, 10, -1, 0, "X");
     const FieldRecord third = record(1, 9, 2, 0, -1, "YZ");
@@ -152,7 +146,7 @@ TEST_F(FieldDefinitionsFileTest, TwentyFieldsMake1800Bytes) {
               bytesOf(record(1, 20, 4, 0, 0, "")));
 }
 
-TEST_F(FieldDefinitionsFileTest, ReadOnlyOldFileStopsAndStaysAsItWas) {
+TEST_F(FieldDefinitionsFileTest, ReadOnlyOldFileStopsAndIsKept) {
     const Bytes old(5 * FIELD_RECORD_BYTES, 0x5A);
     writeFile(definitions(), old);
     ASSERT_EQ(::chmod(definitions().c_str(), 0444), 0);

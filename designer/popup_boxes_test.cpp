@@ -107,7 +107,7 @@ bool insideFrame(const GeometryCase& c, int row, int col) {
     return row >= c.top && row <= c.bottom && col >= c.left && col <= c.right;
 }
 
-TEST_F(PopupBoxesTest, PlacementRoundsAnExactHalfToTheEvenNeighbour) {
+TEST_F(PopupBoxesTest, PlacementRoundsAnExactHalfToEvenNeighbour) {
     struct Placement {
         int measure, left, right;
     };
@@ -310,7 +310,7 @@ TEST_F(PopupBoxesTest, YesNoTakesOnlyYOrNInEitherCase) {
     }
 }
 
-TEST_F(PopupBoxesTest, TextInputReturnsTheWholeLineWhateverTheWidth) {
+TEST_F(PopupBoxesTest, TextInputReturnsWholeLineWhateverTheWidth) {
     const std::string past(70, 'p');
     keys.type(past + "\r");
     EXPECT_EQ(askText(DEFAULT_PROMPT, 5), past);

@@ -3,28 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/definition_bytes.h"
+#include "tests/support/test_names.h"
 
 namespace forms {
 namespace {
 
 using testsupport::definitionBytes;
 using testsupport::DefinitionSpec;
+using testsupport::PrintTo;
 
 struct CheckCase {
     const char* title;
     std::string content;
     std::vector<std::string> problems;
 };
-
-// Test listings show the case by its title.
-void PrintTo(const CheckCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 class BadDefinitions : public ::testing::TestWithParam<CheckCase> {};
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/test_names.h"
+
 namespace forms {
 namespace {
+
+using testsupport::PrintTo;
 
 Screen blankScreen() {
     Screen screen{};
@@ -46,11 +49,6 @@ struct TextCase {
     std::string label;
 };
 
-// Test listings show the case by its title.
-void PrintTo(const TextCase& c, std::ostream* out) {
-    *out << c.title;
-}
-
 class TextLabel : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextLabel, Found) {
@@ -87,11 +85,6 @@ struct FormCase {
     std::vector<Field> fields;  // in .DEF order
     std::vector<std::string> labels;
 };
-
-// Test listings show the case by its title.
-void PrintTo(const FormCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 class FormLabels : public ::testing::TestWithParam<FormCase> {};
 

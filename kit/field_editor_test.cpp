@@ -6,21 +6,24 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "tests/support/key_bytes.h"
 
 namespace kit {
 namespace {
 
-std::string extended(int scanCode) {
-    return std::string(1, '\0') + static_cast<char>(scanCode);
-}
-
-const std::string LEFT = extended(console::SCAN_LEFT);
-const std::string HOME = extended(console::SCAN_HOME);
-const std::string END = extended(console::SCAN_END);
-const std::string INS = extended(console::SCAN_INS);
-const std::string DEL = extended(console::SCAN_DEL);
-const std::string BACKSPACE = "\b";
-const std::string CTRL_U = "\x15";
+using testsupport::BACKSPACE;
+using testsupport::ctrl;
+using testsupport::DEL;
+using testsupport::END;
+using testsupport::ENTER;
+using testsupport::ESC;
+using testsupport::F10;
+using testsupport::HOME;
+using testsupport::INS;
+using testsupport::LEFT;
+using testsupport::RIGHT;
+using testsupport::TAB;
+using testsupport::UP;
 
 forms::Field textField(int length, std::string defaultValue = "") {
     forms::Field field;
@@ -45,7 +48,7 @@ std::string afterKeys(const forms::Field& field, const std::vector<std::string>&
     return editor.text + refused;
 }
 
-TEST(FieldEditorTest, StartsWithTheDefaultCutAndTrimmedAtItsEnd) {
+TEST(FieldEditorTest, StartsWithDefaultCutAndTrimmedAtItsEnd) {
     const FieldEditor cut = startField(textField(4, "ABC DEF"));
     EXPECT_EQ(cut.text, "ABC");
     EXPECT_EQ(cut.position, 3);
@@ -70,7 +73,7 @@ const EditCase EDIT_CASES[] = {
     {"overwrite at a full end", textField(3, "ABC"), {LEFT, "z"}, "ABz"},
     {"backspace and delete", textField(8, "ABCD"), {BACKSPACE, HOME, DEL}, "BC"},
     {"backspace at the start", textField(8, "AB"), {HOME, BACKSPACE}, "AB!"},
-    {"ctrl-u empties", textField(8, "ABCD"), {CTRL_U, "z"}, "z"},
+    {"ctrl-u empties", textField(8, "ABCD"), {ctrl('U'), "z"}, "z"},
     {"end after home", textField(8, "AB"), {HOME, END, "C"}, "ABC"},
     {"a letter in a number", numberField(8, "12"), {"a", "3"}, "123!"},
     {"a second point", numberField(8, "1.5"), {"."}, "1.5!"},
@@ -93,8 +96,7 @@ TEST(FieldEditorTest, GivesTheTextTheKeysMake) {
 TEST(FieldEditorTest, LeavesMovingAndSubmittingKeysToTheForm) {
     const forms::Field field = textField(8, "AB");
     FieldEditor editor = startField(field);
-    for (const std::string& key : {std::string("\t"), std::string("\r"), std::string("\x1b"),
-                                   extended(console::SCAN_F10), extended(console::SCAN_UP)}) {
+    for (const std::string& key : {TAB, ENTER, ESC, F10, UP}) {
         EXPECT_EQ(editField(editor, field, key), EditOutcome::NotMine);
     }
     EXPECT_EQ(editor.text, "AB");
@@ -104,7 +106,7 @@ TEST(FieldEditorTest, LeavesMovingAndSubmittingKeysToTheForm) {
 TEST(FieldEditorTest, KeepsThePositionWithinTheText) {
     const forms::Field field = textField(8, "AB");
     FieldEditor editor = startField(field);
-    editField(editor, field, extended(console::SCAN_RIGHT));
+    editField(editor, field, RIGHT);
     EXPECT_EQ(editor.position, 2);
     editField(editor, field, HOME);
     editField(editor, field, LEFT);

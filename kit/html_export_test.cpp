@@ -27,7 +27,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-TEST(HtmlExport, EscapesEveryCharacterThatEndsTextOrAnAttribute) {
+TEST(HtmlExport, EscapesEveryCharacterThatEndsTextOrAttribute) {
     EXPECT_EQ(kit::escapeHtml("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&#39;f");
     EXPECT_EQ(kit::escapeHtml("plain text"), "plain text");
 }

@@ -2,24 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "console/cp437.h"
+#include "tests/support/test_names.h"
 
 namespace kit {
 namespace {
 
+using testsupport::PrintTo;
+
 struct FormatCase {
-    const char* name;
+    const char* title;
     std::string input;
     std::string expected;
 };
-
-// Test listings show the case by its title.
-void PrintTo(const FormatCase& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class JsonStringCase : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(JsonStringCase, Escapes) {

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,7 @@ std::string soundDump() {
 }
 
 using testsupport::isReport;
-
-using testsupport::testName;
+using testsupport::PrintTo;
 
 // A program, the scratch directory prepared for it, and how it is started.
 struct BadFileCase {
@@ -56,10 +54,6 @@ struct BadFileCase {
     std::string input;
     std::string message;
 };
-
-void PrintTo(const BadFileCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 std::function<void(const fs::path&)> files(std::vector<std::pair<std::string, std::string>> all) {
     return [all](const fs::path& root) {
@@ -97,19 +91,19 @@ std::vector<BadFileCase> imageCases() {
          {"BAD"},
          FIELD_AND_ESC,
          "Bad file mode"},
-        {"length word past display memory",
+        {"length past display memory",
          KOVRIX_PATH,
          files({{"BAD.SCR", header(0xFFFF) + image.substr(7) + std::string(70000, 'x')}}),
          {"BAD"},
          FIELD_AND_ESC,
          "Bad file mode"},
-        {"four-page length, fewer bytes",
+        {"four pages, fewer bytes",
          KOVRIX_PATH,
          files({{"BAD.SCR", header(0x4000) + image.substr(7)}}),
          {"BAD"},
          FIELD_AND_ESC,
          "Bad file mode"},
-        {"an image that is a directory",
+        {"image that is a directory",
          KOVRIX_PATH,
          directory("BAD.SCR"),
          {"BAD"},
@@ -167,13 +161,11 @@ std::vector<BadFileCase> imageCases() {
 // name is refused before any file is looked at.
 std::vector<BadFileCase> nameCases() {
     const std::vector<std::pair<const char*, std::string>> forbidden = {
-        {"byte 01", "\x01"},     {"byte 1F", "\x1F"},    {"byte 7F", "\x7F"},
-        {"byte 80", "\x80"},     {"byte E9", "\xE9"},    {"byte FF", "\xFF"},
-        {"asterisk", "*"},       {"question mark", "?"}, {"double quote", "\""},
-        {"plus", "+"},           {"comma", ","},         {"semicolon", ";"},
-        {"less than", "<"},      {"equals", "="},        {"greater than", ">"},
-        {"open bracket", "["},   {"close bracket", "]"}, {"bar", "|"},
-        {"colon after AB", ":"},
+        {"byte 01", "\x01"}, {"byte 1F", "\x1F"}, {"byte 7F", "\x7F"}, {"byte 80", "\x80"},
+        {"byte E9", "\xE9"}, {"byte FF", "\xFF"}, {"asterisk", "*"},   {"query", "?"},
+        {"quote", "\""},     {"plus", "+"},       {"comma", ","},      {"semicolon", ";"},
+        {"less than", "<"},  {"equals", "="},     {"more than", ">"},  {"lbracket", "["},
+        {"rbracket", "]"},   {"bar", "|"},        {"AB colon", ":"},
     };
     std::vector<BadFileCase> cases;
     for (const auto& [what, c] : forbidden) {
@@ -238,9 +230,9 @@ TEST_P(BadFiles, StopsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, BadFiles, ::testing::ValuesIn(imageCases()),
-                         [](const auto& info) { return testName(info.param.title); });
+                         testsupport::NameFromTitle());
 INSTANTIATE_TEST_SUITE_P(Names, BadFiles, ::testing::ValuesIn(nameCases()),
-                         [](const auto& info) { return testName(info.param.title); });
+                         testsupport::NameFromTitle());
 
 // An image whose length word fills all four display pages is not refused: the pages the
 // designer works on are its own again, and the session gives the usual record.

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,7 @@ std::string everyByteDump() {
     return dump;
 }
 
-using testsupport::testName;
+using testsupport::PrintTo;
 
 RunResult runTrellamo(const fs::path& directory, std::vector<std::string> arguments,
                       std::string typed = {}) {
@@ -99,11 +98,11 @@ struct NameCase {
 };
 
 const NameCase NAME_CASES[] = {
-    {"an extension is replaced", {}, "SCREEN.DMP", "", {"SCREEN.DMP"}, "", "SCREEN.SCR", ""},
+    {"extension is replaced", {}, "SCREEN.DMP", "", {"SCREEN.DMP"}, "", "SCREEN.SCR", ""},
     {"no dot: opened as it is", {}, "DUMP", "", {"DUMP"}, "", "DUMP.SCR", ""},
     {"several dots: the first", {}, "MENU.V2.DMP", "", {"MENU.V2.DMP"}, "", "MENU.SCR", ""},
     {"argument is upper-cased", {}, "screen.dmp", "", {"screen.dmp"}, "", "SCREEN.SCR", ""},
-    {"a typed name keeps its case",
+    {"typed name keeps case",
      {"sub"},
      "sub/screen.dmp",
      "",
@@ -111,14 +110,7 @@ const NameCase NAME_CASES[] = {
      "sub/screen.dmp\r",
      "sub/screen.SCR",
      ""},
-    {"dump in parent directory",
-     {"work"},
-     "DUMP.BIN",
-     "work",
-     {"..\\DUMP.BIN"},
-     "",
-     "DUMP.SCR",
-     ""},
+    {"dump in parent dir", {"work"}, "DUMP.BIN", "work", {"..\\DUMP.BIN"}, "", "DUMP.SCR", ""},
     {"a backslash path",
      {"SCREENS"},
      "SCREENS/MENU.DMP",
@@ -135,7 +127,7 @@ const NameCase NAME_CASES[] = {
      "",
      "SCREENS/MENU.SCR",
      ""},
-    {"directory dot: no extension",
+    {"dot in directory only",
      {"OLD.V1"},
      "OLD.V1/DUMP",
      "",
@@ -143,7 +135,7 @@ const NameCase NAME_CASES[] = {
      "",
      "OLD.V1/DUMP.SCR",
      ""},
-    {"a directory in another case",
+    {"directory in other case",
      {"screens"},
      "screens/menu.dmp",
      "",
@@ -151,18 +143,11 @@ const NameCase NAME_CASES[] = {
      "",
      "screens/MENU.SCR",
      ""},
-    {"other-case image replaced", {}, "FORM.DMP", "", {"FORM.DMP"}, "", "form.scr", "form.scr"},
-    {"a quoted name with a blank",
-     {},
-     "MY DUMP.DMP",
-     "",
-     {},
-     "\"MY DUMP.DMP\"\r",
-     "MY DUMP.SCR",
-     ""},
-    {"blanks around a typed name", {}, "DUMP.DMP", "", {}, "  DUMP.DMP  \r", "DUMP.SCR", ""},
+    {"other-case SCR replaced", {}, "FORM.DMP", "", {"FORM.DMP"}, "", "form.scr", "form.scr"},
+    {"quoted name with blank", {}, "MY DUMP.DMP", "", {}, "\"MY DUMP.DMP\"\r", "MY DUMP.SCR", ""},
+    {"blanks round typed name", {}, "DUMP.DMP", "", {}, "  DUMP.DMP  \r", "DUMP.SCR", ""},
     {"two items, then one", {}, "DUMP.DMP", "", {}, "A,B\rDUMP.DMP\r", "DUMP.SCR", ""},
-    {"Ctrl-T, function-key line on",
+    {"Ctrl-T: function keys on",
      {},
      "DUMP.DMP",
      "",
@@ -172,10 +157,6 @@ const NameCase NAME_CASES[] = {
      "DUMP.SCR",
      ""},
 };
-
-void PrintTo(const NameCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 class ConverterNames : public ::testing::TestWithParam<NameCase> {};
 
@@ -199,7 +180,7 @@ TEST_P(ConverterNames, WritesImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConverterNames, ::testing::ValuesIn(NAME_CASES),
-                         [](const auto& info) { return testName(info.param.title); });
+                         testsupport::NameFromTitle());
 
 TEST(Converter, AskingShowsPromptTwoItemAnswerAskedAgain) {
     ScratchDirectory scratch;
@@ -238,14 +219,14 @@ const auto NOTHING = [](const fs::path&) {};
 const FailureCase FAILURE_CASES[] = {
     {"an empty answer", NOTHING, {}, "\r", "Bad file name or number", 1, false},
     {"an answer of blanks", NOTHING, {}, "    \r", "Bad file name or number", 1, false},
-    {"an empty quoted answer", NOTHING, {}, "\"\"\r", "Bad file name or number", 1, false},
+    {"empty quoted answer", NOTHING, {}, "\"\"\r", "Bad file name or number", 1, false},
     {"no such file", dumpOf("OTHER.DMP", 4000), {"NOPE.DMP"}, "", "File not found", 1, false},
     {"no such directory", NOTHING, {"NODIR\\X.DMP"}, "", "Path not found", 1, false},
     {"a wildcard", dumpOf("A.DMP", 4000), {"*.DMP"}, "", "Bad file name", 1, false},
     {"a question mark", dumpOf("AB.DMP", 4000), {"A?.DMP"}, "", "Bad file name", 1, false},
     {"the keyboard device", NOTHING, {"KYBD:"}, "", "Device unavailable", 1, false},
-    {"typed lower-case device", NOTHING, {}, "com1:\r", "Device unavailable", 1, false},
-    {"device with more after", NOTHING, {"LPT3:REPORT"}, "", "Device unavailable", 1, false},
+    {"device typed lower", NOTHING, {}, "com1:\r", "Device unavailable", 1, false},
+    {"device, more after", NOTHING, {"LPT3:REPORT"}, "", "Device unavailable", 1, false},
     {"a drive letter",
      [](const fs::path& root) {
          fs::create_directory(root / "OLD.V1");
@@ -291,9 +272,9 @@ const FailureCase FAILURE_CASES[] = {
      "Input past end of file",
      1,
      false},
-    {"image would be the dump", dumpOf("X.SCR", 4000), {"X.SCR"}, "", "File already open", 1, true},
-    {"image is dump, respelt", dumpOf("x.scr", 4000), {}, "x.scr\r", "File already open", 1, true},
-    {"image is a directory",
+    {"image is the dump", dumpOf("X.SCR", 4000), {"X.SCR"}, "", "File already open", 1, true},
+    {"respelt dump name", dumpOf("x.scr", 4000), {}, "x.scr\r", "File already open", 1, true},
+    {"image is directory",
      [](const fs::path& root) {
          dumpOf("D.DMP", 4000)(root);
          fs::create_directory(root / "D.SCR");
@@ -303,7 +284,7 @@ const FailureCase FAILURE_CASES[] = {
      "Path/File access error",
      1,
      true},
-    {"input ends before Enter",
+    {"ends before Enter",
      dumpOf("DUMP.DMP", 4000),
      {},
      "DUMP.DMP",
@@ -312,10 +293,6 @@ const FailureCase FAILURE_CASES[] = {
      false},
     {"Ctrl-C while typing", dumpOf("DUMP.DMP", 4000), {}, "DU\x03", "*Break*", 130, false},
 };
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 class ConverterFailures : public ::testing::TestWithParam<FailureCase> {};
 
@@ -344,6 +321,6 @@ TEST_P(ConverterFailures, StopsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConverterFailures, ::testing::ValuesIn(FAILURE_CASES),
-                         [](const auto& info) { return testName(info.param.title); });
+                         testsupport::NameFromTitle());
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(DesignerFieldsTest, AcceptedFieldsInOrderAndNothingElse) {
                                {7, 30, 1, 0, -1, "again"}}));
 }
 
-TEST_F(DesignerFieldsTest, TwentiethFieldAcceptedAndTheNextRefused) {
+TEST_F(DesignerFieldsTest, TwentiethFieldAcceptedTheNextRefused) {
     Session session;
     std::vector<testsupport::DefinitionSpec> expected;
     for (int row = 1; row <= 20; ++row) {

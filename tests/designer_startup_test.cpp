@@ -5,18 +5,19 @@
 
 #include <chrono>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/terminal_session.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testsupport::PrintTo;
 using testsupport::ScratchDirectory;
 using testsupport::ShownCell;
 using testsupport::TerminalSession;
@@ -112,15 +113,12 @@ TEST_F(DesignerStartUp, ShowsBannerAndPromptThenTheLoadedScreen) {
 
 // The name given on the command line or typed, the files there, and the one loaded.
 struct LoadCase {
+    const char* title;
     std::vector<std::string> arguments;
     std::string typed;
     std::vector<std::string> files;
     std::string loaded;
 };
-
-void PrintTo(const LoadCase& c, std::ostream* out) {
-    *out << "loads " << c.loaded;
-}
 
 class DesignerLoadName : public DesignerStartUp, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -145,17 +143,21 @@ TEST_P(DesignerLoadName, OpensTheFileTheNameGives) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DesignerLoadName,
     ::testing::Values(
-        LoadCase{{"menu"}, "", {"menu.scr", "menu"}, "menu.scr"},
-        LoadCase{{}, "menu\r", {"MENU.SCR", "MENU"}, "MENU.SCR"},
+        LoadCase{"image in lower case", {"menu"}, "", {"menu.scr", "menu"}, "menu.scr"},
+        LoadCase{"typed name gets .SCR", {}, "menu\r", {"MENU.SCR", "MENU"}, "MENU.SCR"},
         // Upper-cased before it is looked up, so the entry of that very name wins.
-        LoadCase{{}, "menu.scr\r", {"menu.scr", "MENU.SCR"}, "MENU.SCR"},
-        LoadCase{{"menu.img"}, "", {"MENU.IMG", "MENU.SCR"}, "MENU.IMG"},
-        LoadCase{{}, "Menu.V2.Scr\r", {"MENU.V2.SCR", "MENU.SCR"}, "MENU.V2.SCR"},
-        LoadCase{{"MENU."}, "", {"MENU.", "MENU.SCR"}, "MENU."},
-        LoadCase{{"old.v1\\menu"}, "", {"OLD.V1/MENU.SCR", "OLD.V1/MENU"}, "OLD.V1/MENU.SCR"},
-        LoadCase{{}, "\r", {".SCR", "MENU.SCR"}, ".SCR"}));
+        LoadCase{"upper case wins", {}, "menu.scr\r", {"menu.scr", "MENU.SCR"}, "MENU.SCR"},
+        LoadCase{"its own extension", {"menu.img"}, "", {"MENU.IMG", "MENU.SCR"}, "MENU.IMG"},
+        LoadCase{"two dots", {}, "Menu.V2.Scr\r", {"MENU.V2.SCR", "MENU.SCR"}, "MENU.V2.SCR"},
+        LoadCase{"a final dot", {"MENU."}, "", {"MENU.", "MENU.SCR"}, "MENU."},
+        LoadCase{"dot in a directory",
+                 {"old.v1\\menu"},
+                 "",
+                 {"OLD.V1/MENU.SCR", "OLD.V1/MENU"},
+                 "OLD.V1/MENU.SCR"},
+        LoadCase{"empty answer", {}, "\r", {".SCR", "MENU.SCR"}, ".SCR"}));
 
-TEST_F(DesignerStartUp, AMissingFileStopsWithFileNotFoundOnTheScreen) {
+TEST_F(DesignerStartUp, MissingFileStopsWithFileNotFoundOnScreen) {
     TerminalSession session;
     startKovrix(session, scratch_.path, {"NOPE"});
     const std::string report = "File not found in module KOVRIX   at address ";
@@ -177,7 +179,7 @@ TEST_F(DesignerStartUp, AMissingFileStopsWithFileNotFoundOnTheScreen) {
     EXPECT_EQ(waitForExit(session), 1);
 }
 
-TEST(DesignerStartUpRedirected, MissingFileReportsOnStderrNoLoad) {
+TEST(DesignerStartUpRedirected, MissingFileStderrReportNoLoad) {
     ScratchDirectory scratch;
     const testsupport::RunResult run =
         testsupport::runProgram({KOVRIX_PATH, {}, "nope\r", scratch.path, 10s});
@@ -188,7 +190,7 @@ TEST(DesignerStartUpRedirected, MissingFileReportsOnStderrNoLoad) {
     EXPECT_TRUE(testsupport::directoryContents(scratch.path).empty());
 }
 
-TEST(DesignerStartUpRedirected, ReportAfterUnfinishedLineOnNewLine) {
+TEST(DesignerStartUpRedirected, ReportAfterPartLineOnNewLine) {
     // The keys end while the name is typed: the prompt was the last text sent to the output.
     ScratchDirectory scratch;
     const testsupport::RunResult run =

@@ -14,7 +14,7 @@
 
 #include "console/cga_palette.h"
 #include "forms/field_colours.h"
-#include "tests/support/definition_bytes.h"
+#include "tests/support/definition_fields.h"
 #include "tests/support/headless_browser.h"
 #include "tests/support/png_image.h"
 #include "tests/support/process_run.h"
@@ -23,6 +23,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::definitionsFile;
+using testsupport::fieldsOf;
+using testsupport::FieldSpec;
 using testsupport::readFileBytes;
 using testsupport::RgbPixel;
 using testsupport::RunResult;
@@ -35,40 +38,6 @@ constexpr int CELL_HEIGHT_PX = 16;
 RunResult runScrkit(const fs::path& directory, std::vector<std::string> arguments) {
     return testsupport::runProgram(
         {SCRKIT_PATH, std::move(arguments), {}, directory, std::chrono::seconds(20)});
-}
-
-struct FieldSpec {
-    int row = 0, col = 0, length = 0;
-    bool numeric = false, necessary = false;
-    std::string defaultValue;
-};
-
-// The .DEF of the fields, one 90-byte record each.
-std::string definitionsFile(const std::vector<FieldSpec>& fields) {
-    std::vector<testsupport::DefinitionSpec> records;
-    for (const FieldSpec& field : fields) {
-        records.push_back(
-            {static_cast<std::int16_t>(field.row), static_cast<std::int16_t>(field.col),
-             static_cast<std::int16_t>(field.length), testsupport::definitionFlag(field.numeric),
-             testsupport::definitionFlag(field.necessary), field.defaultValue});
-    }
-    return testsupport::definitionBytes(records);
-}
-
-// The fields a .DEF holds, default values without their trailing blanks.
-std::vector<FieldSpec> fieldsOf(const std::string& definitions) {
-    std::vector<FieldSpec> fields;
-    const auto word = [&](std::size_t at) {
-        return static_cast<std::int16_t>(static_cast<std::uint8_t>(definitions[at]) |
-                                         static_cast<std::uint8_t>(definitions[at + 1]) << 8);
-    };
-    for (std::size_t at = 0; at + 90 <= definitions.size(); at += 90) {
-        std::string value = definitions.substr(at + 10, 80);
-        value.erase(value.find_last_not_of(' ') + 1);
-        fields.push_back(
-            {word(at + 2), word(at), word(at + 4), word(at + 6) != 0, word(at + 8) != 0, value});
-    }
-    return fields;
 }
 
 struct FormFiles {

@@ -9,26 +9,26 @@
 #include <vector>
 
 #include "tests/support/definition_bytes.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/terminal_session.h"
 
 namespace {
 
+using testsupport::BACKSPACE;
+using testsupport::ENTER;
+using testsupport::ESC;
+using testsupport::F10;
+using testsupport::HOME;
+using testsupport::INS;
 using testsupport::readFileBytes;
 using testsupport::RunResult;
 using testsupport::ScratchDirectory;
+using testsupport::SHIFT_TAB;
+using testsupport::TAB;
+using testsupport::UP;
 using testsupport::writeFileBytes;
-
-const std::string TAB = "\t";
-const std::string ENTER = "\r";
-const std::string ESC = "\x1b";
-const std::string BACKSPACE = "\b";
-const std::string SHIFT_TAB("\0\x0f", 2);
-const std::string UP("\0H", 2);
-const std::string HOME("\0G", 2);
-const std::string INS("\0R", 2);
-const std::string F10("\0D", 2);
 
 const std::string KEYS_ENDED = "scrkit: keys ended before the record was submitted\n";
 
@@ -98,7 +98,7 @@ TEST_F(FillTest, WritesTheRecordTheKeysMake) {
     }
 }
 
-TEST_F(FillTest, RepeatsRecordsIntoAFileUntilEscOnAnUnchangedForm) {
+TEST_F(FillTest, RepeatsRecordsIntoFileUntilEscOnAnUnchangedForm) {
     const RunResult result =
         fill(TAB + "Ann" + F10 + TAB + "Bob" + F10 + TAB + "Cy" + ENTER + ENTER + ESC,
              {"--repeat", "-o", "out.jsonl"});
@@ -259,7 +259,7 @@ constexpr int UNDERLINE_CURSOR = 2;
 // The cursor stands at the edit position in the line editor's shapes: overwrite as locate
 // gives it (an underline), insert from scan line 4 (a block); a full field keeps it on its
 // last cell.
-TEST_F(FillTest, ShowsTheEditPositionInTheLineEditorsCursorShapes) {
+TEST_F(FillTest, ShowsEditPositionInLineEditorsCursorShapes) {
     if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
     testsupport::TerminalSession session;
     testsupport::startSession(session, {SCRKIT_PATH, {"fill", "FORM"}, scratch.path});

@@ -5,20 +5,21 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
-#include <ostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/support/definition_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::definitionBytes;
 using testsupport::DefinitionSpec;
+using testsupport::PrintTo;
 using testsupport::RunResult;
 using testsupport::ScratchDirectory;
 using testsupport::writeFileBytes;
@@ -62,77 +63,19 @@ void writeTrickyForm(const fs::path& directory, const std::string& base = "TRICK
                                                                  {20, 5, 2, 0, 0, ""}}));
 }
 
-// A tiny JSON reader for the array of flat objects that `fields --json` writes: each value
-// as text (strings decoded, numbers and true/false as written).
-struct JsonReader {
-    std::string text;
-    std::size_t at = 0;
-
-    void skipBlanks() {
-        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    }
-    bool take(char c) {
-        skipBlanks();
-        if (at < text.size() && text[at] == c) {
-            ++at;
-            return true;
+// The array of flat objects that `fields --json` writes, read by a real JSON parser. Text
+// is written as UTF-8 as it is, so every \u escape in it stands for a control code.
+nlohmann::json parseJson(const std::string& text) {
+    const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    EXPECT_FALSE(parsed.is_discarded()) << "not JSON: " << text;
+    EXPECT_TRUE(parsed.is_array()) << text;
+    for (std::size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 2)) {
+        if (text.compare(at, 2, "\\u") == 0) {
+            EXPECT_LT(std::stoul(text.substr(at + 2, 4), nullptr, 16), 0x80u)
+                << "only control codes are escaped";
         }
-        return false;
     }
-    std::string stringValue() {
-        std::string out;
-        ++at;  // the opening quote
-        while (at < text.size() && text[at] != '"') {
-            char c = text[at++];
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            c = text[at++];
-            if (c == 'u') {
-                const unsigned code = std::stoul(text.substr(at, 4), nullptr, 16);
-                at += 4;
-                EXPECT_LT(code, 0x80u) << "only control codes are escaped";
-                out += static_cast<char>(code);
-            } else {
-                out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-            }
-        }
-        ++at;  // the closing quote
-        return out;
-    }
-    std::string value() {
-        skipBlanks();
-        if (text[at] == '"') return stringValue();
-        const std::size_t start = at;
-        while (at < text.size() && text[at] != ',' && text[at] != '}') ++at;
-        return text.substr(start, at - start);
-    }
-    std::vector<std::map<std::string, std::string>> array() {
-        std::vector<std::map<std::string, std::string>> objects;
-        EXPECT_TRUE(take('['));
-        if (take(']')) return objects;
-        do {
-            EXPECT_TRUE(take('{'));
-            std::map<std::string, std::string> object;
-            do {
-                skipBlanks();
-                const std::string key = stringValue();
-                EXPECT_TRUE(take(':'));
-                object[key] = value();
-            } while (take(','));
-            EXPECT_TRUE(take('}'));
-            objects.push_back(object);
-        } while (take(','));
-        EXPECT_TRUE(take(']'));
-        skipBlanks();
-        EXPECT_EQ(at, text.size()) << "nothing follows the array";
-        return objects;
-    }
-};
-
-std::vector<std::map<std::string, std::string>> parseJson(const std::string& text) {
-    return JsonReader{text}.array();
+    return parsed;
 }
 
 const std::string EXAMPLE_TABLE =
@@ -176,10 +119,10 @@ TEST(ScrkitFields, ExampleFormJsonParsesBack) {
     const auto objects = parseJson(result.out);
     ASSERT_EQ(objects.size(), 20u);
     EXPECT_EQ(objects[4].at("label"), "Name");
-    EXPECT_EQ(objects[4].at("necessary"), "true");
+    EXPECT_EQ(objects[4].at("necessary"), true);
     EXPECT_EQ(objects[10].at("label"), "Phone 2");
-    EXPECT_EQ(objects[19].at("n"), "20");
-    EXPECT_EQ(objects[19].at("length"), "58");
+    EXPECT_EQ(objects[19].at("n"), 20);
+    EXPECT_EQ(objects[19].at("length"), 58);
 }
 
 TEST(ScrkitFields, ExampleFormCsv) {
@@ -425,11 +368,6 @@ struct NameCase {
     std::string argument;
 };
 
-// Test listings show the case by its title.
-void PrintTo(const NameCase& c, std::ostream* out) {
-    *out << c.title;
-}
-
 class ScrkitNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ScrkitNames, FindThePair) {
@@ -458,11 +396,6 @@ struct ErrorCase {
     int status;
     std::string err;
 };
-
-// Test listings show the case by its title.
-void PrintTo(const ErrorCase& c, std::ostream* out) {
-    *out << c.title;
-}
 
 class ScrkitErrors : public ::testing::TestWithParam<ErrorCase> {};
 

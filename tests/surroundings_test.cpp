@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::directoryContents;
 using testsupport::isReport;
+using testsupport::PrintTo;
 using testsupport::RunRequest;
 using testsupport::RunResult;
 using testsupport::ScratchDirectory;
@@ -90,10 +90,6 @@ void errorClosed(RunRequest& request) {
     request.closedDescriptors = {2};
 }
 
-void PrintTo(const SurroundingsCase& c, std::ostream* out) {
-    *out << c.title;
-}
-
 // Cases whose spoilt run must end exactly as the sound one: status, files, report.
 const SurroundingsCase SAME_END_CASES[] = {
     {"trellamo output reader gone", requestOf(TRELLAMO_PATH, {"DUMP.DMP"}), readerGone},
@@ -122,7 +118,7 @@ TEST_P(SameEnd, AsSound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spoilt, SameEnd, ::testing::ValuesIn(SAME_END_CASES),
-                         [](const auto& info) { return testsupport::testName(info.param.title); });
+                         testsupport::NameFromTitle());
 
 // A run of each program that saves a file, with the module name of its reports.
 struct SavingRun {

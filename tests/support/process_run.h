@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
+
 namespace testsupport {
 
 struct RunRequest {
@@ -36,16 +38,6 @@ struct RunResult {
 // Starts the program (SIGPIPE and SIGXFSZ with their default action), feeds its input, collects
 // both outputs until it ends (or kills it after the timeout), and returns what it did.
 RunResult runProgram(const RunRequest& request);
-
-// A fresh directory of its own under the system's temporary directory, removed with all its
-// contents at the end of the scope.
-struct ScratchDirectory {
-    std::filesystem::path path;
-    ScratchDirectory();
-    ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-};
 
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> readFileBytes(const std::filesystem::path& path);

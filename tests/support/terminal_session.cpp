@@ -15,6 +15,7 @@
 
 #include "console/cp437.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/text_palette.h"
 
 #ifdef HAVE_VTERM
 #include <vterm.h>
@@ -27,17 +28,6 @@ namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Rgb {
-    int red, green, blue;
-};
-
-constexpr Rgb PALETTE[16] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 // The environment of the program: ours, with the terminal type and colour depth set.
 std::vector<std::string> sessionEnvironment(const std::string& colorTerm) {
@@ -88,7 +78,7 @@ int paletteNumber(const VTermScreen* screen, VTermColor colour, bool background)
     }
     vterm_screen_convert_color_to_rgb(screen, &colour);
     for (int number = 0; number < 16; ++number) {
-        const Rgb& rgb = PALETTE[number];
+        const PaletteColour& rgb = TEXT_PALETTE[number];
         if (colour.rgb.red == rgb.red && colour.rgb.green == rgb.green &&
             colour.rgb.blue == rgb.blue) {
             return number;

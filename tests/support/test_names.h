@@ -1,7 +1,10 @@
-// Names for the cases of a parameterised test, made from their titles.
+// Names for the cases of a parameterised test, made from their titles, and how a test
+// listing or a failure report shows such a case.
 #pragma once
 
 #include <cctype>
+#include <concepts>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -19,5 +22,26 @@ inline std::string testName(std::string_view title) {
     }
     return name;
 }
+
+// A case of a parameterised test's table, known by its title.
+template <typename Case>
+concept TitledCase = requires(const Case& c) {
+    { c.title } -> std::convertible_to<std::string_view>;
+};
+
+// Test listings and failure reports show a case by its title. A test file takes it with
+// `using testsupport::PrintTo;` in the namespace of its cases, where GoogleTest looks.
+template <TitledCase Case>
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.title;
+}
+
+// The name generator for INSTANTIATE_TEST_SUITE_P: each case's test is named after its title.
+struct NameFromTitle {
+    template <typename ParamInfo>
+    std::string operator()(const ParamInfo& info) const {
+        return testName(info.param.title);
+    }
+};
 
 }  // namespace testsupport
