@@ -6,10 +6,7 @@
 #include <string>
 
 #include "console/posix_io.h"
-
-#ifndef TOOLKIT_VERSION
-#define TOOLKIT_VERSION "unknown"
-#endif
+#include "toolkit_version.h"
 
 namespace console {
 

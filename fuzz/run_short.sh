@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A short fuzzing run: builds the libFuzzer targets with clang++ in build-fuzz, then runs
-# each one for a few seconds on its corpus (all four side by side). Fails when a target
-# finds a crash, a sanitizer report or a broken invariant, and shows the input and the log.
+# A short fuzzing run: builds the libFuzzer targets (one for each fuzz/*_fuzz.cpp) with
+# clang++ in build-fuzz, then runs each one for a few seconds on its corpus (all side by
+# side). Fails when a target finds a crash, a sanitizer report or a broken invariant, and
+# shows the input and the log.
 #
 # Usage: fuzz/run_short.sh [seconds per target, default 10]
 # FUZZ_CXX chooses the compiler (default clang++). New inputs go to a scratch directory;
@@ -11,11 +12,14 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-10}"
 compiler="${FUZZ_CXX:-clang++}"
-targets=(key_decoder_fuzz screen_image_fuzz line_editor_fuzz designer_fuzz)
+targets=()
+for source in fuzz/*_fuzz.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+done
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$compiler" -DFUZZ=ON -DWARNINGS_AS_ERRORS=OFF \
     >/dev/null
-cmake --build build-fuzz -j8 --target "${targets[@]}"
+cmake --build build-fuzz -j4 --target "${targets[@]}"
 
 # Corpus growth, logs, crash inputs and the targets' scratch files, all removed at the end.
 work="$(mktemp -d /tmp/FRXXXXXX)"
@@ -25,11 +29,14 @@ export FUZZ_SCRATCH_PARENT="$work"
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "$work/$target/corpus" "$work/$target/crash"
+    # The committed seeds, where the target has them.
+    seeds=()
+    if [ -d "fuzz/corpus/$target" ]; then seeds=("fuzz/corpus/$target"); fi
     # Failure reports of the code under test go to standard error on every run; the log
     # keeps them out of sight unless the target fails.
     build-fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=4096 -print_final_stats=1 -artifact_prefix="$work/$target/crash/" \
-        "$work/$target/corpus" "fuzz/corpus/$target" >"$work/$target/log" 2>&1 &
+        "$work/$target/corpus" "${seeds[@]}" >"$work/$target/log" 2>&1 &
     pids+=($!)
 done
 

@@ -9,6 +9,7 @@
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
 #include "kit/show_command.h"
+#include "toolkit_version.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
 };
 
-constexpr std::string_view VERSION_LINE = "scrkit " SCRKIT_VERSION "\n";
+constexpr std::string_view VERSION_LINE = "scrkit " TOOLKIT_VERSION "\n";
 
 std::string programHelp() {
     std::string text =

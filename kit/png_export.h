@@ -1,4 +1,5 @@
-// A form's screen as a PNG picture of the PC display, drawn by libansilove.
+// A form's screen as a PNG picture of the PC display, drawn by libansilove, which is loaded
+// only when a picture is drawn.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ struct PngResult {
 };
 
 // The screen in the PC's 8 x 16 font and the 16 text colours, 640 x 400 pixels; blink is
-// not shown.
+// not shown. Without libansilove, in the build or on the machine, an error that says so.
 PngResult pngImage(const forms::Screen& screen);
 
 }  // namespace kit
