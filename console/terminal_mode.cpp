@@ -28,6 +28,10 @@ int leaveFd = STDOUT_FILENO;
 char temporaryPath[PATH_MAX + 1];
 volatile sig_atomic_t temporaryFileSet = 0;
 
+// Bytes to write to standard output when a signal ends the program (records kept for it).
+const char* volatile endingOutput = nullptr;
+volatile std::size_t endingOutputLength = 0;
+
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t redrawNeeded = 0;
 
@@ -67,9 +71,32 @@ sigset_t heldSignalSet() {
     return set;
 }
 
-// The terminal as the program found it: colours and cursor, then its settings. Only
-// async-signal-safe calls.
+// True unless the program's terminal has another process group in the foreground: a write to
+// it or a change of its settings would then stop the program (SIGTTOU) instead.
+bool inForeground() {
+    const int fd = rawModeActive ? rawFd : leaveFd;
+    if (fd < 0) return true;
+    const pid_t group = ::tcgetpgrp(fd);
+    return group < 0 || group == ::getpgrp();
+}
+
+// True when a signal that ends the program waits to be delivered (held by a handler's mask).
+bool endingSignalPending() {
+    sigset_t pending;
+    if (::sigpending(&pending) != 0) return false;
+    for (const int signal : ENDING_SIGNALS) {
+        if (sigismember(&pending, signal) == 1) return true;
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        if (sigismember(&pending, signal) == 1) return true;
+    }
+    return false;
+}
+
+// The terminal as the program found it: colours and cursor, then its settings; left as it is
+// when the program is not in the foreground. Only async-signal-safe calls.
 void putTerminalBack(int when) {
+    if (!inForeground()) return;
     if (leaveLength > 0) {
         const ssize_t ignored = ::write(leaveFd, leaveBytes, leaveLength);
         (void)ignored;
@@ -86,8 +113,28 @@ void takeTerminalBack() {
     (void)ignored;
 }
 
+// Writes the bytes kept for the ending to standard output; a terminal in the background takes
+// them too (SIGTTOU is held), since they are the user's records.
+void writeEndingOutput() {
+    const char* bytes = endingOutput;
+    std::size_t left = endingOutputLength;
+    if (bytes == nullptr || left == 0) return;
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    while (left > 0) {
+        const ssize_t written = ::write(STDOUT_FILENO, bytes, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        bytes += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
 extern "C" void onEndingSignal(int signal) {
     putTerminalBack(TCSAFLUSH);
+    writeEndingOutput();
     if (temporaryFileSet) ::unlink(temporaryPath);
     ::_exit(128 + signal);
 }
@@ -113,13 +160,15 @@ extern "C" void onStopSignal(int) {
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     ::raise(SIGTSTP);  // the process stops here until it is continued
     ::sigaction(SIGTSTP, &ours, nullptr);
-    takeTerminalBack();
+    // Continued to end (kill %1 sends SIGTERM, then SIGCONT): the ending signal comes as soon
+    // as this handler returns, and the terminal is not taken back first.
+    if (!endingSignalPending()) takeTerminalBack();
     errno = savedErrno;
 }
 
 extern "C" void onContinueSignal(int) {
     const int savedErrno = errno;
-    takeTerminalBack();
+    if (!endingSignalPending()) takeTerminalBack();
     errno = savedErrno;
 }
 
@@ -190,6 +239,12 @@ void handleEndingSignals(std::string_view leaveSequence, int terminalFd) {
 void holdEndingSignals(bool hold) {
     const sigset_t set = heldSignalSet();
     ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+void setEndingOutput(std::string_view bytes) {
+    endingOutput = nullptr;
+    endingOutputLength = bytes.size();
+    endingOutput = bytes.empty() ? nullptr : bytes.data();
 }
 
 void rememberTemporaryFile(const char* path) {

@@ -20,11 +20,18 @@ void restoreTerminalMode();
 // write fails instead. A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT)
 // puts the terminal back, then takes its default action; a sanitizer build leaves faults to
 // the sanitizer. SIGTSTP puts the terminal back and stops; SIGCONT takes raw mode again and
-// asks for a redraw.
+// asks for a redraw, unless an ending signal waits (kill %1 sends SIGTERM, then SIGCONT):
+// then the program ends at once. A program not in the foreground of its terminal leaves the
+// terminal as it is when it ends, so that no write stops it again (SIGTTOU).
 void handleEndingSignals(std::string_view leaveSequence, int terminalFd = 1);
 // Holds the ending signals and SIGTSTP back while true, so that they never cut a write to
 // the terminal.
 void holdEndingSignals(bool hold);
+
+// Bytes a signal ending the program writes to standard output after putting the terminal
+// back, or none (empty). They are not copied: they must stay in place until replaced, and
+// are changed only while the ending signals are held.
+void setEndingOutput(std::string_view bytes);
 
 // The temporary file a signal ending the program must remove (the path is copied).
 void rememberTemporaryFile(const char* path);

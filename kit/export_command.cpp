@@ -5,6 +5,7 @@
 
 #include "console/failure_stop.h"
 #include "console/file_replace.h"
+#include "console/terminal_mode.h"
 #include "kit/command_line.h"
 #include "kit/diagnostics.h"
 #include "kit/export_formats.h"
@@ -53,6 +54,8 @@ int exportCommand(int argc, char** argv) {
         reportError(output + ": " + content.error);
         return EXIT_BAD_DATA;
     }
+    // A signal that ends the program while the file is written removes its temporary file.
+    console::handleEndingSignals({}, -1);
     if (const int failure = console::replaceFile(output, content.bytes); failure != 0) {
         reportError(output + ": " + std::string(console::failureMessage(failure)));
         return EXIT_BAD_DATA;

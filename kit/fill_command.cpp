@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/platform.h"
+#include "console/terminal_mode.h"
 #include "console/text_screen.h"
 #include "kit/command_line.h"
 #include "kit/diagnostics.h"
@@ -95,7 +96,13 @@ int fillCommand(int argc, char** argv) {
     closeRecordFile(output.file);
 
     int status = end == FillEnd::Finished ? EXIT_OK : EXIT_BAD_DATA;
-    if (!output.toFile && writeOutput(output.kept) != EXIT_OK) status = EXIT_BAD_DATA;
+    if (!output.toFile) {
+        // The kept records are written here, and no more by a signal's ending.
+        console::holdEndingSignals(true);
+        console::setEndingOutput({});
+        if (writeOutput(output.kept) != EXIT_OK) status = EXIT_BAD_DATA;
+        console::holdEndingSignals(false);
+    }
     if (repeat) std::fprintf(stderr, "%s\n", countLine(output).c_str());
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");
     return status;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "console/terminal_mode.h"
 #include "kit/record_check.h"
 #include "kit/text_formats.h"
 
@@ -55,7 +56,11 @@ std::string putRecord(RecordOutput& output, const forms::Form& form,
             return std::string("The record was not written: ") + std::strerror(error) + ".";
         }
     } else {
+        // A signal that ends the program writes the kept records once the terminal is back.
+        console::holdEndingSignals(true);
         output.kept += bytes;
+        console::setEndingOutput(output.kept);
+        console::holdEndingSignals(false);
     }
     ++output.written;
     return {};

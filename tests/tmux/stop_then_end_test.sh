@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The programs stopped from outside (SIGTSTP) and then ended by the shell's kill %1, which
+# sends SIGTERM and then SIGCONT: each ends at once with status 143, leaving the terminal
+# as the stop gave it back, instead of stopping again on a write to a terminal it no longer
+# owns. And scrkit fill drawn on the terminal, ended by SIGTERM after two records: the
+# records are written to the terminal once it is put back.
+# Usage: stop_then_end_test.sh KOVRIX TRELLAMO BUILD_DIR SCRKIT
+set -u
+kovrix=$(realpath "$1")
+trellamo=$(realpath "$2")
+build=$(realpath "$3")
+scrkit=$(realpath "$4")
+. "$(dirname "$0")/lib.sh" stop-then-end
+
+cp "$build/FORM.DMP" "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$work/"
+
+# Runs the program under a shell with job control, stops it from outside, and has the shell
+# end it with kill %1.
+stop_then_end() {
+    local name=$1
+    shift
+    rm -f "$work/pid" "$work/stopped" "$work/status"
+    cat >"$work/$name.sh" <<SCRIPT
+cd "$work"
+set -m
+stty -g >before
+bash -c 'echo \$\$ >pid; exec "\$@"' program $(printf '%q ' "$@")
+echo \$? >stopped
+kill %1
+# wait returns at once while the shell still knows the job as stopped: ask again for a while.
+for _ in \$(seq 50); do
+    wait %1 2>/dev/null
+    result=\$?
+    [ \$result -ne 148 ] && [ \$result -ne 150 ] && break
+    sleep 0.1
+done
+echo \$result >status
+stty -g >after
+exec sleep 600
+SCRIPT
+    start_pane "$name" "$work/$name.sh"
+    wait_until written "$work/pid" || fail "$name did not start"
+    wait_until raw_mode || fail "$name did not take raw mode"
+    kill -s TSTP "$(cat "$work/pid")"
+    wait_until written "$work/stopped" || fail "SIGTSTP did not stop $name"
+    wait_until written "$work/status" || fail "$name did not end after kill %1"
+    [ "$(cat "$work/status")" = 143 ] ||
+        fail "$name: status $(cat "$work/status") after kill %1, not 143 (SIGTERM)"
+    kill -0 "$(cat "$work/pid")" 2>/dev/null && fail "$name is still there"
+    cmp -s "$work/before" "$work/after" || fail "$name changed the terminal's settings"
+    tm kill-session -t "$name"
+}
+
+stop_then_end designer "$kovrix" FORM
+stop_then_end converter "$trellamo"
+stop_then_end fill "$scrkit" fill FORM
+
+# Two records keyed into the form drawn on the terminal, then SIGTERM.
+cat >"$work/records.sh" <<SCRIPT
+cd "$work"
+bash -c 'echo \$\$ >fill_pid; exec "$scrkit" fill --repeat FORM'
+echo \$? >fill_status
+exec sleep 600
+SCRIPT
+start_pane records "$work/records.sh"
+wait_until written "$work/fill_pid" || fail "scrkit fill did not start"
+wait_until raw_mode || fail "scrkit fill did not take raw mode"
+expect_row 6 '║  Name    : ______________________________                                    ║'
+for name in Ann Bob; do
+    tm send-keys -t "$pane" Tab Tab Tab Tab "$name" F10
+    # The form comes back empty for the next record.
+    expect_row 6 '║  Name    : ______________________________                                    ║'
+done
+kill -s TERM "$(cat "$work/fill_pid")"
+shown() { tm capture-pane -p -t "$pane" | grep -q "\"Name\":\"$1\""; }
+wait_until shown Ann || fail "the first record was not written"
+wait_until shown Bob || fail "the second record was not written"
+wait_until written "$work/fill_status" || fail "scrkit fill did not end"
+[ "$(cat "$work/fill_status")" = 143 ] || fail "fill: status $(cat "$work/fill_status")"
+echo "PASS"
