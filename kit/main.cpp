@@ -1,11 +1,14 @@
 // scrkit: see, list, check, export and fill in a designed form outside the designer.
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "console/posix_io.h"
 #include "kit/check_command.h"
 #include "kit/command_line.h"
 #include "kit/export_command.h"
+#include "kit/export_formats.h"
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
 #include "kit/show_command.h"
@@ -15,17 +18,18 @@ namespace {
 using Command = int (*)(int argc, char** argv);
 
 struct Subcommand {
-    std::string_view name;
-    Command run;  // called with argv[0] the subcommand's name
-    std::string_view summary;
+    std::string_view name;  // the one place of the name: its help and usage errors take it
+    Command run;            // called with argv[0] the subcommand's name
+    std::string summary;
 };
 
-// Adding a subcommand is one line here (and the include of its header).
-constexpr Subcommand SUBCOMMANDS[] = {
+// Adding a subcommand is one line here (and the include of its header); its options, help
+// and usage errors are in its own file (see kit/command_line.h).
+const Subcommand SUBCOMMANDS[] = {
     {"show", kit::showCommand, "write the screen to standard output, in colour on a terminal"},
     {"fields", kit::fieldsCommand, "list the fields: a table, --json or --csv"},
     {"check", kit::checkCommand, "check that the .SCR and .DEF are sound"},
-    {"export", kit::exportCommand, "write the form as .png, .html, .txt or .bin"},
+    {"export", kit::exportCommand, "write the form as " + kit::exportFormatList(" or ")},
     {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
 };
 
@@ -41,10 +45,12 @@ std::string programHelp() {
         "their letters. FORM, form.scr and sub/FORM.DEF name the forms FORM and sub/FORM.\n"
         "\n"
         "Commands:\n";
+    std::size_t width = 0;
     for (const Subcommand& subcommand : SUBCOMMANDS) {
-        std::string line = "  " + std::string(subcommand.name);
-        line.resize(10, ' ');
-        text += line + std::string(subcommand.summary) + "\n";
+        width = std::max(width, subcommand.name.size());
+    }
+    for (const Subcommand& subcommand : SUBCOMMANDS) {
+        text += kit::helpLine(subcommand.name, width, subcommand.summary);
     }
     text +=
         "\n"
