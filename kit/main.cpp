@@ -1,5 +1,6 @@
 // scrkit: see, list, check, export and fill in a designed form outside the designer.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -38,7 +39,7 @@ constexpr std::string_view VERSION_LINE = "scrkit " SCRKIT_VERSION "\n";
 std::string programHelp() {
     std::string text =
         "Usage: scrkit COMMAND [OPTIONS] FORM ...\n"
-        "       scrkit --help | --version\n"
+        "       scrkit help [COMMAND] | --help | --version\n"
         "\n"
         "See, read and export a form designed with kovrix: the screen image FORM.SCR and\n"
         "its field definitions FORM.DEF, found beside each other whatever the case of\n"
@@ -54,9 +55,29 @@ std::string programHelp() {
     }
     text +=
         "\n"
-        "'scrkit COMMAND --help' describes a command. Exit status: 0 success, 1 bad data or\n"
-        "a file that cannot be read or written, 2 usage error.\n";
+        "'scrkit help COMMAND' or 'scrkit COMMAND --help' describes a command. Exit status:\n"
+        "0 success, 1 bad data or a file that cannot be read or written, 2 usage error.\n";
     return text;
+}
+
+const Subcommand* findSubcommand(std::string_view name) {
+    for (const Subcommand& subcommand : SUBCOMMANDS) {
+        if (subcommand.name == name) return &subcommand;
+    }
+    return nullptr;
+}
+
+// "scrkit help" is "scrkit --help"; "scrkit help COMMAND" is "scrkit COMMAND --help".
+int help(int argc, char** argv) {
+    if (argc == 2) return kit::writeOutput(programHelp());
+    if (argc > 3) return kit::usageError("", "unexpected operand " + std::string(argv[3]));
+    const Subcommand* subcommand = findSubcommand(argv[2]);
+    if (subcommand == nullptr) {
+        return kit::usageError("", "unknown command " + std::string(argv[2]));
+    }
+    char helpOption[] = "--help";
+    std::array<char*, 3> arguments = {argv[2], helpOption, nullptr};
+    return subcommand->run(2, arguments.data());
 }
 
 }  // namespace
@@ -68,9 +89,9 @@ int main(int argc, char** argv) {
     const std::string_view first = argv[1];
     if (first == "--help" || first == "-h") return kit::writeOutput(programHelp());
     if (first == "--version") return kit::writeOutput(VERSION_LINE);
-    for (const Subcommand& subcommand : SUBCOMMANDS) {
-        if (subcommand.name != first) continue;
-        return subcommand.run(argc - 1, argv + 1);
+    if (first == "help") return help(argc, argv);
+    if (const Subcommand* subcommand = findSubcommand(first)) {
+        return subcommand->run(argc - 1, argv + 1);
     }
     if (first.starts_with("-")) return kit::usageError("", "unknown option " + std::string(first));
     return kit::usageError("", "unknown command " + std::string(first));

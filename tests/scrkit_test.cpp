@@ -553,6 +553,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"show", "--col", "TRICKY"},
                   2,
                   "scrkit: unknown option --col\nscrkit: try 'scrkit show --help'\n"},
+        ErrorCase{"help on an unknown command",
+                  {"help", "draw"},
+                  2,
+                  "scrkit: unknown command draw\n" + TRY},
         ErrorCase{"flag with a value",
                   {"show", "--no-fields=1", "TRICKY"},
                   2,
@@ -589,7 +593,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpellingCase{"colour left out at the end", {"show", "FORM", "--color"}, {"show", "FORM"}},
         SpellingCase{
             "form after --", {"fields", "--csv", "--", "FORM"}, {"fields", "--csv", "FORM"}},
-        SpellingCase{"help of export", {"export", "--help"}, {"export", "-h"}}));
+        SpellingCase{"help of the program", {"help"}, {"--help"}},
+        SpellingCase{"help of a command", {"help", "show"}, {"show", "--help"}},
+        SpellingCase{"help of export", {"help", "export"}, {"export", "-h"}}));
 
 // On a terminal the colour left out is auto, so the screen comes in colour.
 TEST(ScrkitShow, ColourLeftOutIsAutoOnATerminal) {
