@@ -32,6 +32,7 @@ ExportContent binaryFile(const forms::Form& form, bool) {
     return {std::string(form.screen.begin(), form.screen.end()), {}};
 }
 
+// Every format, in the order the help and the messages list them.
 constexpr ExportFormat FORMATS[] = {
     {".png", "the screen as the PC display showed it, 640 x 400 pixels", pngFile},
     {".html", "a web page: the screen with an input over each field", htmlFile},
@@ -46,10 +47,6 @@ std::vector<std::string_view> extensions() {
 }
 
 }  // namespace
-
-std::span<const ExportFormat> exportFormats() {
-    return FORMATS;
-}
 
 const ExportFormat* formatForOutput(std::string_view output) {
     const std::size_t slash = output.find_last_of("/\\");

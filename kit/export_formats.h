@@ -2,7 +2,6 @@
 // names the format. A new format is one row of the table in export_formats.cpp and its writer.
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,9 +22,6 @@ struct ExportFormat {
     // withFields; a format may leave them out (.bin is always the image as stored).
     ExportContent (*write)(const forms::Form& form, bool withFields);
 };
-
-// Every format, in the order the help and the messages list them.
-std::span<const ExportFormat> exportFormats();
 
 // The format that the extension of the output's last part names, in either case; none for
 // another extension or none at all.
