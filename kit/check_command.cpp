@@ -10,34 +10,31 @@ namespace kit {
 
 namespace {
 
-constexpr std::string_view HELP =
-    "Usage: scrkit check FORM\n"
-    "\n"
-    "Checks the form's .SCR and .DEF and prints every problem, one line each, naming the\n"
-    "file and the record: a .DEF that is empty or not a whole number of 90-byte records,\n"
-    "more than 20 records, a field outside the screen (rows 1 to 24, columns 1 to 80) or\n"
-    "of length below 1, a flag other than 0 or -1, two fields of a row that overlap or\n"
-    "touch. A default value longer than its field is a warning. A sound form gives the\n"
-    "line 'FORM: N fields, no problems' and exit status 0; else the status is 1.\n"
-    "\n"
-    "  --help  this text\n";
+constexpr CommandHelp HELP = {
+    .operands = "FORM",
+    .about =
+        "Checks the form's .SCR and .DEF and prints every problem, one line each, naming the\n"
+        "file and the record: a .DEF that is empty or not a whole number of 90-byte records,\n"
+        "more than 20 records, a field outside the screen (rows 1 to 24, columns 1 to 80) or\n"
+        "of length below 1, a flag other than 0 or -1, two fields of a row that overlap or\n"
+        "touch. A default value longer than its field is a warning. A sound form gives the\n"
+        "line 'FORM: N fields, no problems' and exit status 0; else the status is 1.\n",
+};
 
 }  // namespace
 
 int checkCommand(int argc, char** argv) {
-    const Arguments arguments = parseArguments(argc, argv, {});
-    if (arguments.help) return writeOutput(HELP);
-    if (!arguments.error.empty()) return usageError("check", arguments.error);
-    if (const auto status = expectOperands(arguments, 1, "check")) return *status;
+    const CommandLine line = readCommandLine(argc, argv, HELP, {});
+    if (line.finished) return *line.finished;
 
-    const FormRead read = readForm(arguments.operands[0]);
+    const FormRead read = readForm(line.operands[0]);
     if (!read.failure.empty()) {
         reportError(read.failure);
         return EXIT_BAD_DATA;
     }
     std::string out;
-    for (const std::string& line : read.problems) out += line + "\n";
-    for (const std::string& line : read.warnings) out += line + "\n";
+    for (const std::string& problem : read.problems) out += problem + "\n";
+    for (const std::string& warning : read.warnings) out += warning + "\n";
     if (read.problems.empty()) {
         const std::size_t count = read.form.fields.size();
         out += read.form.name + ": " + std::to_string(count) + (count == 1 ? " field" : " fields") +

@@ -1,6 +1,5 @@
 #include "kit/export_command.h"
 
-#include <array>
 #include <string>
 
 #include "console/failure_stop.h"
@@ -15,41 +14,34 @@ namespace kit {
 
 namespace {
 
-constexpr std::string_view SUBCOMMAND = "export";
-
-constexpr std::string_view HELP =
-    "Usage: scrkit export [--no-fields] FORM OUTPUT\n"
-    "Write the form to OUTPUT in the format its extension names:\n"
-    "  .png   the screen as the PC display showed it, 640 x 400 pixels\n"
-    "  .html  a web page: the screen with an input over each field\n"
-    "  .txt   the 25 lines of the screen as UTF-8 text\n"
-    "  .bin   the 4000 bytes of the screen image as stored\n"
-    "An existing OUTPUT is replaced as a whole, or not at all.\n"
-    "\n"
-    "  --no-fields  the bare screen: the .DEF is not read\n"
-    "  --help       show this help\n";
-
-constexpr std::array<OptionSpec, 1> OPTIONS = {{{"--no-fields", false}}};
+// What export does, with a line for each format.
+std::string about() {
+    return "Writes the form to OUTPUT in the format its extension names, in either case:\n" +
+           exportFormatHelp() + "An existing OUTPUT is replaced as a whole, or not at all.\n";
+}
 
 }  // namespace
 
 int exportCommand(int argc, char** argv) {
-    const Arguments arguments = parseArguments(argc, argv, OPTIONS);
-    if (arguments.help) return writeOutput(HELP);
-    if (!arguments.error.empty()) return usageError(SUBCOMMAND, arguments.error);
-    if (const auto status = expectOperands(arguments, 2, SUBCOMMAND)) return *status;
+    bool noFields = false;
+    const Option options[] = {
+        flag("--no-fields", noFields, "the bare screen: the .DEF is not read"),
+    };
+    const std::string aboutText = about();
+    const CommandLine line =
+        readCommandLine(argc, argv, {.operands = "FORM OUTPUT", .about = aboutText}, options);
+    if (line.finished) return *line.finished;
 
-    const std::string& output = arguments.operands[1];
-    const auto format = formatForOutput(output);
-    if (!format) {
-        return usageError(SUBCOMMAND, output + ": unknown format; the formats are " +
-                                          std::string(EXPORT_FORMAT_LIST));
+    const std::string& output = line.operands[1];
+    const ExportFormat* format = formatForOutput(output);
+    if (format == nullptr) {
+        return usageError(line.name,
+                          output + ": unknown format; the formats are " + exportFormatList(", "));
     }
-    const bool withFields = !arguments.options.contains("--no-fields");
-    const auto form = loadSoundForm(arguments.operands[0], withFields);
+    const auto form = loadSoundForm(line.operands[0], !noFields);
     if (!form) return EXIT_BAD_DATA;
 
-    const ExportContent content = exportContent(*form, *format, withFields);
+    const ExportContent content = format->write(*form, !noFields);
     if (!content.error.empty()) {
         reportError(output + ": " + content.error);
         return EXIT_BAD_DATA;

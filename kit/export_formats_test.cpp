@@ -8,8 +8,6 @@
 
 namespace {
 
-using kit::ExportFormat;
-
 // A screen of blanks in 07h with a few cells set.
 forms::Form smallForm() {
     forms::Form form;
@@ -31,34 +29,31 @@ forms::Form smallForm() {
 TEST(ExportFormat, ExtensionOfTheLastPartNamesTheFormat) {
     const struct {
         const char* output;
-        std::optional<ExportFormat> format;
+        std::string_view extension;  // of the format found; empty for none
     } cases[] = {
-        {"form.png", ExportFormat::Png},
-        {"OUT.PNG", ExportFormat::Png},
-        {"a/b.html", ExportFormat::Html},
-        {"x.y.TxT", ExportFormat::Text},
-        {"s\\FORM.bin", ExportFormat::Binary},
-        {"form.htm", std::nullopt},
-        {"form.jpeg", std::nullopt},
-        {"form", std::nullopt},
-        {"dir.png/form", std::nullopt},
-        {"form.png.gz", std::nullopt},
-        {"form.", std::nullopt},
+        {"form.png", ".png"},    {"OUT.PNG", ".png"}, {"a/b.html", ".html"}, {"x.y.TxT", ".txt"},
+        {"s\\FORM.bin", ".bin"}, {"form.htm", ""},    {"form.jpeg", ""},     {"form", ""},
+        {"dir.png/form", ""},    {"form.png.gz", ""}, {"form.", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kit::formatForOutput(c.output), c.format) << c.output;
+        const kit::ExportFormat* format = kit::formatForOutput(c.output);
+        EXPECT_EQ(format != nullptr ? format->extension : "", c.extension) << c.output;
     }
 }
 
 TEST(ExportFormat, BinaryIsTheImageAsStoredWithoutFieldColours) {
     const forms::Form form = smallForm();
-    const kit::ExportContent content = kit::exportContent(form, ExportFormat::Binary, true);
+    const kit::ExportFormat* binary = kit::formatForOutput("x.bin");
+    ASSERT_NE(binary, nullptr);
+    const kit::ExportContent content = binary->write(form, true);
     EXPECT_EQ(content.bytes, std::string(form.screen.begin(), form.screen.end()));
     EXPECT_EQ(content.bytes.size(), 4000u);
 }
 
 TEST(ExportFormat, PngIsMadeOfTheScreen) {
-    const kit::ExportContent content = kit::exportContent(smallForm(), ExportFormat::Png, true);
+    const kit::ExportFormat* png = kit::formatForOutput("x.png");
+    ASSERT_NE(png, nullptr);
+    const kit::ExportContent content = png->write(smallForm(), true);
     EXPECT_EQ(content.error, "");
     ASSERT_GT(content.bytes.size(), 24u);
     EXPECT_EQ(content.bytes.substr(1, 3), "PNG");

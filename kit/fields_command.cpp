@@ -8,31 +8,30 @@ namespace kit {
 
 namespace {
 
-constexpr std::string_view HELP =
-    "Usage: scrkit fields [--json | --csv] FORM\n"
-    "\n"
-    "Lists the form's fields in the order of its .DEF: number, row, column, length,\n"
-    "numeric, necessary, label (the text on the screen that names the field) and default\n"
-    "value, as an aligned table with a header line.\n"
-    "\n"
-    "  --json  one JSON array of objects\n"
-    "  --csv   RFC 4180 CSV with the header n,row,col,length,numeric,necessary,label,default\n"
-    "  --help  this text\n";
-
-constexpr OptionSpec OPTIONS[] = {{"--json", false}, {"--csv", false}};
+constexpr CommandHelp HELP = {
+    .operands = "FORM",
+    .about =
+        "Lists the form's fields in the order of its .DEF: number, row, column, length,\n"
+        "numeric, necessary, label (the text on the screen that names the field) and default\n"
+        "value, as an aligned table with a header line.\n",
+};
 
 }  // namespace
 
 int fieldsCommand(int argc, char** argv) {
-    const Arguments arguments = parseArguments(argc, argv, OPTIONS);
-    if (arguments.help) return writeOutput(HELP);
-    if (!arguments.error.empty()) return usageError("fields", arguments.error);
-    const bool json = arguments.options.count("--json") != 0;
-    const bool csv = arguments.options.count("--csv") != 0;
-    if (json && csv) return usageError("fields", "--json and --csv exclude each other");
-    if (const auto status = expectOperands(arguments, 1, "fields")) return *status;
+    bool json = false;
+    bool csv = false;
+    const Option options[] = {
+        flag("--json", json, "one JSON array of objects"),
+        flag("--csv", csv,
+             "RFC 4180 CSV with the header n,row,col,length,numeric,necessary,label,default "
+             "(not with --json)"),
+    };
+    const CommandLine line = readCommandLine(argc, argv, HELP, options);
+    if (line.finished) return *line.finished;
+    if (json && csv) return usageError(line.name, "--json and --csv exclude each other");
 
-    const auto form = loadSoundForm(arguments.operands[0]);
+    const auto form = loadSoundForm(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
     if (json) return writeOutput(fieldsJson(form->fields));
     if (csv) return writeOutput(fieldsCsv(form->fields));

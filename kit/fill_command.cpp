@@ -22,29 +22,23 @@ namespace kit {
 
 namespace {
 
-constexpr std::string_view HELP =
-    "Usage: scrkit fill [-o FILE] [--csv] [--repeat] FORM\n"
-    "\n"
-    "Runs data entry on the form: the screen as designed, each field filled in with its\n"
-    "default value. Tab, Enter or Down go to the next field, Shift+Tab or Up back; Left,\n"
-    "Right, Home, End, Backspace, Del, Ins and Ctrl-U edit the field. Enter on the last\n"
-    "field or F10 submits the record once every necessary field is filled and every\n"
-    "numeric one holds a number; Esc cancels it.\n"
-    "\n"
-    "Records are written as JSON Lines, one object of label and text a line, to standard\n"
-    "output when the program ends. The form is drawn on the terminal, also when standard\n"
-    "output is a pipe or a file; keys may come from a pipe as well (byte 0 and a scan code\n"
-    "for extended keys).\n"
-    "\n"
-    "  -o FILE   append each record to FILE as soon as it is submitted, flushed to disk\n"
-    "  --csv     write RFC 4180 CSV, with a header line of labels when FILE is new or empty\n"
-    "  --repeat  show the form again after each record; Esc on an unchanged form ends\n"
-    "  --help    this text\n"
-    "\n"
-    "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
-    "keys ended before it was submitted, or a file could not be read or written; 2 usage.\n";
-
-constexpr OptionSpec OPTIONS[] = {{"-o", true}, {"--csv", false}, {"--repeat", false}};
+constexpr CommandHelp HELP = {
+    .operands = "FORM",
+    .about =
+        "Runs data entry on the form: the screen as designed, each field filled in with its\n"
+        "default value. Tab, Enter or Down go to the next field, Shift+Tab or Up back; Left,\n"
+        "Right, Home, End, Backspace, Del, Ins and Ctrl-U edit the field. Enter on the last\n"
+        "field or F10 submits the record once every necessary field is filled and every\n"
+        "numeric one holds a number; Esc cancels it.\n"
+        "\n"
+        "Records are written as JSON Lines, one object of label and text a line, to standard\n"
+        "output when the program ends. The form is drawn on the terminal, also when standard\n"
+        "output is a pipe or a file; keys may come from a pipe as well (byte 0 and a scan code\n"
+        "for extended keys).\n",
+    .notes =
+        "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
+        "keys ended before it was submitted, or a file could not be read or written; 2 usage.\n",
+};
 
 // The terminal the form is drawn on: standard output when it is one, else the controlling
 // terminal when the keys come from it; -1 when there is none to draw on.
@@ -69,19 +63,26 @@ std::string countLine(const RecordOutput& output) {
 }  // namespace
 
 int fillCommand(int argc, char** argv) {
-    const Arguments arguments = parseArguments(argc, argv, OPTIONS);
-    if (arguments.help) return writeOutput(HELP);
-    if (!arguments.error.empty()) return usageError("fill", arguments.error);
-    if (const auto status = expectOperands(arguments, 1, "fill")) return *status;
-    const bool repeat = arguments.options.count("--repeat") != 0;
+    std::optional<std::string> recordPath;
+    bool csv = false;
+    bool repeat = false;
+    const Option options[] = {
+        withValue("-o", "FILE", recordPath,
+                  "append each record to FILE when it is submitted, flushed to disk"),
+        flag("--csv", csv, "CSV (RFC 4180), a header line of labels when FILE is new or empty"),
+        flag("--repeat", repeat,
+             "the form again after each record, until Esc on an unchanged form"),
+    };
+    const CommandLine line = readCommandLine(argc, argv, HELP, options);
+    if (line.finished) return *line.finished;
 
     RecordOutput output;
-    output.csv = arguments.options.count("--csv") != 0;
-    const auto form = loadSoundForm(arguments.operands[0]);
+    output.csv = csv;
+    const auto form = loadSoundForm(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
-    if (const auto path = arguments.options.find("-o"); path != arguments.options.end()) {
+    if (recordPath) {
         output.toFile = true;
-        output.path = path->second;
+        output.path = *recordPath;
         if (const int error = openRecordFile(output.path, output.file); error != 0) {
             reportError(output.path + ": " + std::strerror(error));
             return EXIT_BAD_DATA;

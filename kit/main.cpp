@@ -1,11 +1,15 @@
 // scrkit: see, list, check, export and fill in a designed form outside the designer.
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "console/posix_io.h"
 #include "kit/check_command.h"
 #include "kit/command_line.h"
 #include "kit/export_command.h"
+#include "kit/export_formats.h"
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
 #include "kit/show_command.h"
@@ -16,17 +20,18 @@ namespace {
 using Command = int (*)(int argc, char** argv);
 
 struct Subcommand {
-    std::string_view name;
-    Command run;  // called with argv[0] the subcommand's name
-    std::string_view summary;
+    std::string_view name;  // the one place of the name: its help and usage errors take it
+    Command run;            // called with argv[0] the subcommand's name
+    std::string summary;
 };
 
-// Adding a subcommand is one line here (and the include of its header).
-constexpr Subcommand SUBCOMMANDS[] = {
+// Adding a subcommand is one line here (and the include of its header); its options, help
+// and usage errors are in its own file (see kit/command_line.h).
+const Subcommand SUBCOMMANDS[] = {
     {"show", kit::showCommand, "write the screen to standard output, in colour on a terminal"},
     {"fields", kit::fieldsCommand, "list the fields: a table, --json or --csv"},
     {"check", kit::checkCommand, "check that the .SCR and .DEF are sound"},
-    {"export", kit::exportCommand, "write the form as .png, .html, .txt or .bin"},
+    {"export", kit::exportCommand, "write the form as " + kit::exportFormatList(" or ")},
     {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
 };
 
@@ -35,23 +40,45 @@ constexpr std::string_view VERSION_LINE = "scrkit " TOOLKIT_VERSION "\n";
 std::string programHelp() {
     std::string text =
         "Usage: scrkit COMMAND [OPTIONS] FORM ...\n"
-        "       scrkit --help | --version\n"
+        "       scrkit help [COMMAND] | --help | --version\n"
         "\n"
         "See, read and export a form designed with kovrix: the screen image FORM.SCR and\n"
         "its field definitions FORM.DEF, found beside each other whatever the case of\n"
         "their letters. FORM, form.scr and sub/FORM.DEF name the forms FORM and sub/FORM.\n"
         "\n"
         "Commands:\n";
+    std::size_t width = 0;
     for (const Subcommand& subcommand : SUBCOMMANDS) {
-        std::string line = "  " + std::string(subcommand.name);
-        line.resize(10, ' ');
-        text += line + std::string(subcommand.summary) + "\n";
+        width = std::max(width, subcommand.name.size());
+    }
+    for (const Subcommand& subcommand : SUBCOMMANDS) {
+        text += kit::helpLine(subcommand.name, width, subcommand.summary);
     }
     text +=
         "\n"
-        "'scrkit COMMAND --help' describes a command. Exit status: 0 success, 1 bad data or\n"
-        "a file that cannot be read or written, 2 usage error.\n";
+        "'scrkit help COMMAND' or 'scrkit COMMAND --help' describes a command. Exit status:\n"
+        "0 success, 1 bad data or a file that cannot be read or written, 2 usage error.\n";
     return text;
+}
+
+const Subcommand* findSubcommand(std::string_view name) {
+    for (const Subcommand& subcommand : SUBCOMMANDS) {
+        if (subcommand.name == name) return &subcommand;
+    }
+    return nullptr;
+}
+
+// "scrkit help" is "scrkit --help"; "scrkit help COMMAND" is "scrkit COMMAND --help".
+int help(int argc, char** argv) {
+    if (argc == 2) return kit::writeOutput(programHelp());
+    if (argc > 3) return kit::usageError("", "unexpected operand " + std::string(argv[3]));
+    const Subcommand* subcommand = findSubcommand(argv[2]);
+    if (subcommand == nullptr) {
+        return kit::usageError("", "unknown command " + std::string(argv[2]));
+    }
+    char helpOption[] = "--help";
+    std::array<char*, 3> arguments = {argv[2], helpOption, nullptr};
+    return subcommand->run(2, arguments.data());
 }
 
 }  // namespace
@@ -63,9 +90,9 @@ int main(int argc, char** argv) {
     const std::string_view first = argv[1];
     if (first == "--help" || first == "-h") return kit::writeOutput(programHelp());
     if (first == "--version") return kit::writeOutput(VERSION_LINE);
-    for (const Subcommand& subcommand : SUBCOMMANDS) {
-        if (subcommand.name != first) continue;
-        return subcommand.run(argc - 1, argv + 1);
+    if (first == "help") return help(argc, argv);
+    if (const Subcommand* subcommand = findSubcommand(first)) {
+        return subcommand->run(argc - 1, argv + 1);
     }
     if (first.starts_with("-")) return kit::usageError("", "unknown option " + std::string(first));
     return kit::usageError("", "unknown command " + std::string(first));

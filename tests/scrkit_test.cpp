@@ -12,6 +12,7 @@
 #include "tests/support/definition_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/terminal_session.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -474,14 +475,84 @@ INSTANTIATE_TEST_SUITE_P(
                   "scrkit: --color takes auto, always or never, not 'blue'\n"
                   "scrkit: try 'scrkit show --help'\n"},
         ErrorCase{"colour without value",
-                  {"show", "TRICKY", "--color"},
+                  {"show", "TRICKY", "--color", "always"},
                   2,
-                  "scrkit: option --color needs a value\nscrkit: try 'scrkit show --help'\n"},
+                  "scrkit: unexpected operand always\nscrkit: try 'scrkit show --help'\n"},
+        ErrorCase{"misspelt option with a value",
+                  {"show", "--colour=always", "TRICKY"},
+                  2,
+                  "scrkit: unknown option --colour\nscrkit: try 'scrkit show --help'\n"},
+        ErrorCase{"part of an option name",
+                  {"show", "--col", "TRICKY"},
+                  2,
+                  "scrkit: unknown option --col\nscrkit: try 'scrkit show --help'\n"},
+        ErrorCase{"help on an unknown command",
+                  {"help", "draw"},
+                  2,
+                  "scrkit: unknown command draw\n" + TRY},
         ErrorCase{"flag with a value",
                   {"show", "--no-fields=1", "TRICKY"},
                   2,
                   "scrkit: option --no-fields takes no value\n"
                   "scrkit: try 'scrkit show --help'\n"}));
+
+struct SpellingCase {
+    const char* title;
+    std::vector<std::string> arguments;
+    std::vector<std::string> sameAs;  // arguments that give the same status, output and errors
+};
+
+class ScrkitSpellings : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(ScrkitSpellings, Agree) {
+    const RunResult expected = onExample(GetParam().sameAs);
+    EXPECT_EQ(expected.exitStatus, 0) << expected.err;
+    const RunResult result = onExample(GetParam().arguments);
+    EXPECT_EQ(result.exitStatus, expected.exitStatus);
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrkitSpellings,
+    ::testing::Values(
+        // Without a value --color is --color=auto: no colours through a pipe.
+        SpellingCase{"colour left out", {"show", "--color", "FORM"}, {"show", "FORM"}},
+        SpellingCase{"colour left out at the end", {"show", "FORM", "--color"}, {"show", "FORM"}},
+        SpellingCase{
+            "form after --", {"fields", "--csv", "--", "FORM"}, {"fields", "--csv", "FORM"}},
+        SpellingCase{"help of the program", {"help"}, {"--help"}},
+        SpellingCase{"help of a command", {"help", "show"}, {"show", "--help"}},
+        SpellingCase{"help of export", {"help", "export"}, {"export", "-h"}}));
+
+// On a terminal the colour left out is auto, so the screen comes in colour.
+TEST(ScrkitShow, ColourLeftOutIsAutoOnATerminal) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    testsupport::TerminalSession session;
+    testsupport::startSession(session,
+                              {SCRKIT_PATH, {"show", "--color", "FORM"}, EXAMPLE_FORM_DIR});
+    EXPECT_EQ(testsupport::waitForExit(session), 0);
+    EXPECT_NE(session.output.find("\x1b[0;"), std::string::npos) << session.output;
+}
+
+// The file of -o may be joined to it; the record goes there and nothing to standard output.
+TEST(ScrkitFill, OutputFileJoinedToItsOption) {
+    for (const std::vector<std::string>& option :
+         {std::vector<std::string>{"-ocustomers.jsonl"}, {"-o", "customers.jsonl"}}) {
+        ScratchDirectory scratch;
+        std::vector<std::string> arguments = {"fill"};
+        arguments.insert(arguments.end(), option.begin(), option.end());
+        arguments.push_back(std::string(EXAMPLE_FORM_DIR) + "/FORM");
+        testsupport::RunRequest request{SCRKIT_PATH, arguments, std::string("\t\t\t\tAnn\0D", 10),
+                                        scratch.path};
+        const RunResult result = testsupport::runProgram(request);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        const auto records = testsupport::readFileBytes(scratch.path / "customers.jsonl");
+        ASSERT_TRUE(records.has_value()) << option[0];
+        EXPECT_NE(records->find("\"Name\":\"Ann\""), std::string::npos) << *records;
+    }
+}
 
 TEST(ScrkitProgram, VersionAndHelp) {
     const RunResult version = onExample({"--version"});
