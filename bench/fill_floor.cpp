@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "console/posix_io.h"
+#include "kit/text_formats.h"
+
 namespace {
 
 constexpr unsigned char TAB = 0x09;
@@ -27,24 +30,6 @@ struct Field {
     std::string defaultValue;
 };
 
-void appendJsonString(std::string& out, const std::string& text) {
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 std::string withoutTrailingBlanks(std::string text) {
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
@@ -54,23 +39,12 @@ std::string recordLine(const std::vector<Field>& fields, const std::vector<std::
     std::string line = "{";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) line += ',';
-        appendJsonString(line, fields[i].label);
+        line += kit::jsonString(fields[i].label);
         line += ':';
-        appendJsonString(line, withoutTrailingBlanks(values[i]));
+        line += kit::jsonString(withoutTrailingBlanks(values[i]));
     }
     line += "}\n";
     return line;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // One record appended as fill appends it: locked, its space reserved, written, flushed.
@@ -82,7 +56,7 @@ bool appendRecord(int fd, const std::string& line) {
         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, info.st_size, static_cast<off_t>(line.size())) != 0) {
         ok = errno == EOPNOTSUPP;
     }
-    ok = ok && writeAll(fd, line) && ::fsync(fd) == 0;
+    ok = ok && console::writeAll(fd, line) == 0 && ::fsync(fd) == 0;
     ::flock(fd, LOCK_UN);
     return ok;
 }
