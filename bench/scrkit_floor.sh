@@ -35,7 +35,8 @@ trap 'rm -rf "$disk" ${shm:+"$shm"}' EXIT
 for dir in "$disk" $shm; do cp "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$dir/"; done
 cd "$disk"
 
-# The fields' labels and defaults, for the floor to write the same records.
+# The fields' labels and defaults, for the floor to write the same records (read as CSV without
+# quoting, which the example needs; the records are compared before any timing).
 floor_fields=()
 while IFS=, read -r _ _ _ _ _ _ label default; do
     floor_fields+=("$label" "$default")
