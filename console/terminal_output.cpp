@@ -87,24 +87,19 @@ void appendCode(std::string& out, const char* code) {
     out += code;
 }
 
-// One SGR sequence that changes only what differs from the pen in use.
-void setPen(std::string& out, TerminalView& view, int attribute) {
-    if (view.pen == attribute) return;
-    if (view.pen < 0) {
-        out += fullPen(attribute, view.depth);
-        view.pen = attribute;
-        return;
-    }
-    std::string sgr = "\x1b[";
-    if (blinks(attribute) != blinks(view.pen)) appendCode(sgr, blinks(attribute) ? "5" : "25");
-    if (foregroundOf(attribute) != foregroundOf(view.pen)) {
-        appendColour(sgr, view.depth, foregroundOf(attribute), false);
-    }
-    if (backgroundOf(attribute) != backgroundOf(view.pen)) {
-        appendColour(sgr, view.depth, backgroundOf(attribute), true);
-    }
+// The SGR sequence begun with sgr ended by the whole pen of attribute: blink when bit 7 is set,
+// the foreground, the background (0 to 7).
+std::string wholePen(std::string sgr, int attribute, ColourDepth depth) {
+    if (blinks(attribute)) appendCode(sgr, "5");
+    appendColour(sgr, depth, foregroundOf(attribute), false);
+    appendColour(sgr, depth, backgroundOf(attribute), true);
     sgr += 'm';
-    out += sgr;
+    return sgr;
+}
+
+// Sets the pen in use to that of attribute, naming only what changes.
+void setPen(std::string& out, TerminalView& view, int attribute) {
+    out += penChange(view.pen, attribute, view.depth);
     view.pen = attribute;
 }
 
@@ -491,10 +486,17 @@ std::string renderSmallTerminalNotice(TerminalView& view, ConsoleState& state,
 }
 
 std::string fullPen(int attribute, ColourDepth depth) {
-    std::string sgr = "\x1b[0";
-    if (blinks(attribute)) appendCode(sgr, "5");
-    appendColour(sgr, depth, foregroundOf(attribute), false);
-    appendColour(sgr, depth, backgroundOf(attribute), true);
+    return wholePen("\x1b[0", attribute, depth);
+}
+
+std::string penChange(int from, int to, ColourDepth depth) {
+    if (from == to) return "";
+    if (from == RESET_PEN) return wholePen("\x1b[", to, depth);
+    if (from < 0) return fullPen(to, depth);
+    std::string sgr = "\x1b[";
+    if (blinks(to) != blinks(from)) appendCode(sgr, blinks(to) ? "5" : "25");
+    if (foregroundOf(to) != foregroundOf(from)) appendColour(sgr, depth, foregroundOf(to), false);
+    if (backgroundOf(to) != backgroundOf(from)) appendColour(sgr, depth, backgroundOf(to), true);
     sgr += 'm';
     return sgr;
 }

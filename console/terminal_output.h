@@ -23,6 +23,15 @@ ColourDepth colourDepthFor(const char* colorTerm);
 // blink when bit 7 is set, the foreground, the background (0 to 7).
 std::string fullPen(int attribute, ColourDepth depth);
 
+// Pens that are no attribute: not known, and the terminal's own colours just after SGR 0.
+inline constexpr int UNKNOWN_PEN = -1;
+inline constexpr int RESET_PEN = -2;
+
+// The one SGR sequence that takes the pen from attribute from to attribute to, naming only what
+// differs (blink as 5 or 25, the foreground, the background); empty when nothing does. From
+// RESET_PEN it names the whole pen without a reset; from UNKNOWN_PEN it is fullPen.
+std::string penChange(int from, int to, ColourDepth depth);
+
 inline constexpr std::int32_t UNKNOWN_CELL = -1;
 
 // What the terminal shows in the top-left 80 x 25 cells (or the part of them that fits).

@@ -75,6 +75,35 @@ TEST(TerminalOutputTest, ColourDepthFollowsColorterm) {
     EXPECT_EQ(colourDepthFor("256color"), ColourDepth::Ansi16);
 }
 
+// A change of pen names only what differs; from the colours just reset, the whole pen without
+// a reset; from a pen not known, the whole pen after a reset.
+TEST(TerminalOutputTest, PenChangeNamesOnlyWhatDiffers) {
+    struct Case {
+        int from;
+        int to;
+        ColourDepth depth;
+        const char* expected;
+    };
+    constexpr ColourDepth ANSI = ColourDepth::Ansi16;
+    const Case cases[] = {
+        {0x1E, 0x1E, ANSI, ""},
+        {0x1E, 0x1F, ANSI, "\x1b[97m"},
+        {0x1E, 0x4E, ANSI, "\x1b[41m"},
+        {0x1E, 0x07, ANSI, "\x1b[37;40m"},
+        {0x07, 0x87, ANSI, "\x1b[5m"},
+        {0x8C, 0x0C, ANSI, "\x1b[25m"},
+        {0x8C, 0x1E, ANSI, "\x1b[25;93;44m"},
+        {UNKNOWN_PEN, 0x8C, ANSI, "\x1b[0;5;91;40m"},
+        {RESET_PEN, 0x1E, ANSI, "\x1b[93;44m"},
+        {RESET_PEN, 0x8C, ANSI, "\x1b[5;91;40m"},
+        {0x1E, 0x1F, ColourDepth::TrueColour, "\x1b[38;2;255;255;255m"},
+        {RESET_PEN, 0x1E, ColourDepth::TrueColour, "\x1b[38;2;255;255;85;48;2;0;0;170m"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(penChange(c.from, c.to, c.depth), c.expected) << c.from << " to " << c.to;
+    }
+}
+
 TEST(TerminalOutputTest, UnchangedScreenWritesNothing) {
     resetConsole();
     fillWithAllCodes(0);

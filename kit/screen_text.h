@@ -12,8 +12,9 @@ namespace kit {
 // The 25 rows as plain UTF-8 lines, each ended by "\n", blanks at a row's end left out.
 std::string plainScreenText(const forms::Screen& screen);
 
-// The 25 rows in their colours: an SGR sequence wherever the attribute changes (blink as
-// SGR 5), colours reset at the end of every line; no cursor movement.
+// The 25 rows in their colours: where the attribute changes, an SGR sequence naming only what
+// changed (blink as SGR 5 and 25); a reset at the end of each line that set colours; blanks in
+// light grey on black at a line's end left out. SGR only: no cursor movement, no erasing.
 std::string colouredScreenText(const forms::Screen& screen, console::ColourDepth depth);
 
 }  // namespace kit

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "tests/support/screen_bytes.h"
 #include "tests/support/terminal_session.h"
 #include "tests/support/test_names.h"
+#include "tests/support/sgr_cells.h"
 
 namespace {
 
@@ -310,22 +314,22 @@ TEST(ScrkitShow, ColouredLinesWithFieldColours) {
     writeFileBytes(scratch.path / "S.DEF", definitionBytes({{1, 5, 2, 0, 0, ""}}));
     const RunResult result = scrkit({"show", "--color=always", "S"}, scratch.path);
     EXPECT_EQ(result.exitStatus, 0);
-    // Yellow on blue; the field in blue on magenta (one below yellow, taken as 0 to 7).
-    const std::string row1 =
-        "\x1b[0;93;44mAb: \x1b[0;34;45m__\x1b[0;37;40m" + std::string(74, ' ') + "\x1b[0m\n";
+    // Yellow on blue; the field in blue on magenta (one below yellow, taken as 0 to 7); the
+    // light grey blanks on black after them left out.
+    const std::string row1 = "\x1b[0;93;44mAb: \x1b[34;45m__\x1b[0m\n";
     // Blinking light red on black: SGR 5; the ☺ glyph, never the control byte.
-    const std::string row2 =
-        "\x1b[0;5;91;40m\xe2\x98\xba\x1b[0;37;40m" + std::string(79, ' ') + "\x1b[0m\n";
-    EXPECT_EQ(result.out.substr(0, row1.size() + row2.size()), row1 + row2);
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 25);
-    EXPECT_EQ(result.out.find("\x1b[H"), std::string::npos);
+    const std::string row2 = "\x1b[5;91;40m\xe2\x98\xba\x1b[0m\n";
+    EXPECT_EQ(result.out, row1 + row2 + std::string(23, '\n'));
 
     const RunResult bare = scrkit({"show", "--color=always", "--no-fields", "S"}, scratch.path);
-    EXPECT_EQ(bare.out.rfind("\x1b[0;93;44mAb: __\x1b[0;37;40m", 0), 0u);
+    EXPECT_EQ(bare.out.rfind("\x1b[0;93;44mAb: __\x1b[0m\n", 0), 0u);
 
     const RunResult exact =
         scrkit({"show", "--color=always", "S"}, scratch.path, {"COLORTERM=truecolor"});
-    EXPECT_EQ(exact.out.rfind("\x1b[0;38;2;255;255;85;48;2;0;0;170mAb", 0), 0u);
+    EXPECT_EQ(exact.out.rfind("\x1b[0;38;2;255;255;85;48;2;0;0;170mAb: "
+                              "\x1b[38;2;0;0;170;48;2;170;0;170m__\x1b[0m\n",
+                              0),
+              0u);
 }
 
 TEST(ScrkitShow, NoColorUnlessAskedForAlways) {
@@ -347,9 +351,7 @@ TEST(ScrkitShow, ShortImageIsPaddedAndLongOneCut) {
                    std::string("\xFD\x00\xB8\x00\x00\x03\x00Z\x4EQ", 10));
     const RunResult result = scrkit({"show", "--color=always", "SHORT"}, scratch.path);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(
-        result.out.rfind("\x1b[0;93;41mZ\x1b[0;37;40mQ" + std::string(78, ' ') + "\x1b[0m\n", 0),
-        0u);
+    EXPECT_EQ(result.out, "\x1b[0;93;41mZ\x1b[37;40mQ\x1b[0m\n" + std::string(24, '\n'));
     // Of a longer image the first 4000 bytes are the screen.
     std::string longImage = std::string("\xFD\x00\xB8\x00\x00\x40\x1F", 7) +
                             testsupport::filledScreen('a', 0x07) +
@@ -362,6 +364,44 @@ TEST(ScrkitShow, ShortImageIsPaddedAndLongOneCut) {
         for (int row = 0; row < 25; ++row) lines += std::string(80, 'a') + "\n";
         return lines;
     }());
+}
+
+// The coloured lines of the example read back as a terminal shows them give its image: each
+// cell's glyph and colours, and past a line's end blanks in light grey on black. Nothing but
+// SGR sequences, and no line ends in colour.
+TEST(ScrkitShow, ColouredExampleReadsBackToItsImage) {
+    const RunResult coloured = onExample({"show", "--color=always", "--no-fields", "FORM"});
+    const RunResult plain = onExample({"show", "--color=never", "--no-fields", "FORM"});
+    ASSERT_EQ(coloured.exitStatus, 0);
+    const testsupport::SgrText text = testsupport::readSgrText(coloured.out);
+    ASSERT_EQ(text.error, "");
+    EXPECT_EQ(text.colouredLineEnds, 0);
+    ASSERT_EQ(text.lines.size(), 25u);
+    const std::optional<std::string> file =
+        testsupport::readFileBytes(EXAMPLE_FORM_DIR "/FORM.SCR");
+    ASSERT_TRUE(file.has_value());
+    const std::string image = file->substr(7);
+    std::istringstream plainLines(plain.out);
+    for (int row = 1; row <= 25; ++row) {
+        const std::vector<testsupport::SgrCell>& cells =
+            text.lines[static_cast<std::size_t>(row - 1)];
+        std::string glyphs;
+        for (int col = 1; col <= 80; ++col) {
+            const std::size_t at = static_cast<std::size_t>(160 * (row - 1) + 2 * (col - 1));
+            const int attribute = static_cast<std::uint8_t>(image[at + 1]);
+            if (col <= static_cast<int>(cells.size())) {
+                const testsupport::SgrCell& cell = cells[static_cast<std::size_t>(col - 1)];
+                EXPECT_EQ(testsupport::attributeOf(cell), attribute) << row << "," << col;
+                glyphs += cell.glyph;
+            } else {
+                EXPECT_TRUE(image[at] == ' ' || image[at] == '\0') << row << "," << col;
+                EXPECT_EQ(attribute, 0x07) << row << "," << col;
+            }
+        }
+        std::string line;
+        std::getline(plainLines, line);
+        EXPECT_EQ(glyphs.substr(0, glyphs.find_last_not_of(' ') + 1), line) << "row " << row;
+    }
 }
 
 struct NameCase {
