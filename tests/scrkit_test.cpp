@@ -15,9 +15,9 @@
 #include "tests/support/definition_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/sgr_cells.h"
 #include "tests/support/terminal_session.h"
 #include "tests/support/test_names.h"
-#include "tests/support/sgr_cells.h"
 
 namespace {
 
