@@ -14,36 +14,27 @@ scrkit=$(realpath "$4")
 
 cp "$build/FORM.DMP" "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$work/"
 
-# Runs the program under a shell with job control, stops it from outside, and has the shell
-# end it with kill %1.
+# Runs the program from an interactive shell, stops it from outside, and has the shell end
+# it with kill %1 (the shell then owns the terminal again, so the program is in the
+# background when it is continued).
+shows() { tm capture-pane -p -t "$pane" | grep -q -- "$1"; }
 stop_then_end() {
-    local name=$1
-    shift
-    rm -f "$work/pid" "$work/stopped" "$work/status"
-    cat >"$work/$name.sh" <<SCRIPT
-cd "$work"
-set -m
-stty -g >before
-bash -c 'echo \$\$ >pid; exec "\$@"' program $(printf '%q ' "$@")
-echo \$? >stopped
-kill %1
-# wait returns at once while the shell still knows the job as stopped: ask again for a while.
-for _ in \$(seq 50); do
-    wait %1 2>/dev/null
-    result=\$?
-    [ \$result -ne 148 ] && [ \$result -ne 150 ] && break
-    sleep 0.1
-done
-echo \$result >status
-stty -g >after
-exec sleep 600
-SCRIPT
+    local name=$1 ready=$2
+    shift 2
+    rm -f "$work/pid" "$work/status" "$work/after"
+    printf 'cd %q\nexec bash --norc --noprofile -i\n' "$work" >"$work/$name.sh"
     start_pane "$name" "$work/$name.sh"
-    wait_until written "$work/pid" || fail "$name did not start"
-    wait_until raw_mode || fail "$name did not take raw mode"
+    tm send-keys -t "$pane" "stty -g >before; bash -c 'echo \$\$ >pid; exec \"\$@\"' program $(printf '%q ' "$@")" Enter
+    wait_until shows "$ready" || fail "$name did not start"
     kill -s TSTP "$(cat "$work/pid")"
-    wait_until written "$work/stopped" || fail "SIGTSTP did not stop $name"
-    wait_until written "$work/status" || fail "$name did not end after kill %1"
+    wait_until shows Stopped || fail "SIGTSTP did not stop $name"
+    # wait returns at once while the shell still knows the job as stopped: ask again a while.
+    local finish='kill %1; for i in $(seq 30); do wait %1; s=$?;'
+    finish+=' [ $s -ne 148 ] && [ $s -ne 150 ] && break; sleep 0.1; done;'
+    finish+=' echo $s >status; stty -g >after'
+    tm send-keys -t "$pane" -l "$finish"
+    tm send-keys -t "$pane" Enter
+    wait_until written "$work/after" || fail "$name did not end after kill %1"
     [ "$(cat "$work/status")" = 143 ] ||
         fail "$name: status $(cat "$work/status") after kill %1, not 143 (SIGTERM)"
     kill -0 "$(cat "$work/pid")" 2>/dev/null && fail "$name is still there"
@@ -51,9 +42,9 @@ SCRIPT
     tm kill-session -t "$name"
 }
 
-stop_then_end designer "$kovrix" FORM
-stop_then_end converter "$trellamo"
-stop_then_end fill "$scrkit" fill FORM
+stop_then_end designer 'CUSTOMER RECORD' "$kovrix" FORM
+stop_then_end converter 'Please enter filename' "$trellamo"
+stop_then_end fill 'Customer number' "$scrkit" fill FORM
 
 # Two records keyed into the form drawn on the terminal, then SIGTERM.
 cat >"$work/records.sh" <<SCRIPT
