@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -218,6 +219,38 @@ TEST(ScrkitExport, RefusalsLeaveTheOutputAsItWas) {
     // --no-fields does not read the unsound .DEF.
     EXPECT_EQ(runScrkit(scratch.path, {"export", "--no-fields", "bad", "old.txt"}).exitStatus, 0);
     EXPECT_EQ(readFileBytes(scratch.path / "old.txt"), std::string(25, '\n'));
+}
+
+// A signal that ends export while it writes (strace holds its fsync) removes the temporary
+// file and ends with 128 + the signal, the old output kept.
+TEST(ScrkitExport, EndingSignalRemovesTheTemporaryFile) {
+    if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+    ScratchDirectory scratch;
+    writeForm(scratch.path, "OK", {testsupport::filledScreen(' ', 0x07), {}});
+    writeFileBytes(scratch.path / "old.txt", "old");
+    const std::string script =
+        "/usr/bin/strace -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 -e trace=fsync"
+        " -e inject=fsync:delay_enter=3000000 " SCRKIT_PATH
+        " export OK old.txt &\n"
+        "tracer=$!\n"
+        "for i in $(seq 100); do\n"
+        "  child=$(pgrep -P $tracer); [ -n \"$child\" ] && ls -a | grep -q '^\\.old' && break\n"
+        "  sleep 0.05\n"
+        "done\n"
+        "ls -a | grep -q '^\\.old' || echo 'no temporary file seen'\n"
+        "kill -TERM $child\n"
+        "wait $tracer\n"
+        "echo status $?\n";
+    const RunResult run = testsupport::runProgram(
+        {"/bin/bash", {"-c", script}, {}, scratch.path, std::chrono::seconds(20)});
+    EXPECT_EQ(run.out, "status 143\n") << run.err;
+    EXPECT_EQ(readFileBytes(scratch.path / "old.txt"), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch.path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"OK.SCR", "old.txt"}));
 }
 
 TEST(ScrkitExport, HelpNamesEveryFormat) {
