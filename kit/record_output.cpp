@@ -13,6 +13,10 @@ namespace {
 constexpr std::string_view CSV_LINE_END = "\r\n";
 
 std::string csvLine(const std::vector<std::string>& cp437Fields) {
+    // A line with nothing on it is no record to a CSV reader: one empty value is quoted.
+    if (cp437Fields.size() == 1 && cp437Fields[0].empty()) {
+        return "\"\"" + std::string(CSV_LINE_END);
+    }
     std::string line;
     for (std::size_t i = 0; i < cp437Fields.size(); ++i) {
         if (i > 0) line += ',';

@@ -233,6 +233,18 @@ TEST_F(FillTest, RefusesAReadOnlyOutputFile) {
     EXPECT_EQ(file("old.jsonl"), ANN);
 }
 
+// A form of one field: a record of it with the field left empty is still one CSV record.
+TEST_F(FillTest, WritesAnEmptyOneFieldRecordAsOneCsvRecord) {
+    std::string screen = testsupport::filledScreen(' ', 0x17);
+    testsupport::putText(screen, 2, 3, "Name   : ________", 0x1F);
+    writeFileBytes(scratch.path / "ONE.SCR", testsupport::imageFile(screen));
+    writeFileBytes(scratch.path / "ONE.DEF", testsupport::definitionBytes({{2, 12, 8, 0, 0, ""}}));
+    const RunResult result = testsupport::runProgram(
+        {SCRKIT_PATH, {"fill", "--csv", "--repeat", "ONE"}, F10 + F10 + ESC, scratch.path});
+    EXPECT_EQ(result.out, "Name\r\n\"\"\r\n\"\"\r\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
 // /dev/full takes no byte: the box tells why, and the record stays on the form (still
 // changed, so Esc asks and the end of the keys is an error).
 TEST_F(FillTest, KeepsTheRecordOnTheFormWhenTheAppendFails) {
