@@ -3,16 +3,20 @@
 # fills up under them, one of them killed with SIGKILL at a random moment in every other
 # run: counts the runs that leave the file broken. Broken: a line that is not a whole
 # record of the example form, a NUL byte, a file that does not end in a line end, the CSV
-# header other than once on the first line, or fewer records of a writer that ended by
-# itself than the count it reported. Needs root (mount). Not part of the tests.
-# Usage: bench/scrkit_fill_stress.sh [BUILD_DIR] [RUNS]   (defaults: build, 40)
+# header other than once on the first line, or a number of records of a writer that ended by
+# itself other than the count it reported. A larger disk (64m) that never fills leaves only
+# the SIGKILLs. Needs root (mount). Not part of the tests.
+# Usage: bench/scrkit_fill_stress.sh [BUILD_DIR] [RUNS] [DISK_SIZE]   (defaults: build, 40, 64k)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build}")
 runs=${2:-40}
+disk_size=${3:-64k}
 records=400
 
-cmake --build "$build" -j4 --target scrkit example_form >/dev/null
+# The example form needs the example dump built before it.
+cmake --build "$build" -j4 --target scrkit example_dump >/dev/null
+cmake --build "$build" -j4 --target example_form >/dev/null
 scrkit="$build/kit/scrkit"
 
 work=$(mktemp -d)
@@ -74,7 +78,7 @@ exec 3>&2 2>/dev/null
 for run in $(seq "$runs"); do
     csv=$(((run / 2) % 2))
     kill_one=$((run % 2))
-    mount -t tmpfs -o size=64k tmpfs "$disk"
+    mount -t tmpfs -o "size=$disk_size" tmpfs "$disk"
     out="$disk/out.$([ "$csv" = 1 ] && echo csv || echo jsonl)"
     rm -f "$work"/killed? "$work"/err?
     options=(fill --repeat -o "$out")

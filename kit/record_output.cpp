@@ -50,15 +50,15 @@ std::string putRecord(RecordOutput& output, const forms::Form& form,
     std::vector<std::string> values;
     values.reserve(texts.size());
     for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
-    const bool headerDue = output.csv && (output.toFile ? output.file.empty : output.written == 0);
-    const std::string bytes =
-        (headerDue ? csvHeaderLine(form) : std::string()) + recordLine(form, values, output.csv);
+    const std::string header = output.csv ? csvHeaderLine(form) : std::string();
+    const std::string line = recordLine(form, values, output.csv);
     if (output.toFile) {
-        if (const int error = appendRecord(output.file, bytes); error != 0) {
+        // The file tells, under its lock, whether the header is due.
+        if (const int error = appendRecord(output.file, line, header); error != 0) {
             return std::string("The record was not written: ") + std::strerror(error) + ".";
         }
     } else {
-        output.kept += bytes;
+        output.kept += (output.written == 0 ? header : std::string()) + line;
     }
     ++output.written;
     return {};
