@@ -138,7 +138,7 @@ const HeaderCase HEADER_CASES[] = {
 
 // Two writers open the same file while it is empty: only the first to append under the
 // lock finds it empty and writes the header.
-TEST(RecordFileTest, OnlyTheWriterFindingTheFileEmptyWritesTheHeader) {
+TEST(RecordFileTest, HeaderOnlyFromTheWriterFindingItEmpty) {
     for (const HeaderCase& c : HEADER_CASES) {
         SCOPED_TRACE(c.title);
         ScratchDirectory scratch;
