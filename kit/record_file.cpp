@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/posix_io.h"
@@ -90,6 +91,40 @@ int appendUnlocked(RecordFile& file, std::string_view record, std::string_view h
     return error;
 }
 
+// Reads up to count bytes from offset on into bytes. Returns 0 or the errno of the read.
+int readAt(int fd, off_t offset, std::size_t count, std::string& bytes) {
+    bytes.resize(count);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t read =
+            ::pread(fd, bytes.data() + got, count - got, offset + static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return errno;
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    bytes.resize(got);
+    return 0;
+}
+
+// Reads the ends of the file open on readFd while the lock on the record file is held.
+int readEndsLocked(const RecordFile& file, int readFd, std::size_t limit, RecordFileEnds& ends) {
+    struct stat appended {};
+    struct stat opened {};
+    if (::fstat(file.fd, &appended) != 0 || ::fstat(readFd, &opened) != 0) return errno;
+    if (opened.st_dev != appended.st_dev || opened.st_ino != appended.st_ino) return EAGAIN;
+    const auto size = static_cast<std::size_t>(appended.st_size);
+    ends.whole = size <= limit;
+    if (const int error = readAt(readFd, 0, std::min(size, limit), ends.head); error != 0) {
+        return error;
+    }
+    if (ends.whole) {
+        ends.tail = ends.head;
+        return 0;
+    }
+    return readAt(readFd, static_cast<off_t>(size - limit), limit, ends.tail);
+}
+
 }  // namespace
 
 int openRecordFile(const std::string& path, RecordFile& file) {
@@ -120,6 +155,20 @@ int appendRecord(RecordFile& file, std::string_view record, std::string_view hea
     const int error = appendLocked(file, record, headerWhenEmpty);
     lockFile(file.fd, LOCK_UN);
     console::holdEndingSignals(false);
+    return error;
+}
+
+int readRecordFileEnds(const RecordFile& file, const std::string& path, std::size_t limit,
+                       RecordFileEnds& ends) {
+    // Not blocking: should path now name a FIFO, the open must not wait for a writer.
+    const int readFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (readFd < 0) return errno;
+    int error = lockFile(file.fd, LOCK_SH);
+    if (error == 0) {
+        error = readEndsLocked(file, readFd, limit, ends);
+        lockFile(file.fd, LOCK_UN);
+    }
+    ::close(readFd);
     return error;
 }
 

@@ -4,6 +4,7 @@
 // split each other's records.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,19 @@ int openRecordFile(const std::string& path, RecordFile& file);
 // fail for space. Returns 0, or the errno of the failure, after cutting the file back to its
 // length before the append. Signals that end the program wait until the append is over.
 int appendRecord(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty = {});
+
+// The first and the last bytes of a record file, each up to a limit.
+struct RecordFileEnds {
+    std::string head;
+    std::string tail;
+    bool whole = false;  // the file is no longer than the limit: head and tail are all of it
+};
+
+// Reads the ends of a regular record file through path, under a shared lock so that no
+// append is half done. Returns 0 or the errno that stopped it (EAGAIN when path has been
+// given to another file since it was opened).
+int readRecordFileEnds(const RecordFile& file, const std::string& path, std::size_t limit,
+                       RecordFileEnds& ends);
 
 // Closes the file, if open; the records appended are already on the disk.
 void closeRecordFile(RecordFile& file);

@@ -241,6 +241,51 @@ TEST_F(FillTest, RefusesAReadOnlyOutputFile) {
     EXPECT_EQ(file("old.jsonl"), ANN);
 }
 
+struct KindCase {
+    const char* title;
+    const char* name;    // of the -o file
+    std::string before;  // its bytes before the run
+    bool csv;
+    std::string err;  // "" when the record is appended
+};
+
+const std::string CSV_HEADER = "Number,Name,City\r\n";
+
+const KindCase KIND_CASES[] = {
+    {"JSON Lines of this form", "old.jsonl", ANN, false, ""},
+    {"CSV of this form", "old.csv", CSV_HEADER + "42,Bob,Paris\r\n", true, ""},
+    {"JSON Lines of another form", "old.jsonl",
+     ANN + "{\"Number\":\"1\",\"ZIP\":\"2\",\"City\":\"3\"}\n", false,
+     "scrkit: old.jsonl: its last record is not this form's (first difference: \"Name\")\n"},
+    {"CSV of another form", "old.csv", "Number,Name,City,ZIP\r\n1,2,3,4\r\n", true,
+     "scrkit: old.csv: its header is not this form's (first difference: \"ZIP\")\n"},
+    {"CSV into JSON Lines", "old.jsonl", ANN, true,
+     "scrkit: old.jsonl: its header is not this form's (first difference: \"Number\")\n"},
+    {"JSON Lines into CSV", "old.csv", CSV_HEADER, false,
+     "scrkit: old.csv: its last record is not this form's (first difference: \"Number\")\n"},
+    {"JSON Lines cut short", "old.jsonl", ANN + "{\"Number\":\"42\",\"Na", false,
+     "scrkit: old.jsonl: its last line has no line end (it was cut short)\n"},
+    {"CSV cut short", "old.csv", CSV_HEADER + "42,Bob", true,
+     "scrkit: old.csv: its last line has no line end (it was cut short)\n"},
+};
+
+// An existing output file is read back before the form is shown: records go only where the
+// same form's records in the same format are, and a refused file is left as it was.
+TEST_F(FillTest, AppendsOnlyToAnOutputFileOfTheSameKind) {
+    for (const KindCase& c : KIND_CASES) {
+        SCOPED_TRACE(c.title);
+        writeFileBytes(scratch.path / c.name, c.before);
+        std::vector<std::string> options = {"-o", c.name};
+        if (c.csv) options.push_back("--csv");
+        const RunResult result = fill(TAB + "Ann" + F10, options);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.exitStatus, c.err.empty() ? 0 : 1);
+        const std::string appended = c.csv ? "42,Ann,Paris\r\n" : ANN;
+        EXPECT_EQ(file(c.name), c.err.empty() ? c.before + appended : c.before);
+    }
+}
+
 // A form of one field: a record of it with the field left empty is still one CSV record.
 TEST_F(FillTest, WritesAnEmptyOneFieldRecordAsOneCsvRecord) {
     std::string screen = testsupport::filledScreen(' ', 0x17);
@@ -252,8 +297,6 @@ TEST_F(FillTest, WritesAnEmptyOneFieldRecordAsOneCsvRecord) {
     EXPECT_EQ(result.out, "Name\r\n\"\"\r\n\"\"\r\n");
     EXPECT_EQ(result.exitStatus, 0);
 }
-
-const std::string CSV_HEADER = "Number,Name,City\r\n";
 
 // One scrkit fill --repeat -o FILE of a stress run, its keys from a pipe.
 struct Writer {
