@@ -17,6 +17,7 @@
 #include "kit/diagnostics.h"
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
+#include "kit/record_file_kind.h"
 
 namespace kit {
 
@@ -85,6 +86,12 @@ int fillCommand(int argc, char** argv) {
         output.path = *recordPath;
         if (const int error = openRecordFile(output.path, output.file); error != 0) {
             reportError(output.path + ": " + std::strerror(error));
+            return EXIT_BAD_DATA;
+        }
+        if (const std::string mismatch =
+                checkRecordFileKind(output.file, output.path, *form, output.csv);
+            !mismatch.empty()) {
+            reportError(output.path + ": " + mismatch);
             return EXIT_BAD_DATA;
         }
     }

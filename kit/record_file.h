@@ -1,7 +1,10 @@
 // The file that submitted records are appended to: each record in one write, on the disk
-// before the next key, and nothing of a record left behind when its append fails.
+// before the next key, and nothing of a record left behind when its append fails. Appends
+// to a regular file hold an exclusive flock, so writers sharing the file never cut back or
+// split each other's records.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,16 +12,32 @@ namespace kit {
 
 struct RecordFile {
     int fd = -1;
-    bool empty = true;  // holds no byte yet (a CSV header goes in front of the first record)
+    bool regular = false;  // a regular file: appends are locked and their space reserved
+    bool empty = true;     // held no byte when last seen (a CSV header goes in front)
 };
 
 // Opens path for appending, creating it when missing. Returns 0 or the errno that stopped it.
 int openRecordFile(const std::string& path, RecordFile& file);
 
-// Appends bytes in one write and flushes them to the disk. Returns 0, or the errno of the
-// failed write or flush, after cutting the file back to its length before the append.
-// Signals that end the program wait until the append is over.
-int appendRecord(RecordFile& file, std::string_view bytes);
+// Appends the record in one write, with headerWhenEmpty in front when the file holds no byte
+// yet, and flushes them to the disk. On a regular file the append holds an exclusive flock
+// from the size check to the flush, and reserves the space first, so that the write does not
+// fail for space. Returns 0, or the errno of the failure, after cutting the file back to its
+// length before the append. Signals that end the program wait until the append is over.
+int appendRecord(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty = {});
+
+// The first and the last bytes of a record file, each up to a limit.
+struct RecordFileEnds {
+    std::string head;
+    std::string tail;
+    bool whole = false;  // the file is no longer than the limit: head and tail are all of it
+};
+
+// Reads the ends of a regular record file through path, under a shared lock so that no
+// append is half done. Returns 0 or the errno that stopped it (EAGAIN when path has been
+// given to another file since it was opened).
+int readRecordFileEnds(const RecordFile& file, const std::string& path, std::size_t limit,
+                       RecordFileEnds& ends);
 
 // Closes the file, if open; the records appended are already on the disk.
 void closeRecordFile(RecordFile& file);

@@ -15,6 +15,10 @@ namespace {
 constexpr std::string_view CSV_LINE_END = "\r\n";
 
 std::string csvLine(const std::vector<std::string>& cp437Fields) {
+    // A line with nothing on it is no record to a CSV reader: one empty value is quoted.
+    if (cp437Fields.size() == 1 && cp437Fields[0].empty()) {
+        return "\"\"" + std::string(CSV_LINE_END);
+    }
     std::string line;
     for (std::size_t i = 0; i < cp437Fields.size(); ++i) {
         if (i > 0) line += ',';
@@ -48,17 +52,17 @@ std::string putRecord(RecordOutput& output, const forms::Form& form,
     std::vector<std::string> values;
     values.reserve(texts.size());
     for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
-    const bool headerDue = output.csv && (output.toFile ? output.file.empty : output.written == 0);
-    const std::string bytes =
-        (headerDue ? csvHeaderLine(form) : std::string()) + recordLine(form, values, output.csv);
+    const std::string header = output.csv ? csvHeaderLine(form) : std::string();
+    const std::string line = recordLine(form, values, output.csv);
     if (output.toFile) {
-        if (const int error = appendRecord(output.file, bytes); error != 0) {
+        // The file tells, under its lock, whether the header is due.
+        if (const int error = appendRecord(output.file, line, header); error != 0) {
             return std::string("The record was not written: ") + std::strerror(error) + ".";
         }
     } else {
         // A signal that ends the program writes the kept records once the terminal is back.
         console::holdEndingSignals(true);
-        output.kept += bytes;
+        output.kept += (output.written == 0 ? header : std::string()) + line;
         console::setEndingOutput(output.kept);
         console::holdEndingSignals(false);
     }

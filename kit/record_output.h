@@ -25,7 +25,7 @@ struct RecordOutput {
     int written = 0;   // records written (or kept) so far
 };
 
-// Writes one submitted record (with the CSV header in front when its file is new or empty).
+// Writes one submitted record (with the CSV header in front when its file is empty).
 // Returns "" or why the record could not be written; it is then not in the output.
 std::string putRecord(RecordOutput& output, const forms::Form& form,
                       const std::vector<std::string>& texts);

@@ -1,10 +1,17 @@
 // scrkit fill as a whole: a small form, a script of keys on its standard input, and the
 // records it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +19,7 @@
 #include "tests/support/key_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/terminal_session.h"
 
 namespace {
@@ -231,6 +239,221 @@ TEST_F(FillTest, RefusesAReadOnlyOutputFile) {
     EXPECT_EQ(readOnly.err, "scrkit: old.jsonl: Permission denied\n");
     EXPECT_EQ(readOnly.exitStatus, 1);
     EXPECT_EQ(file("old.jsonl"), ANN);
+}
+
+struct KindCase {
+    const char* title;
+    const char* name;    // of the -o file
+    std::string before;  // its bytes before the run
+    bool csv;
+    std::string err;  // "" when the record is appended
+};
+
+const std::string CSV_HEADER = "Number,Name,City\r\n";
+
+const KindCase KIND_CASES[] = {
+    {"JSON Lines of this form", "old.jsonl", ANN, false, ""},
+    {"CSV of this form", "old.csv", CSV_HEADER + "42,Bob,Paris\r\n", true, ""},
+    {"JSON Lines of another form", "old.jsonl",
+     ANN + "{\"Number\":\"1\",\"ZIP\":\"2\",\"City\":\"3\"}\n", false,
+     "scrkit: old.jsonl: its last record is not this form's (first difference: \"Name\")\n"},
+    {"CSV of another form", "old.csv", "Number,Name,City,ZIP\r\n1,2,3,4\r\n", true,
+     "scrkit: old.csv: its header is not this form's (first difference: \"ZIP\")\n"},
+    {"CSV into JSON Lines", "old.jsonl", ANN, true,
+     "scrkit: old.jsonl: its header is not this form's (first difference: \"Number\")\n"},
+    {"JSON Lines into CSV", "old.csv", CSV_HEADER, false,
+     "scrkit: old.csv: its last record is not this form's (first difference: \"Number\")\n"},
+    {"JSON Lines cut short", "old.jsonl", ANN + "{\"Number\":\"42\",\"Na", false,
+     "scrkit: old.jsonl: its last line has no line end (it was cut short)\n"},
+    {"CSV cut short", "old.csv", CSV_HEADER + "42,Bob", true,
+     "scrkit: old.csv: its last line has no line end (it was cut short)\n"},
+};
+
+// An existing output file is read back before the form is shown: records go only where the
+// same form's records in the same format are, and a refused file is left as it was.
+TEST_F(FillTest, AppendsOnlyToAnOutputFileOfTheSameKind) {
+    for (const KindCase& c : KIND_CASES) {
+        SCOPED_TRACE(c.title);
+        writeFileBytes(scratch.path / c.name, c.before);
+        std::vector<std::string> options = {"-o", c.name};
+        if (c.csv) options.push_back("--csv");
+        const RunResult result = fill(TAB + "Ann" + F10, options);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.exitStatus, c.err.empty() ? 0 : 1);
+        const std::string appended = c.csv ? "42,Ann,Paris\r\n" : ANN;
+        EXPECT_EQ(file(c.name), c.err.empty() ? c.before + appended : c.before);
+    }
+}
+
+// A form of one field: a record of it with the field left empty is still one CSV record.
+TEST_F(FillTest, WritesAnEmptyOneFieldRecordAsOneCsvRecord) {
+    std::string screen = testsupport::filledScreen(' ', 0x17);
+    testsupport::putText(screen, 2, 3, "Name   : ________", 0x1F);
+    writeFileBytes(scratch.path / "ONE.SCR", testsupport::imageFile(screen));
+    writeFileBytes(scratch.path / "ONE.DEF", testsupport::definitionBytes({{2, 12, 8, 0, 0, ""}}));
+    const RunResult result = testsupport::runProgram(
+        {SCRKIT_PATH, {"fill", "--csv", "--repeat", "ONE"}, F10 + F10 + ESC, scratch.path});
+    EXPECT_EQ(result.out, "Name\r\n\"\"\r\n\"\"\r\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+// One scrkit fill --repeat -o FILE of a stress run, its keys from a pipe.
+struct Writer {
+    char letter;      // the first letter of each name it types
+    std::string err;  // path of the file of its standard error
+    pid_t pid = -1;
+    int keys = -1;  // the pipe to its standard input
+    bool killed = false;
+};
+
+void startWriter(Writer& writer, const std::vector<std::string>& arguments) {
+    int keyPipe[2];
+    if (::pipe2(keyPipe, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, keyPipe[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, writer.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    // The test ignores SIGPIPE (a writer that ends early must not end it); the writer not.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(SCRKIT_PATH));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (::posix_spawn(&writer.pid, SCRKIT_PATH, &actions, &attributes, argv.data(), environ) != 0) {
+        writer.pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(keyPipe[0]);
+    writer.keys = keyPipe[1];
+}
+
+// Waits, at most two seconds, until the writer has the file open.
+void waitUntilOpen(const Writer& writer, const std::string& path) {
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(writer.pid) + "/fd";
+    for (int tick = 0; tick < 2000; ++tick) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) == path) return;
+        }
+        ::usleep(1000);
+    }
+}
+
+// Waits for the writer to end, at most ten seconds; then it is killed.
+bool waitForWriter(const Writer& writer) {
+    int status = 0;
+    for (int tick = 0; tick < 1000; ++tick) {
+        if (::waitpid(writer.pid, &status, WNOHANG) == writer.pid) return true;
+        ::usleep(10000);
+    }
+    ::kill(writer.pid, SIGKILL);
+    ::waitpid(writer.pid, &status, 0);
+    return false;
+}
+
+// What is wrong with the file the writers shared: "" when it holds whole records only, the
+// CSV header once at the top, and as many records of each writer that ended by itself as
+// it counted.
+std::string sharedFileFault(const std::string& bytes, bool csv,
+                            const std::vector<Writer>& writers) {
+    if (bytes.find('\0') != std::string::npos) return "a NUL byte";
+    if (!bytes.empty() && bytes.back() != '\n') return "no line end at the end";
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find('\n', start);
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    const std::string head = csv ? "42," : "{\"Number\":\"42\",\"Name\":\"";
+    const std::string tail = csv ? ",Paris\r" : "\",\"City\":\"Paris\"}";
+    std::map<char, int> found;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (csv && i == 0) {
+            if (line + "\n" != CSV_HEADER) return "no header at the top";
+            continue;
+        }
+        const bool whole =
+            line.size() > head.size() + tail.size() && line.compare(0, head.size(), head) == 0 &&
+            line.compare(line.size() - tail.size(), tail.size(), tail) == 0 &&
+            line.find_first_of(csv ? ",\"" : "\",", head.size()) == line.size() - tail.size();
+        if (!whole) return "not a whole record: " + line;
+        ++found[line[head.size()]];
+    }
+    for (const Writer& writer : writers) {
+        if (writer.killed) continue;
+        const std::string err = readFileBytes(writer.err).value_or("");
+        const int counted = std::atoi(err.c_str());
+        if (err.find(" written to ") == std::string::npos || counted != found[writer.letter]) {
+            return std::string("writer ") + writer.letter + " counted " + std::to_string(counted) +
+                   ", the file holds " + std::to_string(found[writer.letter]);
+        }
+    }
+    return {};
+}
+
+// Two writers append to one file on a small tmpfs that fills up under them, one of them
+// killed soon after it is full in every other run: the file holds only whole records, none lost
+// that a writer counted, and the CSV header once.
+TEST_F(FillTest, TwoWritersOnAFullDiskLeaveEveryRecordWhole) {
+    constexpr int RUNS = 6;
+    constexpr int RECORDS = 300;
+    ::signal(SIGPIPE, SIG_IGN);
+    for (int run = 0; run < RUNS; ++run) {
+        const bool csv = run / 2 % 2 == 1;
+        const bool killOne = run % 2 == 1;
+        SCOPED_TRACE(std::string(csv ? "CSV" : "JSON Lines") + (killOne ? ", one killed" : ""));
+        const testsupport::SmallDisk disk("8k");
+        if (disk.mountError != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.mountError);
+        }
+        const std::string out = disk.path + (csv ? "/out.csv" : "/out.jsonl");
+        std::vector<std::string> arguments = {"fill", "--repeat", "-o", out};
+        if (csv) arguments.push_back("--csv");
+        arguments.push_back((scratch.path / "FORM").string());
+
+        std::vector<Writer> writers;
+        for (const char letter : {'A', 'B'}) {
+            writers.push_back({letter, (scratch.path / std::string(1, letter)).string() + ".err"});
+            startWriter(writers.back(), arguments);
+            ASSERT_GT(writers.back().pid, 0);
+        }
+        // Both have the file open, while it is new, before either takes a key.
+        for (Writer& writer : writers) {
+            waitUntilOpen(writer, out);
+        }
+        for (Writer& writer : writers) {
+            std::string keys;
+            for (int i = 1; i <= RECORDS; ++i)
+                keys += TAB + writer.letter + " " + std::to_string(i) + F10;
+            EXPECT_EQ(::write(writer.keys, keys.data(), keys.size()),
+                      static_cast<ssize_t>(keys.size()));
+            EXPECT_EQ(::write(writer.keys, ESC.data(), ESC.size()), 1);
+            ::close(writer.keys);
+        }
+        if (killOne) {
+            // Once the disk is full the appends fail: the kill falls among them.
+            for (int tick = 0; tick < 2000 && testsupport::freeBlocks(disk.path) > 0; ++tick) {
+                ::usleep(1000);
+            }
+            ::usleep(static_cast<useconds_t>(1000 * run));
+            Writer& victim = writers[static_cast<std::size_t>(run / 2 % 2)];
+            victim.killed = ::kill(victim.pid, SIGKILL) == 0;
+        }
+        for (const Writer& writer : writers) EXPECT_TRUE(waitForWriter(writer));
+        EXPECT_EQ(sharedFileFault(readFileBytes(out).value_or(""), csv, writers), "");
+    }
 }
 
 // /dev/full takes no byte: the box tells why, and the record stays on the form (still
