@@ -93,10 +93,25 @@ bool endingSignalPending() {
     return false;
 }
 
-// The terminal as the program found it: colours and cursor, then its settings; left as it is
-// when the program is not in the foreground. Only async-signal-safe calls.
-void putTerminalBack(int when) {
-    if (!inForeground()) return;
+// Holds SIGTTOU back while a handler writes to the terminal or sets it, so that a shell taking
+// the terminal in the meantime cannot stop the program there with an ending signal held.
+struct TerminalOutputStopHeld {
+    sigset_t before;
+    TerminalOutputStopHeld() {
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        ::sigprocmask(SIG_BLOCK, &ttou, &before);
+    }
+    ~TerminalOutputStopHeld() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+};
+
+// The terminal as the program found it: colours and cursor, then its settings. At an ending
+// it is left as it is when the program is not in the foreground; a stop puts it back in any
+// case, since the shell may already have taken it. Only async-signal-safe calls.
+void putTerminalBack(int when, bool evenInBackground = false) {
+    if (!evenInBackground && !inForeground()) return;
+    const TerminalOutputStopHeld held;
     if (leaveLength > 0) {
         const ssize_t ignored = ::write(leaveFd, leaveBytes, leaveLength);
         (void)ignored;
@@ -104,9 +119,28 @@ void putTerminalBack(int when) {
     if (rawModeActive) ::tcsetattr(rawFd, when, &savedSettings);
 }
 
-// After a stop: raw mode again, and the whole screen drawn anew at the next refresh.
+// Waits, inside a handler, until the program is in the foreground of its terminal again: a
+// program continued in the background (bg, or kill %1 whose SIGCONT may come before its
+// SIGTERM) would stop again at its first touch of the terminal (SIGTTOU, SIGTTIN) with the
+// ending signal held. Meanwhile only the ending signals and SIGCONT come through: an ending
+// signal ends the program, leaving the terminal to the shell.
+void waitUntilForeground() {
+    sigset_t open;
+    sigfillset(&open);
+    for (const int signal : ENDING_SIGNALS) sigdelset(&open, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigdelset(&open, signal);
+    sigdelset(&open, SIGCONT);
+    while (!inForeground()) ::sigsuspend(&open);
+}
+
+// After a stop: raw mode again, and the whole screen drawn anew at the next refresh, once
+// the program is in the foreground.
 void takeTerminalBack() {
-    if (rawModeActive) ::tcsetattr(rawFd, TCSANOW, &rawSettings);
+    waitUntilForeground();
+    {
+        const TerminalOutputStopHeld held;
+        if (rawModeActive) ::tcsetattr(rawFd, TCSANOW, &rawSettings);
+    }
     redrawNeeded = 1;
     const char byte = 1;
     const ssize_t ignored = ::write(wakePipe[1], &byte, 1);
@@ -119,10 +153,7 @@ void writeEndingOutput() {
     const char* bytes = endingOutput;
     std::size_t left = endingOutputLength;
     if (bytes == nullptr || left == 0) return;
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    const TerminalOutputStopHeld held;
     while (left > 0) {
         const ssize_t written = ::write(STDOUT_FILENO, bytes, left);
         if (written < 0 && errno == EINTR) continue;
@@ -148,7 +179,7 @@ extern "C" void onFaultSignal(int signal) {
 
 extern "C" void onStopSignal(int) {
     const int savedErrno = errno;
-    putTerminalBack(TCSADRAIN);
+    putTerminalBack(TCSADRAIN, true);
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
@@ -160,7 +191,7 @@ extern "C" void onStopSignal(int) {
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     ::raise(SIGTSTP);  // the process stops here until it is continued
     ::sigaction(SIGTSTP, &ours, nullptr);
-    // Continued to end (kill %1 sends SIGTERM, then SIGCONT): the ending signal comes as soon
+    // Continued to end (kill %1 sends SIGTERM and SIGCONT): the ending signal comes as soon
     // as this handler returns, and the terminal is not taken back first.
     if (!endingSignalPending()) takeTerminalBack();
     errno = savedErrno;

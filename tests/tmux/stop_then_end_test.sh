@@ -16,7 +16,8 @@ cp "$build/FORM.DMP" "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$work/
 
 # Runs the program from an interactive shell, stops it from outside, and has the shell end
 # it with kill %1 (the shell then owns the terminal again, so the program is in the
-# background when it is continued).
+# background when it is continued). A shell of its own around the program, which outlives
+# SIGTERM, writes the program's status.
 shows() { tm capture-pane -p -t "$pane" | grep -q -- "$1"; }
 stop_then_end() {
     local name=$1 ready=$2
@@ -24,20 +25,24 @@ stop_then_end() {
     rm -f "$work/pid" "$work/status" "$work/after"
     printf 'cd %q\nexec bash --norc --noprofile -i\n' "$work" >"$work/$name.sh"
     start_pane "$name" "$work/$name.sh"
-    tm send-keys -t "$pane" "stty -g >before; bash -c 'echo \$\$ >pid; exec \"\$@\"' program $(printf '%q ' "$@")" Enter
-    wait_until shows "$ready" || fail "$name did not start"
-    kill -s TSTP "$(cat "$work/pid")"
-    wait_until shows Stopped || fail "SIGTSTP did not stop $name"
-    # wait returns at once while the shell still knows the job as stopped: ask again a while.
-    local finish='kill %1; for i in $(seq 30); do wait %1; s=$?;'
-    finish+=' [ $s -ne 148 ] && [ $s -ne 150 ] && break; sleep 0.1; done;'
-    finish+=' echo $s >status; stty -g >after'
-    tm send-keys -t "$pane" -l "$finish"
+    local run="stty -g >before; bash -c 'trap : TERM; echo \$\$ >pid; \"\$@\"; echo \$? >status'"
+    tm send-keys -t "$pane" -l "$run program $(printf '%q ' "$@")"
     tm send-keys -t "$pane" Enter
-    wait_until written "$work/after" || fail "$name did not end after kill %1"
+    wait_until shows "$ready" || fail "$name did not start"
+    kill -s TSTP -- "-$(cat "$work/pid")"
+    wait_until shows Stopped || fail "SIGTSTP did not stop $name"
+    # The shell sees the stop of the shell around the program; the program's own stop comes
+    # once it has given the terminal back.
+    local program
+    program=$(pgrep -P "$(cat "$work/pid")")
+    stopped() { grep -q '^State:.*T' "/proc/$program/status"; }
+    wait_until stopped || fail "$name did not stop"
+    tm send-keys -t "$pane" 'kill %1' Enter
+    wait_until written "$work/status" || fail "$name did not end after kill %1"
     [ "$(cat "$work/status")" = 143 ] ||
         fail "$name: status $(cat "$work/status") after kill %1, not 143 (SIGTERM)"
-    kill -0 "$(cat "$work/pid")" 2>/dev/null && fail "$name is still there"
+    tm send-keys -t "$pane" 'stty -g >after' Enter
+    wait_until written "$work/after" || fail "the shell did not go on after $name"
     cmp -s "$work/before" "$work/after" || fail "$name changed the terminal's settings"
     tm kill-session -t "$name"
 }
