@@ -161,16 +161,11 @@ struct AnsiReader {
 
 DrawingRead readAnsiArt(std::string_view file, std::string_view fileName,
                         const DrawingOptions& options) {
-    const SauceSplit split = splitSauce(file);
-    bool ice = false;
-    if (split.record) {
-        const auto width = sauceWidth(*split.record);
-        if (width && *width != LAST_COL) return refusedDrawing(fileName, wrongWidthMessage(*width));
-        ice = iceColours(*split.record);
-    }
-    std::string_view art = split.content.substr(0, split.content.find(END_OF_ART));
+    const SauceArt sauce = sauceArt(file);
+    if (sauce.width != LAST_COL) return refusedDrawing(fileName, wrongWidthMessage(sauce.width));
+    const std::string_view art = sauce.content.substr(0, sauce.content.find(END_OF_ART));
     AnsiReader reader{.options = options,
-                      .ice = ice,
+                      .ice = sauce.iceColours,
                       .canvas = blankCanvas(options.colours),
                       .pen = Pen{options.colours}};
     for (std::size_t at = 0; at < art.size();) at += reader.next(art.substr(at));

@@ -6,34 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/drawn_screen.h"
 #include "tests/support/sauce_bytes.h"
-#include "tests/support/screen_bytes.h"
-#include "tests/support/screen_difference.h"
 #include "tests/support/test_names.h"
 
 namespace kit {
 namespace {
 
-using testsupport::filledScreen;
-using testsupport::putText;
+using testsupport::PlacedText;
 using testsupport::sauceBytes;
 using testsupport::SauceSpec;
 using testsupport::screenDifferences;
-
-std::string bytesOf(const forms::Screen& screen) {
-    return std::string(screen.begin(), screen.end());
-}
-
-struct Cell {
-    int row, col;
-    std::string characters;  // CP437, from (row, col) on
-    std::uint8_t attribute;
-};
+using testsupport::screenWith;
 
 struct AnsiCase {
     const char* title;
     std::string file;
-    std::vector<Cell> cells;  // over blanks in the attribute blank
+    std::vector<PlacedText> cells;  // over blanks in the attribute blank
     std::vector<std::string> warnings = {};
     std::uint8_t blank = 0x07;
     DrawingOptions options = {};
@@ -50,10 +39,7 @@ TEST_P(AnsiArt, DrawsTheCells) {
     const AnsiCase& c = GetParam();
     const DrawingRead read = readAnsiArt(c.file, "art.ans", c.options);
     ASSERT_FALSE(read.error) << read.error->message;
-    std::string expected = filledScreen(' ', c.blank);
-    for (const Cell& cell : c.cells)
-        putText(expected, cell.row, cell.col, cell.characters, cell.attribute);
-    EXPECT_EQ(screenDifferences(bytesOf(read.screen), expected), "");
+    EXPECT_EQ(screenDifferences(read.screen, screenWith(c.blank, c.cells)), "");
     EXPECT_EQ(read.warnings, c.warnings);
 }
 
@@ -63,8 +49,8 @@ std::string repeated(const std::string& text, int times) {
     return out;
 }
 
-std::vector<Cell> firstColumn(std::string_view character, int rows) {
-    std::vector<Cell> cells;
+std::vector<PlacedText> firstColumn(std::string_view character, int rows) {
+    std::vector<PlacedText> cells;
     for (int row = 1; row <= rows; ++row) cells.push_back({row, 1, std::string(character), 0x07});
     return cells;
 }
@@ -189,18 +175,17 @@ TEST(AnsiArt, EditorFileWithSauce) {
         "\x1b[2;10H\x1b[5;33mhot\x1b[0m"
         "\x1b[s\x1b[25;1H\x1b[32mbottom\x1b[u!" +
         sauceBytes({1, 1, 80, 25, 0, {"made for the tests"}});
-    std::string expected = filledScreen(' ', 0x07);
-    putText(expected, 1, 1, "\xc9\xcd\xcd\xcd\xcd\xbb", 0x1B);
-    putText(expected, 2, 1, "\xba", 0x1B);
-    putText(expected, 2, 2, "MENU", 0x70);
-    putText(expected, 2, 6, "\xba", 0x1B);
-    putText(expected, 3, 1, "\xc8\xcd\xcd\xcd\xcd\xbc", 0x1B);
-    putText(expected, 2, 10, "hot", 0x06);
-    putText(expected, 25, 1, "bottom", 0x02);
-    putText(expected, 2, 13, "!", 0x02);
+    const std::string expected = screenWith(0x07, {{1, 1, "\xc9\xcd\xcd\xcd\xcd\xbb", 0x1B},
+                                                   {2, 1, "\xba", 0x1B},
+                                                   {2, 2, "MENU", 0x70},
+                                                   {2, 6, "\xba", 0x1B},
+                                                   {3, 1, "\xc8\xcd\xcd\xcd\xcd\xbc", 0x1B},
+                                                   {2, 10, "hot", 0x06},
+                                                   {25, 1, "bottom", 0x02},
+                                                   {2, 13, "!", 0x02}});
     const DrawingRead read = readAnsiArt(art, "menu.ans", {});
     ASSERT_FALSE(read.error) << read.error->message;
-    EXPECT_EQ(screenDifferences(bytesOf(read.screen), expected), "");
+    EXPECT_EQ(screenDifferences(read.screen, expected), "");
     EXPECT_TRUE(read.warnings.empty());
 }
 

@@ -16,24 +16,19 @@ constexpr std::size_t LARGEST_ROW_COUNT = 1000000;
 
 DrawingRead readBinaryText(std::string_view file, std::string_view fileName,
                            const DrawingOptions& options) {
-    const SauceSplit split = splitSauce(file);
-    bool ice = false;
-    if (split.record) {
-        const auto width = sauceWidth(*split.record);
-        if (width && *width != console::SCREEN_COLS) {
-            return refusedDrawing(fileName, wrongWidthMessage(*width));
-        }
-        ice = iceColours(*split.record);
+    const SauceArt sauce = sauceArt(file);
+    if (sauce.width != console::SCREEN_COLS) {
+        return refusedDrawing(fileName, wrongWidthMessage(sauce.width));
     }
     Canvas canvas = blankCanvas(PenColours{});
-    const std::size_t cells = split.content.size() / 2;
+    const std::size_t cells = sauce.content.size() / 2;
     const std::size_t shownCells = std::min(cells, static_cast<std::size_t>(CANVAS_CELLS));
     for (std::size_t cell = 0; cell < shownCells; ++cell) {
-        const auto character = static_cast<std::uint8_t>(split.content[2 * cell]);
-        const auto attribute = static_cast<std::uint8_t>(split.content[2 * cell + 1]);
+        const auto character = static_cast<std::uint8_t>(sauce.content[2 * cell]);
+        const auto attribute = static_cast<std::uint8_t>(sauce.content[2 * cell + 1]);
         drawCell(canvas, static_cast<int>(cell / console::SCREEN_COLS) + 1,
                  static_cast<int>(cell % console::SCREEN_COLS) + 1, character,
-                 attributeColours(attribute, ice));
+                 attributeColours(attribute, sauce.iceColours));
     }
     const std::size_t rows = (cells + console::SCREEN_COLS - 1) / console::SCREEN_COLS;
     canvas.rows = static_cast<int>(std::min<std::size_t>(rows, LARGEST_ROW_COUNT));

@@ -40,6 +40,16 @@ SauceSplit splitSauce(std::string_view file) {
     return {file.substr(0, contentEnd), record};
 }
 
+SauceArt sauceArt(std::string_view file) {
+    const SauceSplit split = splitSauce(file);
+    SauceArt art{split.content};
+    if (split.record) {
+        art.width = sauceWidth(*split.record).value_or(SCREEN_WIDTH);
+        art.iceColours = iceColours(*split.record);
+    }
+    return art;
+}
+
 bool iceColours(const SauceRecord& record) {
     return (record.flags & 0x01) != 0;
 }

@@ -30,6 +30,15 @@ struct SauceSplit {
 };
 SauceSplit splitSauce(std::string_view file);
 
+// The art of a file and what its record (if any) says of it: the width in columns (80 when
+// the record gives none) and whether blink stands for a bright background (iCE colours).
+struct SauceArt {
+    std::string_view content;  // a view into the file
+    int width = 80;
+    bool iceColours = false;
+};
+SauceArt sauceArt(std::string_view file);
+
 // True when the record says the blink bit stands for a bright background (iCE colours).
 bool iceColours(const SauceRecord& record);
 

@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "kit/screen_text.h"
+#include "tests/support/drawn_screen.h"
 #include "tests/support/example_form_source.h"
-#include "tests/support/screen_bytes.h"
-#include "tests/support/screen_difference.h"
 #include "tests/support/test_names.h"
 
 namespace kit {
 namespace {
 
-using testsupport::filledScreen;
-using testsupport::putText;
+using testsupport::PlacedText;
 using testsupport::screenDifferences;
-
-std::string bytesOf(const forms::Screen& screen) {
-    return std::string(screen.begin(), screen.end());
-}
+using testsupport::screenWith;
 
 forms::Screen screenOf(const std::string& bytes) {
     forms::Screen screen{};
@@ -40,18 +35,17 @@ TEST(TextDrawing, BoxCharactersInSgrColours) {
         "\x1b[1;33;44m╚═══╝\x1b[0m\r\n"
         "\n"
         "\x1b[30;47m[__]\x1b[0m ░▒▓█ é ⌂\n";
-    std::string expected = filledScreen(' ', 0x07);
-    putText(expected, 1, 1, "\xC9\xCD\xCD\xCD\xBB", 0x1E);
-    putText(expected, 2, 1, "\xBA", 0x1E);
-    putText(expected, 2, 2, "Hi!", 0x1F);
-    putText(expected, 2, 5, "\xBA", 0x1E);
-    putText(expected, 2, 7, "\x01", 0x07);
-    putText(expected, 3, 1, "\xC8\xCD\xCD\xCD\xBC", 0x1E);
-    putText(expected, 5, 1, "[__]", 0x70);
-    putText(expected, 5, 6, "\xB0\xB1\xB2\xDB \x82 \x7F", 0x07);
+    const std::string expected = screenWith(0x07, {{1, 1, "\xC9\xCD\xCD\xCD\xBB", 0x1E},
+                                                   {2, 1, "\xBA", 0x1E},
+                                                   {2, 2, "Hi!", 0x1F},
+                                                   {2, 5, "\xBA", 0x1E},
+                                                   {2, 7, "\x01", 0x07},
+                                                   {3, 1, "\xC8\xCD\xCD\xCD\xBC", 0x1E},
+                                                   {5, 1, "[__]", 0x70},
+                                                   {5, 6, "\xB0\xB1\xB2\xDB \x82 \x7F", 0x07}});
     const DrawingRead read = readText(text);
     ASSERT_FALSE(read.error) << read.error->message;
-    EXPECT_EQ(screenDifferences(bytesOf(read.screen), expected), "");
+    EXPECT_EQ(screenDifferences(read.screen, expected), "");
     EXPECT_TRUE(read.warnings.empty());
 }
 
@@ -65,7 +59,7 @@ void expectRoundTrip(const std::string& screen) {
     for (const auto depth : {console::ColourDepth::Ansi16, console::ColourDepth::TrueColour}) {
         const DrawingRead read = readText(colouredScreenText(screenOf(screen), depth));
         ASSERT_FALSE(read.error) << read.error->message;
-        EXPECT_EQ(screenDifferences(bytesOf(read.screen), expected), "") << static_cast<int>(depth);
+        EXPECT_EQ(screenDifferences(read.screen, expected), "") << static_cast<int>(depth);
         EXPECT_TRUE(read.warnings.empty());
     }
 }
@@ -96,16 +90,10 @@ TEST(TextDrawing, ExampleTextDrawsTheExampleCharacters) {
     }
 }
 
-struct Cell {
-    int row, col;
-    std::string characters;  // CP437, from (row, col) on
-    std::uint8_t attribute;
-};
-
 struct DrawnCase {
     const char* title;
     std::string text;
-    std::vector<Cell> cells;  // over blanks in 07h (or in the options' colours)
+    std::vector<PlacedText> cells;  // over blanks in 07h (or in the options' colours)
     std::vector<std::string> warnings = {};
     DrawingOptions options = {};
 };
@@ -121,12 +109,9 @@ TEST_P(TextDrawn, GivesTheCells) {
     const DrawnCase& c = GetParam();
     const DrawingRead read = readText(c.text, c.options);
     ASSERT_FALSE(read.error) << read.error->message;
-    std::string expected =
-        filledScreen(' ', static_cast<std::uint8_t>(c.options.colours.foreground |
-                                                    (c.options.colours.background & 7) << 4));
-    for (const Cell& cell : c.cells)
-        putText(expected, cell.row, cell.col, cell.characters, cell.attribute);
-    EXPECT_EQ(screenDifferences(bytesOf(read.screen), expected), "");
+    const auto blank = static_cast<std::uint8_t>(c.options.colours.foreground |
+                                                 (c.options.colours.background & 7) << 4);
+    EXPECT_EQ(screenDifferences(read.screen, screenWith(blank, c.cells)), "");
     EXPECT_EQ(read.warnings, c.warnings);
 }
 
@@ -200,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                 return text;
             }(),
             [] {
-                std::vector<Cell> cells;
+                std::vector<PlacedText> cells;
                 for (int row = 1; row <= 25; ++row) {
                     cells.push_back({row, 1, std::string(1, static_cast<char>('A' + row - 1)), 7});
                 }

@@ -6,22 +6,17 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/drawn_screen.h"
 #include "tests/support/screen_bytes.h"
-#include "tests/support/screen_difference.h"
 #include "tests/support/test_names.h"
 
 namespace kit {
 namespace {
 
-using testsupport::filledScreen;
-using testsupport::putText;
 using testsupport::screenDifferences;
+using testsupport::screenWith;
 
 constexpr std::uint8_t PALETTE = 0x01, FONT = 0x02, COMPRESSED = 0x04, NON_BLINK = 0x08;
-
-std::string bytesOf(const forms::Screen& screen) {
-    return std::string(screen.begin(), screen.end());
-}
 
 // The 11-byte header: XBIN, 1Ah, width, height, font height 16, flags.
 std::string header(int width, int height, std::uint8_t flags) {
@@ -48,18 +43,20 @@ std::string compressedRows() {
     return data;
 }
 
-std::string compressedExpected(std::uint8_t blinkCell) {
-    std::string expected = filledScreen(' ', 0x07);
-    putText(expected, 1, 1, std::string(64, 'A'), 0x1E);
-    putText(expected, 1, 65, "w", 0x01);
-    putText(expected, 1, 66, "x", 0x02);
-    putText(expected, 1, 67, "y", 0x03);
-    putText(expected, 1, 68, "z", 0x04);
-    const std::uint8_t attributes[] = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60};
-    for (int i = 0; i < 6; ++i) putText(expected, 1, 69 + i, "-", attributes[i]);
-    putText(expected, 1, 75, "abcdef", 0x4F);
-    putText(expected, 2, 65, std::string(16, '#'), blinkCell);
-    return expected;
+std::string compressedExpected() {
+    return screenWith(0x07, {{1, 1, std::string(64, 'A'), 0x1E},
+                             {1, 65, "w", 0x01},
+                             {1, 66, "x", 0x02},
+                             {1, 67, "y", 0x03},
+                             {1, 68, "z", 0x04},
+                             {1, 69, "-", 0x10},
+                             {1, 70, "-", 0x20},
+                             {1, 71, "-", 0x30},
+                             {1, 72, "-", 0x40},
+                             {1, 73, "-", 0x50},
+                             {1, 74, "-", 0x60},
+                             {1, 75, "abcdef", 0x4F},
+                             {2, 65, std::string(16, '#'), 0x1A}});
 }
 
 TEST(XBin, RawImage) {
@@ -70,16 +67,16 @@ TEST(XBin, RawImage) {
     }
     const DrawingRead read = readXBin(header(80, 2, 0) + data, "logo.xb", {});
     ASSERT_FALSE(read.error) << read.error->message;
-    std::string expected = filledScreen(' ', 0x07);
+    std::string expected = testsupport::filledScreen(' ', 0x07);
     expected.replace(0, data.size(), testsupport::paintedScreen(data));
-    EXPECT_EQ(screenDifferences(bytesOf(read.screen), expected), "");
+    EXPECT_EQ(screenDifferences(read.screen, expected), "");
     EXPECT_TRUE(read.warnings.empty());
 }
 
 TEST(XBin, CompressedImageInEveryKindOfRun) {
     const DrawingRead read = readXBin(header(80, 2, COMPRESSED) + compressedRows(), "logo.xb", {});
     ASSERT_FALSE(read.error) << read.error->message;
-    EXPECT_EQ(screenDifferences(bytesOf(read.screen), compressedExpected(0x1A)), "");
+    EXPECT_EQ(screenDifferences(read.screen, compressedExpected()), "");
     EXPECT_TRUE(read.warnings.empty());
 }
 
@@ -90,7 +87,7 @@ TEST(XBin, PaletteAndFontSkippedWithWarnings) {
         header(80, 2, PALETTE | FONT | COMPRESSED | NON_BLINK) + palette + font + compressedRows();
     const DrawingRead read = readXBin(file, "logo.xb", {});
     ASSERT_FALSE(read.error) << read.error->message;
-    EXPECT_EQ(screenDifferences(bytesOf(read.screen), compressedExpected(0x1A)), "");
+    EXPECT_EQ(screenDifferences(read.screen, compressedExpected()), "");
     EXPECT_EQ(read.warnings,
               (std::vector<std::string>{
                   "logo.xb: its own palette is not kept", "logo.xb: its own font is not kept",

@@ -1,6 +1,9 @@
-#include "tests/support/screen_difference.h"
+#include "tests/support/drawn_screen.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "tests/support/screen_bytes.h"
 
 namespace testsupport {
 
@@ -18,7 +21,17 @@ std::string cellText(std::string_view screen, std::size_t at) {
 
 }  // namespace
 
-std::string screenDifferences(std::string_view actual, std::string_view expected) {
+std::string screenWith(std::uint8_t blankAttribute, const std::vector<PlacedText>& texts) {
+    std::string screen = filledScreen(' ', blankAttribute);
+    for (const PlacedText& placed : texts) {
+        putText(screen, placed.row, placed.col, placed.text, placed.attribute);
+    }
+    return screen;
+}
+
+std::string screenDifferences(std::span<const std::uint8_t> actualBytes,
+                              std::string_view expected) {
+    const std::string actual(actualBytes.begin(), actualBytes.end());
     std::string differences;
     if (actual.size() != expected.size()) {
         differences += "size " + std::to_string(actual.size()) + ", expected " +
@@ -27,7 +40,7 @@ std::string screenDifferences(std::string_view actual, std::string_view expected
     int told = 0;
     const std::size_t size = std::max(actual.size(), expected.size());
     for (std::size_t at = 0; at < size && told < MOST_CELLS_TOLD; at += 2) {
-        if (actual.substr(at, 2) == expected.substr(at, 2)) continue;
+        if (std::string_view(actual).substr(at, 2) == expected.substr(at, 2)) continue;
         differences += "row " + std::to_string(at / 160 + 1) + ", col " +
                        std::to_string(at % 160 / 2 + 1) + ": " + cellText(actual, at) +
                        ", expected " + cellText(expected, at) + "\n";
