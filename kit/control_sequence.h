@@ -7,6 +7,7 @@
 
 namespace kit {
 
+// One sequence as it stands in the bytes, split into its parts.
 struct ControlSequence {
     std::string_view text;           // from the ESC on, as far as the sequence goes
     std::string_view parameters;     // the bytes 30h-3Fh after "ESC [" ("1;31", "?7")

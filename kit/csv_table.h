@@ -8,11 +8,13 @@
 
 namespace kit {
 
+// One row of cells and the line it starts on.
 struct CsvRow {
     int line = 0;  // from 1
     std::vector<std::string> cells;
 };
 
+// The rows of a CSV text, and why it was read no further.
 struct CsvTable {
     std::vector<CsvRow> rows;  // empty lines left out
     // Why the reading stopped early: "line 3: a quoted cell has no closing quote".

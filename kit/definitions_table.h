@@ -10,12 +10,14 @@
 
 namespace kit {
 
+// The format of a table: said with --csv or --json, else guessed.
 enum class TableFormat {
     Guess,  // JSON when the first byte that is not blank is "[", else CSV
     Csv,
     Json
 };
 
+// The records a table holds, or every problem with it.
 struct DefinitionsTable {
     std::vector<forms::FieldRecord> records;  // in the table's order; use only without problems
     // Every problem, each a whole line naming the table and the place: "fields.csv: line 4:

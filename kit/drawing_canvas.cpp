@@ -14,12 +14,13 @@ int marked(const std::array<bool, CANVAS_CELLS>& marks) {
     return static_cast<int>(std::count(marks.begin(), marks.end(), true));
 }
 
-}  // namespace
-
+// The attribute of colours in a .SCR: a background of 8 to 15 in its dark form, no blink.
 std::uint8_t imageAttribute(const PenColours& colours) {
     return static_cast<std::uint8_t>((colours.background & 0x07) << 4 |
                                      (colours.foreground & 0x0F));
 }
+
+}  // namespace
 
 PenColours attributeColours(std::uint8_t attribute, bool iceColours) {
     return {attribute & 0x0F, iceColours ? attribute >> 4 : (attribute >> 4) & 0x07};

@@ -15,8 +15,10 @@
 
 namespace kit {
 
+// The cells of the screen, 80 x 25.
 inline constexpr int CANVAS_CELLS = console::SCREEN_ROWS * console::SCREEN_COLS;
 
+// What a reader has drawn so far.
 struct Canvas {
     forms::Screen screen{};
     int rows = 0;  // the lowest row drawn on, which may be past 25
@@ -28,16 +30,14 @@ struct Canvas {
 // A canvas of blanks in the colours.
 Canvas blankCanvas(const PenColours& colours);
 
-// The attribute of colours (background 0 to 15) in a .SCR: a background of 8 to 15 in its
-// dark form, no blink.
-std::uint8_t imageAttribute(const PenColours& colours);
-
 // The colours of an attribute byte of a .bin or .xb: with iceColours bit 7 makes the
 // background bright (8 to 15), else it is blink, which the image drops.
 PenColours attributeColours(std::uint8_t attribute, bool iceColours);
 
-// Draws character at (row, col), 1-based, col 1 to 80: on the screen when row is 1 to 25;
-// the canvas's rows grow to row either way. blinkDropped marks a cell that was to blink.
+// Draws character at (row, col), 1-based, col 1 to 80: on the screen when row is 1 to 25,
+// in an attribute without blink and with a background of 8 to 15 in its dark form (then
+// marked); the canvas's rows grow to row either way. blinkDropped marks a cell that was to
+// blink.
 void drawCell(Canvas& canvas, int row, int col, std::uint8_t character, const PenColours& colours,
               bool blinkDropped = false);
 

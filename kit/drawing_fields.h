@@ -11,6 +11,7 @@
 
 namespace kit {
 
+// The fields of a drawing, or why they make no sound .DEF.
 struct DrawnFields {
     // One record for each run of the character on a row, left to right, top to bottom: not
     // numeric, not necessary, a blank default.

@@ -11,6 +11,7 @@
 
 namespace kit {
 
+// How scrkit make is asked to read a drawing.
 struct DrawingOptions {
     PenColours colours;  // --fg and --bg: of text without colours, of SGR 0, 39 and 49
     bool crop = false;   // --crop: rows past 25 and columns past 80 are left out, not refused
@@ -24,6 +25,7 @@ struct DrawingError {
     std::string message;
 };
 
+// The screen a drawing makes, with its warnings, or its refusal.
 struct DrawingRead {
     forms::Screen screen{};             // character, attribute, ...: no attribute has bit 7 set
     std::vector<std::string> warnings;  // whole lines: "art.ans: 3 escape sequences ignored"

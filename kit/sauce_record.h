@@ -8,6 +8,7 @@
 
 namespace kit {
 
+// The size of the record, and the data types whose width it gives.
 inline constexpr std::size_t SAUCE_RECORD_BYTES = 128;
 inline constexpr std::uint8_t SAUCE_CHARACTER_DATA = 1;  // ANSI, ASCII and the like
 inline constexpr std::uint8_t SAUCE_BINARY_TEXT = 5;
