@@ -33,9 +33,9 @@ void PrintTo(const AnsiCase& c, std::ostream* out) {
     *out << c.title;
 }
 
-class AnsiArt : public ::testing::TestWithParam<AnsiCase> {};
+class Ansi : public ::testing::TestWithParam<AnsiCase> {};
 
-TEST_P(AnsiArt, DrawsTheCells) {
+TEST_P(Ansi, Draws) {
     const AnsiCase& c = GetParam();
     const DrawingRead read = readAnsiArt(c.file, "art.ans", c.options);
     ASSERT_FALSE(read.error) << read.error->message;
@@ -58,7 +58,7 @@ std::vector<PlacedText> firstColumn(std::string_view character, int rows) {
 const SauceSpec ICE_COLOURS{1, 1, 80, 25, 0x01, {}};
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AnsiArt,
+    Cases, Ansi,
     ::testing::Values(
         AnsiCase{"text and crlf", "AB\r\nC", {{1, 1, "AB", 7}, {2, 1, "C", 7}}},
         AnsiCase{"control codes are glyphs",
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, 1, "\x01\x09\x7f\xff\x1b(", 7}}},
         AnsiCase{"lf alone goes to column 1", "ab\ncd", {{1, 1, "ab", 7}, {2, 1, "cd", 7}}},
         AnsiCase{"cr alone goes to column 1", "abc\rX", {{1, 1, "Xbc", 7}}},
-        AnsiCase{"80 characters and crlf leave an empty row",
+        AnsiCase{"full line and crlf leave an empty row",
                  std::string(80, 'x') + "\r\ny",
                  {{1, 1, std::string(80, 'x'), 7}, {3, 1, "y", 7}}},
         AnsiCase{"cursor position",

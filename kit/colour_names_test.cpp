@@ -17,7 +17,7 @@ struct NameCase {
 
 class ColourNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(ColourNames, NumbersAndNamesInAnyCase) {
+TEST_P(ColourNames, Read) {
     EXPECT_EQ(colourNamed(GetParam().text), GetParam().colour);
 }
 
@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"yellow", 14}, NameCase{"white", 15}, NameCase{"light grey", std::nullopt},
         NameCase{"light-gray", std::nullopt}, NameCase{"whitex", std::nullopt}),
     [](const auto& info) {
-        return "text_" + testsupport::testName(info.param.text) + std::to_string(info.index);
+        return "n" + std::to_string(info.index) + "_" + testsupport::testName(info.param.text);
     });
 
 }  // namespace

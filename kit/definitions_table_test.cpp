@@ -95,7 +95,7 @@ void PrintTo(const TableCase& c, std::ostream* out) {
 
 class BadTables : public ::testing::TestWithParam<TableCase> {};
 
-TEST_P(BadTables, NameEveryProblem) {
+TEST_P(BadTables, Named) {
     const TableCase& c = GetParam();
     const std::size_t first = c.table.find_first_not_of(" \n");
     const bool json =

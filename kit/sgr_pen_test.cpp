@@ -26,9 +26,9 @@ void PrintTo(const SgrCase& c, std::ostream* out) {
     *out << c.title;
 }
 
-class SgrParameters : public ::testing::TestWithParam<SgrCase> {};
+class Sgr : public ::testing::TestWithParam<SgrCase> {};
 
-TEST_P(SgrParameters, SetTheDrawnColours) {
+TEST_P(Sgr, Sets) {
     const SgrCase& c = GetParam();
     Pen pen{c.defaults};
     std::optional<std::string> skipped;
@@ -41,7 +41,7 @@ TEST_P(SgrParameters, SetTheDrawnColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SgrParameters,
+    Cases, Sgr,
     ::testing::Values(
         SgrCase{"empty is reset", {"31;44", ""}, 7, 0}, SgrCase{"reset", {"31;44", "0"}, 7, 0},
         SgrCase{"ansi red is palette 4", {"31"}, 4, 0}, SgrCase{"bold brightens", {"1;31"}, 12, 0},

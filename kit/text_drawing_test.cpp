@@ -105,7 +105,7 @@ void PrintTo(const DrawnCase& c, std::ostream* out) {
 
 class TextDrawn : public ::testing::TestWithParam<DrawnCase> {};
 
-TEST_P(TextDrawn, GivesTheCells) {
+TEST_P(TextDrawn, Cells) {
     const DrawnCase& c = GetParam();
     const DrawingRead read = readText(c.text, c.options);
     ASSERT_FALSE(read.error) << read.error->message;
@@ -208,7 +208,7 @@ void PrintTo(const RefusalCase& c, std::ostream* out) {
 
 class TextRefused : public ::testing::TestWithParam<RefusalCase> {};
 
-TEST_P(TextRefused, NamesTheLineAndColumn) {
+TEST_P(TextRefused, At) {
     const RefusalCase& c = GetParam();
     const DrawingRead read = readText(c.text);
     ASSERT_TRUE(read.error);

@@ -36,9 +36,9 @@ struct DecodeCase {
     std::size_t length;
 };
 
-class Utf8Decoding : public ::testing::TestWithParam<DecodeCase> {};
+class Utf8 : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Utf8Decoding, TakesOnlyWellFormedCharacters) {
+TEST_P(Utf8, Decodes) {
     const auto decoded = decodeUtf8Character(GetParam().bytes);
     if (GetParam().codePoint == 0) {
         EXPECT_FALSE(decoded);
@@ -49,7 +49,7 @@ TEST_P(Utf8Decoding, TakesOnlyWellFormedCharacters) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decoding,
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
                          ::testing::Values(DecodeCase{"ascii", "A", U'A', 1},
                                            DecodeCase{"two bytes", "\xc3\xa9x", U'é', 2},
                                            DecodeCase{"three bytes", "\xe2\x95\x94", U'╔', 3},
