@@ -1,0 +1,43 @@
+// UTF-8 text read back into code page 437 bytes: the inverse of the glyphs scrkit prints
+// (console::appendCp437Glyph), for drawings and tables people write in a text editor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// One character decoded from UTF-8 and the number of bytes it takes.
+struct Utf8Character {
+    char32_t codePoint = 0;
+    std::size_t bytes = 0;
+};
+
+// The character that utf8 starts with (utf8 not empty); empty when those bytes are not UTF-8
+// (a stray continuation byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF).
+std::optional<Utf8Character> decodeUtf8Character(std::string_view utf8);
+
+// The CP437 byte a character stands for in the toolkit's text: ASCII as itself, the glyphs
+// ☺ to ▼ and ⌂ for 01h to 1Fh and 7Fh, U+00A0 for FFh. Empty for the C0 control characters
+// and for characters code page 437 lacks.
+std::optional<std::uint8_t> cp437ByteFor(char32_t codePoint);
+
+// UTF-8 text as CP437 bytes, or the reason it cannot be ("U+20AC '€' has no code page 437
+// form", "invalid UTF-8 byte E2h", "control character U+0007 is not allowed").
+struct Cp437Text {
+    std::string bytes;
+    std::optional<std::string> problem;
+};
+Cp437Text utf8ToCp437(std::string_view utf8);
+
+// "invalid UTF-8 byte E2h": the problem with the bytes at the start of utf8.
+std::string invalidUtf8Message(std::string_view utf8);
+// "U+20AC '€' has no code page 437 form"; "control character U+0007 is not allowed". The
+// glyph is left out of a character that would act on the terminal (C1 controls, invisible
+// and direction marks): "U+0085 has no code page 437 form".
+std::string noCp437FormMessage(char32_t codePoint);
+
+}  // namespace kit
