@@ -91,7 +91,7 @@ TEST(RecordFileKindTest, TakesACsvFileOnlyUnderThisFormsHeader) {
     }
 }
 
-TEST(RecordFileKindTest, TakesJsonLinesOnlyAfterThisFormsRecord) {
+TEST(RecordFileKindTest, TakesJsonLinesAfterThisFormsRecord) {
     for (const KindCase& c : JSON_CASES) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(recordKindMismatch(threeFields(), false, {c.bytes, c.bytes, true}), c.why);
