@@ -17,8 +17,9 @@ constexpr std::string_view HELP =
     "file and the record: a .DEF that is empty or not a whole number of 90-byte records,\n"
     "more than 20 records, a field outside the screen (rows 1 to 24, columns 1 to 80) or\n"
     "of length below 1, a flag other than 0 or -1, two fields of a row that overlap or\n"
-    "touch. A default value longer than its field is a warning. A sound form gives the\n"
-    "line 'FORM: N fields, no problems' and exit status 0; else the status is 1.\n"
+    "touch. A default value longer than its field, or one the field would refuse (not a\n"
+    "number in a numeric field, a control code), is a warning. A sound form gives the line\n"
+    "'FORM: N fields, no problems' and exit status 0; else the status is 1.\n"
     "\n"
     "  --help  this text\n";
 
