@@ -13,6 +13,7 @@
 #include "console/platform.h"
 #include "console/text_screen.h"
 #include "kit/command_line.h"
+#include "kit/default_notes.h"
 #include "kit/diagnostics.h"
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
@@ -90,14 +91,21 @@ int fillCommand(int argc, char** argv) {
     console::setTerminalOutput(drawingOutput());
     console::startConsole(argc, argv, "SCRKIT");
     console::setBellForUnmappedCharacters(true);
-    const FillEnd end = runFillSession(*form, output, repeat);
+    const FillSettings settings{repeat, !console::outputIsTerminal()};
+    const std::vector<std::string> notes = defaultNotes(*form);
+    if (settings.reasonsToStandardError) reportErrors(notes);
+    const FillEnd end = runFillSession(*form, output, settings);
     leaveScreen();
+    if (!settings.reasonsToStandardError) reportErrors(notes);
     closeRecordFile(output.file);
 
     int status = end == FillEnd::Finished ? EXIT_OK : EXIT_BAD_DATA;
     if (!output.toFile && writeOutput(output.kept) != EXIT_OK) status = EXIT_BAD_DATA;
     if (repeat) std::fprintf(stderr, "%s\n", countLine(output).c_str());
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");
+    if (end == FillEnd::KeysEndedUnwritten) {
+        reportError("keys ended; the record on the form was not written");
+    }
     return status;
 }
 

@@ -82,7 +82,7 @@ std::optional<forms::Form> loadSoundForm(std::string_view name, bool withFields)
         return std::nullopt;
     }
     if (!read.problems.empty()) {
-        for (const std::string& line : read.problems) reportError(line);
+        reportErrors(read.problems);
         return std::nullopt;
     }
     return std::move(read.form);
