@@ -17,6 +17,7 @@
 #include "kit/diagnostics.h"
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
+#include "kit/record_stream.h"
 
 namespace kit {
 
@@ -88,7 +89,11 @@ int fillCommand(int argc, char** argv) {
         }
     }
 
-    console::setTerminalOutput(drawingOutput());
+    const int drawnOn = drawingOutput();
+    // Records leave as they are submitted, unless the form is drawn over them.
+    if (!output.toFile && drawnOn != STDOUT_FILENO) streamRecordsToStandardOutput(output.file);
+
+    console::setTerminalOutput(drawnOn);
     console::startConsole(argc, argv, "SCRKIT");
     console::setBellForUnmappedCharacters(true);
     const FillSettings settings{repeat, !console::outputIsTerminal()};
@@ -97,7 +102,7 @@ int fillCommand(int argc, char** argv) {
     const FillEnd end = runFillSession(*form, output, settings);
     leaveScreen();
     if (!settings.reasonsToStandardError) reportErrors(notes);
-    closeRecordFile(output.file);
+    if (output.toFile) closeRecordFile(output.file);
 
     int status = end == FillEnd::Finished ? EXIT_OK : EXIT_BAD_DATA;
     if (!output.toFile && writeOutput(output.kept) != EXIT_OK) status = EXIT_BAD_DATA;

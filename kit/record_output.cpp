@@ -50,7 +50,7 @@ std::string putRecord(RecordOutput& output, const forms::Form& form,
     const bool headerDue = output.csv && (output.toFile ? output.file.empty : output.written == 0);
     const std::string bytes =
         (headerDue ? csvHeaderLine(form) : std::string()) + recordLine(form, values, output.csv);
-    if (output.toFile) {
+    if (output.file.fd >= 0) {
         if (const int error = appendRecord(output.file, bytes); error != 0) {
             return std::string("The record was not written: ") + std::strerror(error) + ".";
         }

@@ -293,6 +293,36 @@ TEST_F(FillTest, KeepsTheRecordOnTheFormWhenTheAppendFails) {
     EXPECT_EQ(result.exitStatus, 1);
 }
 
+// Without -o the records leave by standard output as they are submitted: a write that
+// fails keeps the record on the form, as a failed append to FILE does.
+TEST_F(FillTest, KeepsTheRecordOnTheFormWhenStandardOutputFails) {
+    testsupport::RunRequest request{SCRKIT_PATH, {"fill", "FORM"}, TAB + "Ann" + F10, scratch.path};
+    request.outputFile = "/dev/full";
+    const RunResult result = testsupport::runProgram(request);
+    EXPECT_EQ(result.err, NOT_WRITTEN + KEYS_ENDED_UNWRITTEN);
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+// Standard output a file cut back after a failed write (too large for the file-size limit):
+// the next record follows the last whole one, with no gap where the failed one began.
+TEST_F(FillTest, NextRecordOnStandardOutputFollowsTheCutBack) {
+    const std::string first = ANN;
+    const std::string last = record("42", "Bo", "");
+    testsupport::RunRequest request{SCRKIT_PATH,
+                                    {"fill", "--repeat", "FORM"},
+                                    TAB + "Ann" + F10 + TAB + "Ann Smit" + F10 + "x" + ESC + "y" +
+                                        TAB + "Bo" + TAB + "\x15" + F10 + ESC,
+                                    scratch.path};
+    request.outputFile = (scratch.path / "records.jsonl").string();
+    request.fileSizeLimit = static_cast<long>(first.size() + last.size());
+    const RunResult result = testsupport::runProgram(request);
+    EXPECT_EQ(result.err,
+              "scrkit: FORM: The record was not written: File too large.\n"
+              "2 records written to standard output\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(file("records.jsonl"), first + last);
+}
+
 // A default the field would refuse as typed text starts it empty, said once before the form;
 // a default only too long is cut to the field, as before.
 TEST_F(FillTest, StartsAFieldEmptyWhoseDefaultItWouldRefuse) {

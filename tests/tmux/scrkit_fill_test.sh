@@ -100,6 +100,26 @@ wait_until eval '[ "$(wc -l <"$work/keys_status")" = 2 ]' || fail "scrkit fill d
     fail "keys: $(cat "$work/keys.jsonl")"
 tm kill-session -t keys
 
+# fill --repeat >file: each record is in the file once it is submitted, so the records
+# submitted before the terminal closes (SIGHUP) are kept.
+cat >"$work/hangup.sh" <<SCRIPT
+cd "$work"
+bash -c 'echo \$\$ >hangup_pid; exec "$scrkit" fill --repeat FORM >records.jsonl'
+echo \$? >hangup_status
+exec sleep 600
+SCRIPT
+start_pane hangup "$work/hangup.sh"
+wait_until runs || fail "scrkit fill >file did not start"
+tm send-keys -t "$pane" Tab Tab Tab Tab A n n F10 Tab Tab Tab Tab B o b F10
+wait_until eval '[ "$(wc -l <"$work/records.jsonl")" = 2 ]' ||
+    fail "records not in the file as submitted: $(cat "$work/records.jsonl")"
+kill -s HUP "$(cat "$work/hangup_pid")"
+wait_until written "$work/hangup_status" || fail "SIGHUP did not end scrkit fill"
+[ "$(cat "$work/hangup_status")" = 129 ] || fail "SIGHUP: status $(cat "$work/hangup_status")"
+[ "$(grep -c '"Name":"Ann",' "$work/records.jsonl")$(grep -c '"Name":"Bob",' "$work/records.jsonl")" = 11 ] ||
+    fail "after SIGHUP: $(cat "$work/records.jsonl")"
+tm kill-session -t hangup
+
 # Keys from a terminal that is not the controlling one, and nothing to draw on: the
 # reasons go to standard error, a character code page 437 has no form for among them.
 cat >"$work/unshown.sh" <<SCRIPT
