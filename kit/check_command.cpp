@@ -19,7 +19,9 @@ constexpr std::string_view HELP =
     "of length below 1, a flag other than 0 or -1, two fields of a row that overlap or\n"
     "touch. A default value longer than its field, or one the field would refuse (not a\n"
     "number in a numeric field, a control code), is a warning. A sound form gives the line\n"
-    "'FORM: N fields, no problems' and exit status 0; else the status is 1.\n"
+    "'FORM: N fields, no problems' and exit status 0, a form without a .DEF the line\n"
+    "'FORM: no FORM.DEF beside FORM.SCR: the form has no fields' and status 0; else the\n"
+    "status is 1.\n"
     "\n"
     "  --help  this text\n";
 
@@ -39,8 +41,12 @@ int checkCommand(int argc, char** argv) {
     std::string out;
     for (const std::string& line : read.problems) out += line + "\n";
     for (const std::string& line : read.warnings) out += line + "\n";
-    if (read.problems.empty()) {
-        const std::size_t count = read.form.fields.size();
+    const std::size_t count = read.form.fields.size();
+    if (read.problems.empty() && count == 0) {
+        // Only a missing .DEF gives no fields: an empty one is a problem.
+        out += read.form.name + ": no " + read.form.baseName + ".DEF beside " + read.imageFile +
+               ": the form has no fields\n";
+    } else if (read.problems.empty()) {
         out += read.form.name + ": " + std::to_string(count) + (count == 1 ? " field" : " fields") +
                ", no problems\n";
     }

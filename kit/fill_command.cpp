@@ -80,6 +80,10 @@ int fillCommand(int argc, char** argv) {
     output.csv = arguments.options.count("--csv") != 0;
     const auto form = loadSoundForm(arguments.operands[0]);
     if (!form) return EXIT_BAD_DATA;
+    if (form->fields.empty()) {
+        reportError(form->name + ": the form has no fields; mark some with kovrix");
+        return EXIT_BAD_DATA;
+    }
     if (const auto path = arguments.options.find("-o"); path != arguments.options.end()) {
         output.toFile = true;
         output.path = path->second;

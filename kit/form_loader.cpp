@@ -67,8 +67,9 @@ FormRead readForm(std::string_view name, bool withFields) {
     const std::string imageName = read.form.baseName + ".SCR";
     const ImageRead image = readScreenImage(imageName);
     read.form.screen = image.screen;
+    read.imageFile = shownFileName(imageName, image.path);
     if (image.failure != 0) {
-        read.failure = failureLine(shownFileName(imageName, image.path), image.failure);
+        read.failure = failureLine(read.imageFile, image.failure);
         return read;
     }
     if (withFields) readDefinitions(read);

@@ -323,6 +323,16 @@ TEST_F(FillTest, NextRecordOnStandardOutputFollowsTheCutBack) {
     EXPECT_EQ(file("records.jsonl"), first + last);
 }
 
+// A form without fields has nothing to fill in: refused before anything is shown or made.
+TEST_F(FillTest, RefusesAFormWithoutFields) {
+    std::filesystem::remove(scratch.path / "FORM.DEF");
+    const RunResult result = fill(TAB + "Ann" + F10, {"-o", "out.jsonl"});
+    EXPECT_EQ(result.err, "scrkit: FORM: the form has no fields; mark some with kovrix\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "out.jsonl"));
+}
+
 // A default the field would refuse as typed text starts it empty, said once before the form;
 // a default only too long is cut to the field, as before.
 TEST_F(FillTest, StartsAFieldEmptyWhoseDefaultItWouldRefuse) {

@@ -251,10 +251,22 @@ TEST(ScrkitCheck, ExampleFormIsSound) {
 TEST(ScrkitCheck, MissingDefinitionsMeanNoFields) {
     ScratchDirectory scratch;
     writeFileBytes(scratch.path / "BARE.SCR", testsupport::imageFile(trickyScreen()));
-    EXPECT_EQ(scrkit({"check", "bare"}, scratch.path).out, "bare: 0 fields, no problems\n");
+    EXPECT_EQ(scrkit({"check", "bare"}, scratch.path).out,
+              "bare: no bare.DEF beside BARE.SCR: the form has no fields\n");
     EXPECT_EQ(scrkit({"fields", "BARE"}, scratch.path).out,
               "n  row  col  length  numeric  necessary  label  default\n");
     EXPECT_EQ(scrkit({"fields", "--json", "BARE"}, scratch.path).out, "[]\n");
+}
+
+// The line names the files as the form's name gives them, directory and all.
+TEST(ScrkitCheck, NoFieldsNameTheFilesBesideEachOther) {
+    ScratchDirectory scratch;
+    fs::create_directory(scratch.path / "sub");
+    writeFileBytes(scratch.path / "sub" / "New.scr", testsupport::imageFile(trickyScreen()));
+    const RunResult result = scrkit({"check", "sub/NEW.SCR"}, scratch.path);
+    EXPECT_EQ(result.out,
+              "sub/NEW.SCR: no sub/NEW.DEF beside sub/New.scr: the form has no fields\n");
+    EXPECT_EQ(result.exitStatus, 0);
 }
 
 // A default the field would refuse as typed text is a warning, beside the one for length.
