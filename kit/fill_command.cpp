@@ -27,15 +27,20 @@ constexpr std::string_view HELP =
     "Usage: scrkit fill [-o FILE] [--csv] [--repeat] FORM\n"
     "\n"
     "Runs data entry on the form: the screen as designed, each field filled in with its\n"
-    "default value. Tab, Enter or Down go to the next field, Shift+Tab or Up back; Left,\n"
-    "Right, Home, End, Backspace, Del, Ins and Ctrl-U edit the field. Enter on the last\n"
-    "field or F10 submits the record once every necessary field is filled and every\n"
-    "numeric one holds a number; Esc cancels it.\n"
+    "default value. Tab, Enter or Down go to the next field, Shift+Tab or Up back. Typing\n"
+    "replaces a field's text until an editing key is pressed: Left, Right, Home, End,\n"
+    "Backspace, Del, Ins and Ctrl-U edit the field. Enter on the last field or F10 submits\n"
+    "the record once every necessary field is filled and every numeric one holds a number;\n"
+    "Esc or Ctrl-C cancels it; F1 shows the keys. A default value that its field would\n"
+    "refuse (not a number in a numeric field, a control code) is not shown, and said so on\n"
+    "standard error; a form without fields is refused.\n"
     "\n"
     "Records are written as JSON Lines, one object of label and text a line, to standard\n"
-    "output when the program ends. The form is drawn on the terminal, also when standard\n"
-    "output is a pipe or a file; keys may come from a pipe as well (byte 0 and a scan code\n"
-    "for extended keys).\n"
+    "output: each as it is submitted when standard output is a pipe or a file, else when\n"
+    "the program ends. The form is drawn on the terminal, also when standard output is a\n"
+    "pipe or a file; keys may come from a pipe as well (byte 0 and a scan code for extended\n"
+    "keys). With no terminal to draw on, what each box says and each character a field\n"
+    "refuses goes to standard error as well.\n"
     "\n"
     "  -o FILE   append each record to FILE as soon as it is submitted, flushed to disk\n"
     "  --csv     write RFC 4180 CSV, with a header line of labels when FILE is new or empty\n"
@@ -43,7 +48,7 @@ constexpr std::string_view HELP =
     "  --help    this text\n"
     "\n"
     "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
-    "keys ended before it was submitted, or a file could not be read or written; 2 usage.\n";
+    "keys ended before it was written, or a file could not be read or written; 2 usage.\n";
 
 constexpr OptionSpec OPTIONS[] = {{"-o", true}, {"--csv", false}, {"--repeat", false}};
 

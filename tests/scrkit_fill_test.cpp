@@ -361,6 +361,14 @@ TEST_F(FillTest, ExplainsItselfAndRefusesBadUsage) {
     EXPECT_NE(unknown.err.find("unknown option --cvs"), std::string::npos);
 }
 
+TEST_F(FillTest, HelpSaysTypingReplacesAndNamesTheKeys) {
+    const RunResult help = testsupport::runProgram({SCRKIT_PATH, {"fill", "--help"}, "", {}});
+    for (const char* words : {"Typing\nreplaces a field's text until an editing key is pressed",
+                              "Esc or Ctrl-C cancels it", "F1 shows the keys"}) {
+        EXPECT_NE(help.out.find(words), std::string::npos) << words;
+    }
+}
+
 // libvterm's numbers for the cursor shapes.
 constexpr int BLOCK_CURSOR = 1;
 constexpr int UNDERLINE_CURSOR = 2;
