@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "console/failure_stop.h"
 #include "console/key_decoder.h"
@@ -27,6 +28,7 @@ struct KeyboardInput {
     std::string pending;              // bytes read but not yet taken as keys
     bool ended = false;               // the input has reached its end
     Clock::time_point lastArrival{};  // when bytes last came in
+    std::string unmapped;             // the first dropped character since it was taken
 };
 
 KeyboardInput input;
@@ -94,6 +96,9 @@ KeyPress pollTerminal() {
         const bool idle = input.ended || escapeWaitLeft() == 0;
         const DecodedKey decoded = decodeKey(input.pending, idle);
         if (decoded.status == DecodeStatus::Incomplete) return {};
+        if (decoded.unmapped && input.unmapped.empty()) {
+            input.unmapped = input.pending.substr(0, decoded.length);
+        }
         input.pending.erase(0, decoded.length);
         if (decoded.status == DecodeStatus::Key) return decoded.key;
         if (decoded.unmapped && bellForUnmapped) ringBell();
@@ -126,6 +131,10 @@ void refreshUnlessKeyWaiting() {
 
 void setBellForUnmappedCharacters(bool on) {
     bellForUnmapped = on;
+}
+
+std::string takeUnmappedCharacter() {
+    return std::exchange(input.unmapped, std::string());
 }
 
 void setKeyboardInput(int fd) {

@@ -41,6 +41,10 @@ void setKeyboardInput(int fd);
 // (it is dropped either way). Off at start.
 void setBellForUnmappedCharacters(bool on);
 
+// The first character typed on a terminal since the last call that code page 437 has no
+// form for (such characters are dropped), in UTF-8; empty when there was none.
+std::string takeUnmappedCharacter();
+
 // When set, called each time the program looks for a key (every pollKey), before the input
 // is read: tests and fuzzers check the program's state there. nullptr removes it.
 using KeyHook = void (*)();

@@ -74,6 +74,15 @@ TEST_F(TerminalKeyboardTest, UnmappedCharacterRingsOnlyWhenAsked) {
     setBellForUnmappedCharacters(false);
 }
 
+// The first dropped character is kept for whoever asks, once.
+TEST_F(TerminalKeyboardTest, UnmappedCharacterIsTakenOnce) {
+    takeUnmappedCharacter();
+    type("\xe2\x82\xac\xe2\x84\xa2x");  // the euro sign and the trade mark sign, then x
+    EXPECT_EQ(pollKey(), "x");
+    EXPECT_EQ(takeUnmappedCharacter(), "\xe2\x82\xac");
+    EXPECT_EQ(takeUnmappedCharacter(), "");
+}
+
 TEST_F(TerminalKeyboardTest, LoneEscIsEscWithoutPollKeyWaiting) {
     type("\x1b");
     EXPECT_EQ(pollKey(), "");  // returns at once while the escape time runs

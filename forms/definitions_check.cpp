@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
+#include "console/cp437.h"
 #include "console/text_screen.h"
+#include "forms/field_text.h"
 
 namespace forms {
 
@@ -91,14 +94,47 @@ DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fil
         const FieldRecord& r = check.records[i];
         checkDefinition(r, prefix, check.problems);
         checkAgainstEarlier(check.records, i, prefix, check.problems);
-        const std::size_t defaultLength = trimmedDefault(r).size();
+        const std::string value = trimmedDefault(r);
+        const std::size_t defaultLength = value.size();
         if (r.length >= 1 && defaultLength > static_cast<std::size_t>(r.length)) {
             check.warnings.push_back(
                 prefix + "warning: default value of " + std::to_string(defaultLength) +
                 " characters is longer than the field (" + std::to_string(r.length) + ")");
         }
+        const DefaultFault fault = defaultFault(value, r.numericFlag == FLAG_YES);
+        if (fault.kind != DefaultFault::NONE) {
+            check.warnings.push_back(prefix + "warning: " + defaultFaultText(fault, value));
+        }
     }
     return check;
+}
+
+DefaultFault defaultFault(std::string_view value, bool numeric) {
+    if (value.empty()) return {};
+    if (numeric) {
+        return isNumber(value) ? DefaultFault{} : DefaultFault{DefaultFault::NOT_A_NUMBER};
+    }
+    for (const char byte : value) {
+        if (!isTextByte(byte)) return {DefaultFault::CONTROL_CODE, byte};
+    }
+    return {};
+}
+
+std::string defaultFaultText(const DefaultFault& fault, std::string_view value) {
+    switch (fault.kind) {
+        case DefaultFault::NOT_A_NUMBER:
+            return "default value \"" + console::cp437ToUtf8(value) +
+                   "\" of a numeric field is not a number";
+        case DefaultFault::CONTROL_CODE: {
+            char code[8];
+            std::snprintf(code, sizeof code, "%02Xh", static_cast<unsigned char>(fault.code));
+            return std::string("default value holds the control code ") + code +
+                   ", which the field does not take";
+        }
+        case DefaultFault::NONE:
+            break;
+    }
+    return {};
 }
 
 std::vector<Field> fieldsOf(const std::vector<FieldRecord>& records) {

@@ -17,7 +17,8 @@ struct DefinitionsCheck {
     std::vector<FieldRecord> records;  // every whole record, in file order
     // One line each, naming the file and the record: "FORM.DEF: record 3: length 0".
     std::vector<std::string> problems;
-    std::vector<std::string> warnings;  // a default value longer than its field
+    // A default value longer than its field, or one the field would refuse (UTF-8).
+    std::vector<std::string> warnings;
 };
 
 // Decodes the content of a .DEF called fileName (for the lines) and checks it: not empty, a
@@ -26,6 +27,20 @@ struct DefinitionsCheck {
 // file, of which content is only the start (a huge file is not read to its end).
 DefinitionsCheck checkDefinitions(std::string_view content, std::string_view fileName,
                                   std::optional<std::uintmax_t> fileSize = std::nullopt);
+
+// Why a field would refuse its default value as typed text.
+struct DefaultFault {
+    enum Kind { NONE, NOT_A_NUMBER, CONTROL_CODE } kind = NONE;
+    char code = 0;  // CONTROL_CODE: the first control code the value holds
+};
+
+// The fault of a default value (trailing blanks removed) in a field numeric or not; the
+// length is not looked at (a default only too long is cut to the field).
+DefaultFault defaultFault(std::string_view value, bool numeric);
+
+// The fault said in words, for check's warnings and fill's notes (UTF-8): 'default value
+// "abc" of a numeric field is not a number'.
+std::string defaultFaultText(const DefaultFault& fault, std::string_view value);
 
 // The fields the records describe, numbered from 1, default values without trailing blanks;
 // labels are left empty.

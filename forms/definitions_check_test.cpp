@@ -105,6 +105,45 @@ TEST(CheckDefinitions, LongDefaultIsOnlyAWarning) {
                                        "longer than the field (4)"});
 }
 
+struct DefaultCase {
+    const char* value;
+    bool numeric;
+    DefaultFault::Kind kind;
+    char code;
+};
+
+const DefaultCase DEFAULT_CASES[] = {
+    {"", true, DefaultFault::NONE, 0},
+    {"-12.5", true, DefaultFault::NONE, 0},
+    {"123456789012", true, DefaultFault::NONE, 0},  // only too long: cut, not refused
+    {"12a", true, DefaultFault::NOT_A_NUMBER, 0},
+    {"1-2", true, DefaultFault::NOT_A_NUMBER, 0},
+    {"-", true, DefaultFault::NOT_A_NUMBER, 0},
+    {"ab\x82 \xff", false, DefaultFault::NONE, 0},
+    {"ab\x01\x1f", false, DefaultFault::CONTROL_CODE, '\x01'},
+    {"\x7f", false, DefaultFault::NONE, 0},
+};
+
+TEST(CheckDefinitions, KnowsTheDefaultsAFieldWouldRefuse) {
+    for (const DefaultCase& c : DEFAULT_CASES) {
+        const DefaultFault fault = defaultFault(c.value, c.numeric);
+        EXPECT_EQ(fault.kind, c.kind) << c.value;
+        EXPECT_EQ(fault.code, c.code) << c.value;
+    }
+}
+
+TEST(CheckDefinitions, RefusedDefaultIsOnlyAWarning) {
+    const auto check = checkDefinitions(
+        definitionBytes({{3, 10, 4, -1, 0, "x1"}, {4, 10, 4, 0, 0, "\x1a\x82"}}), "F.DEF");
+    EXPECT_TRUE(check.problems.empty());
+    EXPECT_EQ(check.warnings,
+              (std::vector<std::string>{
+                  "F.DEF: record 1: warning: default value \"x1\" of a numeric field is not a "
+                  "number",
+                  "F.DEF: record 2: warning: default value holds the control code 1Ah, which "
+                  "the field does not take"}));
+}
+
 TEST(DecodeRecord, ReadsLittleEndianSignedWords) {
     std::string bytes(90, ' ');
     bytes.replace(0, 10, std::string("\x16\x00\x04\x00\x08\x00\xff\xff\x00\x00", 10));

@@ -17,8 +17,11 @@ constexpr CommandHelp HELP = {
         "file and the record: a .DEF that is empty or not a whole number of 90-byte records,\n"
         "more than 20 records, a field outside the screen (rows 1 to 24, columns 1 to 80) or\n"
         "of length below 1, a flag other than 0 or -1, two fields of a row that overlap or\n"
-        "touch. A default value longer than its field is a warning. A sound form gives the\n"
-        "line 'FORM: N fields, no problems' and exit status 0; else the status is 1.\n",
+        "touch. A default value longer than its field, or one the field would refuse (not a\n"
+        "number in a numeric field, a control code), is a warning. A sound form gives the line\n"
+        "'FORM: N fields, no problems' and exit status 0, a form without a .DEF the line\n"
+        "'FORM: no FORM.DEF beside FORM.SCR: the form has no fields' and status 0; else the\n"
+        "status is 1.\n",
 };
 
 }  // namespace
@@ -35,8 +38,12 @@ int checkCommand(int argc, char** argv) {
     std::string out;
     for (const std::string& problem : read.problems) out += problem + "\n";
     for (const std::string& warning : read.warnings) out += warning + "\n";
-    if (read.problems.empty()) {
-        const std::size_t count = read.form.fields.size();
+    const std::size_t count = read.form.fields.size();
+    if (read.problems.empty() && count == 0) {
+        // Only a missing .DEF gives no fields: an empty one is a problem.
+        out += read.form.name + ": no " + read.form.baseName + ".DEF beside " + read.imageFile +
+               ": the form has no fields\n";
+    } else if (read.problems.empty()) {
         out += read.form.name + ": " + std::to_string(count) + (count == 1 ? " field" : " fields") +
                ", no problems\n";
     }

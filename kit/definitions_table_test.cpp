@@ -38,7 +38,12 @@ std::vector<forms::Field> soundFields() {
 void expectSameDefinitions(const std::string& table, std::string_view name) {
     const DefinitionsTable read = readDefinitionsTable(table, name, "FORM.DEF");
     EXPECT_TRUE(read.problems.empty()) << read.problems.front();
-    EXPECT_TRUE(read.warnings.empty());
+    // The check's warnings of defaults the fields would refuse: the letters of the numeric
+    // field's default and the control code of the fifth field's; nothing else.
+    EXPECT_EQ(read.warnings.size(), 2u);
+    for (const std::string& warning : read.warnings) {
+        EXPECT_NE(warning.find(": warning: default value "), std::string::npos) << warning;
+    }
     EXPECT_EQ(forms::definitionsContent(read.records), SOUND_DEFINITIONS);
 }
 

@@ -15,4 +15,8 @@ void reportError(std::string_view line) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+void reportErrors(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) reportError(line);
+}
+
 }  // namespace kit

@@ -1,11 +1,16 @@
 // scrkit's messages on standard error: "scrkit: FORM.DEF: record 3: length 0".
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit {
 
 // Writes "scrkit: " and the line to standard error, control bytes shown as "?".
 void reportError(std::string_view line);
+
+// Writes each line as reportError does.
+void reportErrors(const std::vector<std::string>& lines);
 
 }  // namespace kit

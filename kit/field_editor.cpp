@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "console/keyboard.h"
+#include "forms/definitions_check.h"
+#include "forms/field_text.h"
 #include "kit/record_check.h"
 
 namespace kit {
@@ -46,11 +48,18 @@ bool numericAccepts(const FieldEditor& editor, const std::string& result, char b
 }
 
 EditOutcome typeByte(FieldEditor& editor, const forms::Field& field, char byte) {
+    // A fresh field is typed into as if it were empty.
+    FieldEditor typedInto = editor;
+    if (editor.fresh) {
+        typedInto.text.clear();
+        typedInto.position = 0;
+    }
     std::string result;
-    if (!typedText(editor, field, byte, result)) return EditOutcome::Refused;
-    if (field.numeric && !numericAccepts(editor, result, byte)) return EditOutcome::Refused;
+    if (!typedText(typedInto, field, byte, result)) return EditOutcome::Refused;
+    if (field.numeric && !numericAccepts(typedInto, result, byte)) return EditOutcome::Refused;
     editor.text = std::move(result);
-    ++editor.position;
+    editor.position = typedInto.position + 1;
+    editor.fresh = false;
     return EditOutcome::Done;
 }
 
@@ -85,6 +94,9 @@ EditOutcome extendedKey(FieldEditor& editor, int scanCode) {
 
 FieldEditor startField(const forms::Field& field) {
     FieldEditor editor;
+    if (forms::defaultFault(field.defaultValue, field.numeric).kind != forms::DefaultFault::NONE) {
+        return editor;
+    }
     editor.text =
         withoutTrailingBlanks(std::string_view(field.defaultValue)
                                   .substr(0, static_cast<std::size_t>(std::max(field.length, 0))));
@@ -96,20 +108,24 @@ EditOutcome editField(FieldEditor& editor, const forms::Field& field, std::strin
     if (key.empty()) return EditOutcome::NotMine;
     const char first = key[0];
     if (first == '\0') {
-        return key.size() == 2 ? extendedKey(editor, static_cast<unsigned char>(key[1]))
-                               : EditOutcome::NotMine;
+        if (key.size() != 2) return EditOutcome::NotMine;
+        const EditOutcome outcome = extendedKey(editor, static_cast<unsigned char>(key[1]));
+        if (outcome != EditOutcome::NotMine) editor.fresh = false;  // an editing key
+        return outcome;
     }
     if (first == BACKSPACE) {
+        editor.fresh = false;
         if (editor.position == 0) return EditOutcome::Refused;
         editor.text.erase(static_cast<std::size_t>(--editor.position), 1);
         return EditOutcome::Done;
     }
     if (first == CTRL_U) {
+        editor.fresh = false;
         editor.text.clear();
         editor.position = 0;
         return EditOutcome::Done;
     }
-    if (static_cast<unsigned char>(first) < ' ') return EditOutcome::NotMine;
+    if (!forms::isTextByte(first)) return EditOutcome::NotMine;
     return typeByte(editor, field, first);
 }
 

@@ -13,15 +13,19 @@ struct FieldEditor {
     std::string text;  // CP437 bytes, never longer than the field
     int position = 0;  // edit position, 0 to the text length
     bool insertMode = false;
+    // The cursor has just come into the field: the first character it takes replaces the
+    // whole text; an editing key keeps the text and ends this.
+    bool fresh = false;
 };
 
 // A field as it is first shown: its default value cut to the field's length, trailing
-// blanks removed, the edit position at the end of that text, overwrite mode.
+// blanks removed, the edit position at the end of that text, overwrite mode. A default the
+// field would refuse as typed text (forms::defaultFault) is not shown: the field starts empty.
 FieldEditor startField(const forms::Field& field);
 
 enum class EditOutcome {
     Done,     // the key was applied (the text or the position may not have changed)
-    Refused,  // the key is refused: the bell rings, nothing changed
+    Refused,  // the key is refused: the bell rings, nothing changed (a fresh field stays so)
     NotMine,  // not an editing key (moving between fields, submitting, Esc)
 };
 

@@ -38,9 +38,12 @@ forms::Field numberField(int length, std::string defaultValue = "") {
     return field;
 }
 
-// The text after the keys, each one a key; "!" stands for a key that must be refused.
-std::string afterKeys(const forms::Field& field, const std::vector<std::string>& keys) {
+// The text after the keys, each one a key; "!" stands for a key that must be refused. A
+// fresh field is one the cursor has just come into.
+std::string afterKeys(const forms::Field& field, const std::vector<std::string>& keys,
+                      bool fresh = false) {
     FieldEditor editor = startField(field);
+    editor.fresh = fresh;
     std::string refused;
     for (const std::string& key : keys) {
         if (editField(editor, field, key) == EditOutcome::Refused) refused += '!';
@@ -61,6 +64,7 @@ struct EditCase {
     forms::Field field;
     std::vector<std::string> keys;
     std::string expected;  // the text, then one "!" per refused key
+    bool fresh = false;
 };
 
 const EditCase EDIT_CASES[] = {
@@ -85,11 +89,22 @@ const EditCase EDIT_CASES[] = {
     {"a digit before the sign", numberField(8, "-1"), {HOME, INS, "5"}, "-1!"},
     {"a blank in a number", numberField(8, ""), {" "}, "!"},
     {"glyph bytes are text", textField(8, ""), {"\x82", "\x7f"}, "\x82\x7f"},
+    {"fresh: typing replaces", textField(8, "AB"), {"C", "D"}, "CD", true},
+    {"fresh: a full field is replaced", textField(2, "AB"), {"C"}, "C", true},
+    {"fresh: a sign replaces a number", numberField(8, "12"), {"-", "3"}, "-3", true},
+    {"fresh: a refused letter keeps it", numberField(8, "12"), {"a", "3"}, "3!", true},
+    {"fresh: Left keeps the text", textField(8, "AB"), {LEFT, "x"}, "Ax", true},
+    {"fresh: Right keeps the text", textField(8, "AB"), {RIGHT, "C"}, "ABC", true},
+    {"fresh: Home keeps the text", textField(8, "AB"), {HOME, "x"}, "xB", true},
+    {"fresh: End keeps the text", textField(8, "AB"), {END, "C"}, "ABC", true},
+    {"fresh: Backspace keeps the text", textField(8, "AB"), {BACKSPACE, "C"}, "AC", true},
+    {"fresh: Del keeps the text", textField(8, "AB"), {DEL, "C"}, "ABC", true},
+    {"fresh: Ins keeps the text", textField(8, "AB"), {INS, "C"}, "ABC", true},
 };
 
 TEST(FieldEditorTest, GivesTheTextTheKeysMake) {
     for (const EditCase& c : EDIT_CASES) {
-        EXPECT_EQ(afterKeys(c.field, c.keys), c.expected) << c.title;
+        EXPECT_EQ(afterKeys(c.field, c.keys, c.fresh), c.expected) << c.title;
     }
 }
 
@@ -101,6 +116,27 @@ TEST(FieldEditorTest, LeavesMovingAndSubmittingKeysToTheForm) {
     }
     EXPECT_EQ(editor.text, "AB");
     EXPECT_EQ(editor.position, 2);
+}
+
+TEST(FieldEditorTest, StaysFreshThroughKeysThatAreNotItsOwn) {
+    const forms::Field field = textField(8, "AB");
+    FieldEditor editor = startField(field);
+    editor.fresh = true;
+    EXPECT_EQ(editField(editor, field, "\t"), EditOutcome::NotMine);
+    EXPECT_EQ(editField(editor, field, F10), EditOutcome::NotMine);
+    EXPECT_TRUE(editor.fresh);
+    EXPECT_EQ(editField(editor, field, "C"), EditOutcome::Done);
+    EXPECT_EQ(editor.text, "C");
+    EXPECT_EQ(editor.position, 1);
+    EXPECT_FALSE(editor.fresh);
+}
+
+TEST(FieldEditorTest, StartsEmptyWhenItWouldRefuseTheDefault) {
+    EXPECT_EQ(startField(numberField(9, "sixteen letters!")).text, "");
+    EXPECT_EQ(startField(textField(8, "a\x01")).text, "");
+    const FieldEditor cut = startField(numberField(3, "12345"));
+    EXPECT_EQ(cut.text, "123");
+    EXPECT_EQ(cut.position, 3);
 }
 
 TEST(FieldEditorTest, KeepsThePositionWithinTheText) {

@@ -14,10 +14,12 @@
 #include "console/terminal_mode.h"
 #include "console/text_screen.h"
 #include "kit/command_line.h"
+#include "kit/default_notes.h"
 #include "kit/diagnostics.h"
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
 #include "kit/record_file_kind.h"
+#include "kit/record_stream.h"
 
 namespace kit {
 
@@ -27,18 +29,23 @@ constexpr CommandHelp HELP = {
     .operands = "FORM",
     .about =
         "Runs data entry on the form: the screen as designed, each field filled in with its\n"
-        "default value. Tab, Enter or Down go to the next field, Shift+Tab or Up back; Left,\n"
-        "Right, Home, End, Backspace, Del, Ins and Ctrl-U edit the field. Enter on the last\n"
-        "field or F10 submits the record once every necessary field is filled and every\n"
-        "numeric one holds a number; Esc cancels it.\n"
+        "default value. Tab, Enter or Down go to the next field, Shift+Tab or Up back. Typing\n"
+        "replaces a field's text until an editing key is pressed: Left, Right, Home, End,\n"
+        "Backspace, Del, Ins and Ctrl-U edit the field. Enter on the last field or F10 submits\n"
+        "the record once every necessary field is filled and every numeric one holds a number;\n"
+        "Esc or Ctrl-C cancels it; F1 shows the keys. A default value that its field would\n"
+        "refuse (not a number in a numeric field, a control code) is not shown, and said so on\n"
+        "standard error; a form without fields is refused.\n"
         "\n"
         "Records are written as JSON Lines, one object of label and text a line, to standard\n"
-        "output when the program ends. The form is drawn on the terminal, also when standard\n"
-        "output is a pipe or a file; keys may come from a pipe as well (byte 0 and a scan code\n"
-        "for extended keys).\n",
+        "output: each as it is submitted when standard output is a pipe or a file, else when\n"
+        "the program ends. The form is drawn on the terminal, also when standard output is a\n"
+        "pipe or a file; keys may come from a pipe as well (byte 0 and a scan code for extended\n"
+        "keys). With no terminal to draw on, what each box says and each character a field\n"
+        "refuses goes to standard error as well.\n",
     .notes =
         "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
-        "keys ended before it was submitted, or a file could not be read or written; 2 usage.\n",
+        "keys ended before it was written, or a file could not be read or written; 2 usage.\n",
 };
 
 // The terminal the form is drawn on: standard output when it is one, else the controlling
@@ -81,6 +88,10 @@ int fillCommand(int argc, char** argv) {
     output.csv = csv;
     const auto form = loadSoundForm(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
+    if (form->fields.empty()) {
+        reportError(form->name + ": the form has no fields; mark some with kovrix");
+        return EXIT_BAD_DATA;
+    }
     if (recordPath) {
         output.toFile = true;
         output.path = *recordPath;
@@ -96,12 +107,20 @@ int fillCommand(int argc, char** argv) {
         }
     }
 
-    console::setTerminalOutput(drawingOutput());
+    const int drawnOn = drawingOutput();
+    // Records leave as they are submitted, unless the form is drawn over them.
+    if (!output.toFile && drawnOn != STDOUT_FILENO) streamRecordsToStandardOutput(output.file);
+
+    console::setTerminalOutput(drawnOn);
     console::startConsole(argc, argv, "SCRKIT");
     console::setBellForUnmappedCharacters(true);
-    const FillEnd end = runFillSession(*form, output, repeat);
+    const FillSettings settings{repeat, !console::outputIsTerminal()};
+    const std::vector<std::string> notes = defaultNotes(*form);
+    if (settings.reasonsToStandardError) reportErrors(notes);
+    const FillEnd end = runFillSession(*form, output, settings);
     leaveScreen();
-    closeRecordFile(output.file);
+    if (!settings.reasonsToStandardError) reportErrors(notes);
+    if (output.toFile) closeRecordFile(output.file);
 
     int status = end == FillEnd::Finished ? EXIT_OK : EXIT_BAD_DATA;
     if (!output.toFile) {
@@ -113,6 +132,9 @@ int fillCommand(int argc, char** argv) {
     }
     if (repeat) std::fprintf(stderr, "%s\n", countLine(output).c_str());
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");
+    if (end == FillEnd::KeysEndedUnwritten) {
+        reportError("keys ended; the record on the form was not written");
+    }
     return status;
 }
 

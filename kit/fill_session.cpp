@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/popup_box.h"
 #include "console/text_screen.h"
+#include "forms/field_text.h"
+#include "kit/diagnostics.h"
 #include "kit/field_editor.h"
 #include "kit/fill_screen.h"
 #include "kit/record_check.h"
@@ -16,26 +19,39 @@ namespace kit {
 namespace {
 
 constexpr std::string_view DISCARD_QUESTION = "Discard this record? (Y/N)";
+constexpr std::string_view KEYS_HELP =
+    "Tab/Enter/Down next, Shift+Tab/Up back, F10 submit, Esc cancel, F1 help";
+constexpr char CTRL_C = 3;
 
 struct RecordEntry {
     const forms::Form& form;
+    const FillSettings& settings;
     std::vector<FieldEditor> editors;
     std::vector<std::string> shownTexts;  // each field's text as the form first showed it
+    std::vector<bool> refusalTold;        // a refused character of the field has been told
     std::size_t active = 0;
+    bool writeFailed = false;  // the record was submitted and could not be written
 };
 
-enum class RecordEnd { Submitted, Unchanged, Discarded, KeysEnded };
+enum class RecordEnd { Submitted, Unchanged, Discarded, KeysEnded, KeysEndedUnwritten };
 
 // Data entry's boxes are drawn on the box page over the form's page, and report the end of
 // the piped keys.
 constexpr console::BoxPages FILL_BOXES = {FORM_PAGE, BOX_PAGE};
 
-RecordEntry freshRecord(const forms::Form& form) {
-    RecordEntry entry{form, {}, {}, 0};
+// Puts the cursor into a field, which is then fresh: typing replaces its text.
+void enterField(RecordEntry& entry, std::size_t index) {
+    entry.active = index;
+    if (index < entry.editors.size()) entry.editors[index].fresh = true;
+}
+
+RecordEntry freshRecord(const forms::Form& form, const FillSettings& settings) {
+    RecordEntry entry{form, settings, {}, {}, std::vector<bool>(form.fields.size()), 0, false};
     for (const forms::Field& field : form.fields) {
         entry.editors.push_back(startField(field));
         entry.shownTexts.push_back(entry.editors.back().text);
     }
+    enterField(entry, 0);
     return entry;
 }
 
@@ -46,10 +62,35 @@ bool changed(const RecordEntry& entry) {
     return false;
 }
 
+// How the record ends when the keys end: a record not yet written is lost.
+RecordEnd keysEnded(const RecordEntry& entry) {
+    if (entry.writeFailed) return RecordEnd::KeysEndedUnwritten;
+    return changed(entry) ? RecordEnd::KeysEnded : RecordEnd::Unchanged;
+}
+
 std::vector<std::string> textsOf(const RecordEntry& entry) {
     std::vector<std::string> texts;
     for (const FieldEditor& editor : entry.editors) texts.push_back(editor.text);
     return texts;
+}
+
+// Tells on standard error, when no terminal shows the form: "scrkit: FORM: " and the CP437
+// text.
+void tellPiped(const RecordEntry& entry, std::string_view cp437Text) {
+    if (entry.settings.reasonsToStandardError) {
+        reportError(entry.form.name + ": " + console::cp437ToUtf8(cp437Text));
+    }
+}
+
+// Tells, once per field and record, that the active field did not take a typed character
+// (UTF-8).
+void tellRefusal(RecordEntry& entry, std::string_view character) {
+    if (entry.active >= entry.editors.size() || entry.refusalTold[entry.active]) return;
+    entry.refusalTold[entry.active] = true;
+    if (!entry.settings.reasonsToStandardError) return;
+    reportError(entry.form.name + ": " +
+                console::cp437ToUtf8(entry.form.fields[entry.active].label) + ": '" +
+                std::string(character) + "' is not taken by this field");
 }
 
 // Draws again the field that was being edited and the one edited now (the boxes leave the form's
@@ -63,7 +104,7 @@ void redraw(const RecordEntry& entry, std::size_t shownActive) {
     showFieldCursor(entry.form.fields[entry.active], entry.editors[entry.active]);
 }
 
-enum class Move { Next, Previous, Submit, Cancel, Unknown };
+enum class Move { Next, Previous, Submit, Cancel, Help, Unknown };
 
 Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
     const bool last = entry.active + 1 >= entry.editors.size();
@@ -76,6 +117,8 @@ Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
                 return Move::Previous;
             case console::SCAN_F10:
                 return Move::Submit;
+            case console::SCAN_F1:
+                return Move::Help;
             default:
                 return Move::Unknown;
         }
@@ -86,30 +129,41 @@ Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
         case console::KEY_ENTER:
             return last ? Move::Submit : Move::Next;
         case console::KEY_ESC:
+        case CTRL_C:
             return Move::Cancel;
         default:
             return Move::Unknown;
     }
 }
 
-// Shows a message box; false when the keys ended while it waited.
-bool tell(std::string_view message) {
+// Shows a message box (its text also told on standard error when no terminal shows it);
+// false when the keys ended while it waited.
+bool tell(const RecordEntry& entry, std::string_view message) {
+    tellPiped(entry, message);
     console::hideEditorCursor();
-    return console::showMessageBox(message, FILL_BOXES, console::waitForKey);
+    const bool keyCame = console::showMessageBox(message, FILL_BOXES, console::waitForKey);
+    console::takeUnmappedCharacter();  // dropped while the box waited, typed into no field
+    return keyCame;
 }
 
 // Checks and writes the record; false (with the problem told) when it stays on the form.
-bool submit(RecordEntry& entry, RecordOutput& output, bool& keysEnded) {
+bool submit(RecordEntry& entry, RecordOutput& output, bool& keysEndedInABox) {
     const std::vector<std::string> texts = textsOf(entry);
     if (const auto problem = checkRecord(entry.form, texts)) {
-        keysEnded = !tell(problem->message);
-        entry.active = problem->field;
+        keysEndedInABox = !tell(entry, problem->message);
+        enterField(entry, problem->field);
         return false;
     }
     const std::string failure = putRecord(output, entry.form, texts);
     if (failure.empty()) return true;
-    keysEnded = !tell(failure);
+    entry.writeFailed = true;
+    keysEndedInABox = !tell(entry, failure);
     return false;
+}
+
+// True for a key that types a character (not one that edits or moves).
+bool typesCharacter(const console::KeyPress& key) {
+    return key.size() == 1 && forms::isTextByte(key[0]);
 }
 
 RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
@@ -119,58 +173,71 @@ RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
         redraw(entry, shownActive);
         shownActive = entry.active;
         const std::optional<console::KeyPress> pressed = console::waitForKey();
-        if (!pressed) return changed(entry) ? RecordEnd::KeysEnded : RecordEnd::Unchanged;
+        if (const std::string unmapped = console::takeUnmappedCharacter(); !unmapped.empty()) {
+            tellRefusal(entry, unmapped);
+        }
+        if (!pressed) return keysEnded(entry);
         const console::KeyPress& key = *pressed;
         if (entry.active < entry.editors.size()) {
             const EditOutcome outcome =
                 editField(entry.editors[entry.active], entry.form.fields[entry.active], key);
-            if (outcome == EditOutcome::Refused) console::ringBell();
+            if (outcome == EditOutcome::Refused) {
+                console::ringBell();
+                if (typesCharacter(key)) tellRefusal(entry, console::cp437ToUtf8(key));
+            }
             if (outcome != EditOutcome::NotMine) continue;
         }
-        bool keysEnded = false;
+        bool keysEndedInABox = false;
         switch (moveFor(entry, key)) {
             case Move::Next:
-                if (entry.active + 1 < entry.editors.size()) ++entry.active;
+                if (entry.active + 1 < entry.editors.size()) enterField(entry, entry.active + 1);
                 break;
             case Move::Previous:
-                if (entry.active > 0) --entry.active;
+                if (entry.active > 0) enterField(entry, entry.active - 1);
                 break;
             case Move::Submit:
-                if (submit(entry, output, keysEnded)) return RecordEnd::Submitted;
+                if (submit(entry, output, keysEndedInABox)) return RecordEnd::Submitted;
                 break;
             case Move::Cancel: {
                 if (!changed(entry)) return RecordEnd::Unchanged;
                 console::hideEditorCursor();
                 const std::optional<char> answer =
                     console::askYesNoBox(DISCARD_QUESTION, FILL_BOXES, console::waitForKey);
-                keysEnded = !answer;
+                console::takeUnmappedCharacter();
+                keysEndedInABox = !answer;
                 if (answer == 'Y') return RecordEnd::Discarded;
                 break;
             }
+            case Move::Help:
+                keysEndedInABox = !tell(entry, KEYS_HELP);
+                break;
             case Move::Unknown:
                 console::ringBell();
                 break;
         }
-        if (keysEnded) return changed(entry) ? RecordEnd::KeysEnded : RecordEnd::Unchanged;
+        if (keysEndedInABox) return keysEnded(entry);
     }
 }
 
 }  // namespace
 
-FillEnd runFillSession(const forms::Form& form, RecordOutput& output, bool repeat) {
+FillEnd runFillSession(const forms::Form& form, RecordOutput& output,
+                       const FillSettings& settings) {
     for (;;) {
-        RecordEntry entry = freshRecord(form);
+        RecordEntry entry = freshRecord(form, settings);
         switch (enterRecord(entry, output)) {
             case RecordEnd::Submitted:
-                if (!repeat) return FillEnd::Finished;
+                if (!settings.repeat) return FillEnd::Finished;
                 break;
             case RecordEnd::Unchanged:
-                return repeat ? FillEnd::Finished : FillEnd::Cancelled;
+                return settings.repeat ? FillEnd::Finished : FillEnd::Cancelled;
             case RecordEnd::Discarded:
-                if (!repeat) return FillEnd::Cancelled;
+                if (!settings.repeat) return FillEnd::Cancelled;
                 break;
             case RecordEnd::KeysEnded:
                 return FillEnd::KeysEnded;
+            case RecordEnd::KeysEndedUnwritten:
+                return FillEnd::KeysEndedUnwritten;
         }
     }
 }

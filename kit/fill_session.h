@@ -8,13 +8,21 @@
 namespace kit {
 
 enum class FillEnd {
-    Finished,   // the records were written; the session ended as asked
-    Cancelled,  // Esc without --repeat: nothing written for the record
-    KeysEnded,  // the piped keys ended while a record was changed and not yet submitted
+    Finished,            // the records were written; the session ended as asked
+    Cancelled,           // Esc without --repeat: nothing written for the record
+    KeysEnded,           // the piped keys ended while a record was changed and not yet submitted
+    KeysEndedUnwritten,  // the piped keys ended while a record whose write failed was shown
+};
+
+struct FillSettings {
+    bool repeat = false;  // the form comes back with its defaults after each record
+    // No terminal shows the form: each box's text and each refused character is also told
+    // on standard error, as "scrkit: FORM: Name must be filled in.".
+    bool reasonsToStandardError = false;
 };
 
 // Runs data entry on the console until the session ends; records go to output as they are
-// submitted. With repeat, the form comes back with its defaults after each record.
-FillEnd runFillSession(const forms::Form& form, RecordOutput& output, bool repeat);
+// submitted.
+FillEnd runFillSession(const forms::Form& form, RecordOutput& output, const FillSettings& settings);
 
 }  // namespace kit

@@ -67,8 +67,9 @@ FormRead readForm(std::string_view name, bool withFields) {
     const std::string imageName = read.form.baseName + ".SCR";
     const ImageRead image = readScreenImage(imageName);
     read.form.screen = image.screen;
+    read.imageFile = shownFileName(imageName, image.path);
     if (image.failure != 0) {
-        read.failure = failureLine(shownFileName(imageName, image.path), image.failure);
+        read.failure = failureLine(read.imageFile, image.failure);
         return read;
     }
     if (withFields) readDefinitions(read);
@@ -82,7 +83,7 @@ std::optional<forms::Form> loadSoundForm(std::string_view name, bool withFields)
         return std::nullopt;
     }
     if (!read.problems.empty()) {
-        for (const std::string& line : read.problems) reportError(line);
+        reportErrors(read.problems);
         return std::nullopt;
     }
     return std::move(read.form);

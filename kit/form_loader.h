@@ -17,6 +17,7 @@ struct FormRead {
     std::string failure;
     std::vector<std::string> problems;  // check's lines: "FORM.DEF: record 3: length 0"
     std::vector<std::string> warnings;
+    std::string imageFile;  // the .SCR's name as messages give it: "sub/FORM.SCR"
 };
 
 // Reads the form the name gives: the .SCR (refused as the designer refuses it), and unless

@@ -14,10 +14,6 @@ namespace kit {
 // A text with its trailing blanks removed, as a record holds it.
 std::string withoutTrailingBlanks(std::string_view text);
 
-// True for an optional sign, digits and at most one decimal point with a digit on at least
-// one side of it ("12", "-3.5", ".5", "7.").
-bool isNumber(std::string_view text);
-
 struct RecordProblem {
     std::size_t field = 0;  // index into the form's fields
     std::string message;    // CP437, for the message box ("Limit must be a number.")

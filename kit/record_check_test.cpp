@@ -5,15 +5,6 @@
 namespace kit {
 namespace {
 
-TEST(RecordCheckTest, KnowsANumber) {
-    for (const char* number : {"0", "12", "-3.5", "+7", ".5", "7.", "-.5"}) {
-        EXPECT_TRUE(isNumber(number)) << number;
-    }
-    for (const char* other : {"", "-", ".", "+.", "1.2.3", "1-2", "--1", " 1", "1e5", "12a"}) {
-        EXPECT_FALSE(isNumber(other)) << other;
-    }
-}
-
 forms::Field field(std::string label, bool numeric, bool necessary) {
     forms::Field made;
     made.length = 8;

@@ -54,7 +54,7 @@ std::string putRecord(RecordOutput& output, const forms::Form& form,
     for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
     const std::string header = output.csv ? csvHeaderLine(form) : std::string();
     const std::string line = recordLine(form, values, output.csv);
-    if (output.toFile) {
+    if (output.file.fd >= 0) {
         // The file tells, under its lock, whether the header is due.
         if (const int error = appendRecord(output.file, line, header); error != 0) {
             return std::string("The record was not written: ") + std::strerror(error) + ".";

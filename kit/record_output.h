@@ -1,5 +1,5 @@
-// Where submitted records go and in what form: JSON Lines or CSV, appended to a file as each
-// is submitted, or kept for standard output at the end.
+// Where submitted records go and in what form: JSON Lines or CSV, appended to a file (or to
+// standard output) as each is submitted, or kept for standard output at the end.
 #pragma once
 
 #include <string>
@@ -18,11 +18,11 @@ std::string csvHeaderLine(const forms::Form& form);
 
 struct RecordOutput {
     bool csv = false;
-    bool toFile = false;
-    std::string path;  // of the file, for the closing count line
-    RecordFile file;   // when toFile
-    std::string kept;  // records for standard output, when not toFile
-    int written = 0;   // records written (or kept) so far
+    bool toFile = false;  // -o FILE, else standard output
+    std::string path;     // of the file, for the closing count line
+    RecordFile file;      // the file, or standard output when records leave as submitted
+    std::string kept;     // records for standard output at the end, when file is not open
+    int written = 0;      // records written (or kept) so far
 };
 
 // Writes one submitted record (with the CSV header in front when its file is empty).

@@ -25,20 +25,39 @@
 namespace {
 
 using testsupport::BACKSPACE;
+using testsupport::DOWN;
+using testsupport::END;
 using testsupport::ENTER;
 using testsupport::ESC;
+using testsupport::F1;
 using testsupport::F10;
 using testsupport::HOME;
 using testsupport::INS;
+using testsupport::LEFT;
 using testsupport::readFileBytes;
+using testsupport::RIGHT;
 using testsupport::RunResult;
 using testsupport::ScratchDirectory;
 using testsupport::SHIFT_TAB;
 using testsupport::TAB;
 using testsupport::UP;
+
+const std::string CTRL_C = testsupport::ctrl('C');
+using testsupport::UP;
 using testsupport::writeFileBytes;
 
 const std::string KEYS_ENDED = "scrkit: keys ended before the record was submitted\n";
+const std::string KEYS_ENDED_UNWRITTEN =
+    "scrkit: keys ended; the record on the form was not written\n";
+// What the boxes say, on standard error when no terminal shows the form.
+const std::string NAME_NEEDED = "scrkit: FORM: Name must be filled in.\n";
+const std::string NOT_WRITTEN =
+    "scrkit: FORM: The record was not written: No space left on device.\n";
+// The character that a field refused, once per field and record.
+std::string refused(std::string_view label, std::string_view character) {
+    return "scrkit: FORM: " + std::string(label) + ": '" + std::string(character) +
+           "' is not taken by this field\n";
+}
 
 // FORM.SCR and FORM.DEF: "Number" (numeric, necessary, 5 cells, default 42), "Name"
 // (necessary, 8 cells) and "City" (8 cells, default Paris).
@@ -78,6 +97,7 @@ struct ScriptCase {
     const char* title;
     std::string keys;
     std::string record;  // the one record written to standard output
+    std::string err = "";
 };
 
 const ScriptCase SCRIPT_CASES[] = {
@@ -85,22 +105,47 @@ const ScriptCase SCRIPT_CASES[] = {
     {"typed over", HOME + "7" + TAB + "Ann" + TAB + HOME + "Lyon" + F10,
      record("72", "Ann", "Lyons")},
     {"insert mode", HOME + INS + "1" + TAB + "Ann" + F10, record("142", "Ann", "Paris")},
-    {"numeric refuses a letter", "x9" + TAB + "Ann" + F10, record("429", "Ann", "Paris")},
-    {"length limit", "12345" + TAB + "Ann Smith" + F10, record("42123", "Ann Smit", "Paris")},
-    {"necessary then filled", F10 + "x" + "Ann" + F10, record("42", "Ann", "Paris")},
-    {"shift tab back", TAB + "Ann" + SHIFT_TAB + "0" + F10, record("420", "Ann", "Paris")},
+    {"numeric refuses a letter", END + "x9" + TAB + "Ann" + F10, record("429", "Ann", "Paris"),
+     refused("Number", "x")},
+    {"length limit", END + "12345" + TAB + "Ann Smith" + F10, record("42123", "Ann Smit", "Paris"),
+     refused("Number", "4") + refused("Name", "h")},
+    {"necessary then filled", F10 + "x" + "Ann" + F10, record("42", "Ann", "Paris"), NAME_NEEDED},
+    {"shift tab back", TAB + "Ann" + SHIFT_TAB + END + "0" + F10, record("420", "Ann", "Paris")},
     {"up back, enter on last", ENTER + "Bo" + UP + BACKSPACE + ENTER + ENTER + ENTER,
      record("4", "Bo", "Paris")},
-    {"no wrap past the first", SHIFT_TAB + "1" + TAB + "Ann" + F10, record("421", "Ann", "Paris")},
+    {"no wrap past the first", SHIFT_TAB + END + "1" + TAB + "Ann" + F10,
+     record("421", "Ann", "Paris")},
     {"escaped and converted", TAB + "\"\\\x82" + F10, record("42", "\\\"\\\\\xC3\xA9", "Paris")},
-    {"blanks at the end dropped", TAB + "Ann  " + TAB + "  " + F10, record("42", "Ann", "Paris")},
+    {"blanks at the end dropped", TAB + "Ann  " + TAB + END + "  " + F10,
+     record("42", "Ann", "Paris")},
+    {"typing replaces a default", "7" + TAB + "Ann" + TAB + "Lyon" + F10,
+     record("7", "Ann", "Lyon")},
+    {"back into a field replaces", ENTER + "Bo" + UP + "8" + DOWN + "Al" + F10,
+     record("8", "Al", "Paris")},
+    {"shift tab back replaces", TAB + "Ann" + SHIFT_TAB + "5" + F10, record("5", "Ann", "Paris")},
+    {"a key that stays keeps it typed",
+     SHIFT_TAB + "7" + SHIFT_TAB + "8" + TAB + "Ann" + TAB + "Ly" + TAB + "on" + F10,
+     record("78", "Ann", "Lyon")},
+    {"an editing key keeps the text",
+     TAB + "Ann" + SHIFT_TAB + "9" + TAB + TAB + LEFT + RIGHT + "ian" + F10,
+     record("9", "Ann", "Parisian")},
+    {"a refused character leaves it fresh", "x7" + TAB + "Ann" + F10, record("7", "Ann", "Paris"),
+     refused("Number", "x")},
+    {"a refused submit makes it fresh", "-" + TAB + "Ann" + F10 + "x" + "5" + F10,
+     record("5", "Ann", "Paris"), "scrkit: FORM: Number must be a number.\n"},
+    {"a refusal told once per field", END + "xy" + TAB + "Ann" + SHIFT_TAB + "z" + F10,
+     record("42", "Ann", "Paris"), refused("Number", "x")},
+    {"F1 tells the keys", F1 + "z" + TAB + "Ann" + F10, record("42", "Ann", "Paris"),
+     "scrkit: FORM: Tab/Enter/Down next, Shift+Tab/Up back, F10 submit, Esc cancel, F1 "
+     "help\n"},
+    {"ctrl-c asks as Esc does", TAB + "Ann" + CTRL_C + "n" + F10, record("42", "Ann", "Paris")},
 };
 
 TEST_F(FillTest, WritesTheRecordTheKeysMake) {
     for (const ScriptCase& c : SCRIPT_CASES) {
         SCOPED_TRACE(c.title);
         const RunResult result = fill(c.keys);
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, c.record);
         EXPECT_EQ(result.exitStatus, 0);
     }
@@ -168,13 +213,22 @@ const EndCase END_CASES[] = {
     {"keys end before esc", {}, "", 1, "", ""},
     {"keys end mid-record", {}, TAB + "Ann", 1, KEYS_ENDED, ""},
     {"keys end in the discard box", {}, TAB + "Ann" + ESC, 1, KEYS_ENDED, ""},
-    {"keys end in a message box, changed", {}, "1" + F10, 1, KEYS_ENDED, ""},
+    {"keys end in a message box, changed", {}, "1" + F10, 1, NAME_NEEDED + KEYS_ENDED, ""},
     {"keys end in a message box, unchanged",
      {"--repeat"},
      F10,
      0,
-     "0 records written to out.jsonl\n",
+     NAME_NEEDED + "0 records written to out.jsonl\n",
      ""},
+    {"a refused submit says why", {}, F10, 1, NAME_NEEDED, ""},
+    {"ctrl-c on the unchanged form", {}, CTRL_C + TAB + "Ann" + F10, 1, "", ""},
+    {"ctrl-c on a changed form, Y", {}, TAB + "Ann" + CTRL_C + "y", 1, "", ""},
+    {"repeat, ctrl-c on a fresh form",
+     {"--repeat"},
+     TAB + "Ann" + F10 + CTRL_C + TAB + "Bob" + F10,
+     0,
+     "1 record written to out.jsonl\n",
+     ANN},
     {"repeat, a record discarded",
      {"--repeat"},
      TAB + "Ann" + F10 + TAB + "Bob" + ESC + "Y" + ESC,
@@ -393,9 +447,13 @@ std::string sharedFileFault(const std::string& bytes, bool csv,
     }
     for (const Writer& writer : writers) {
         if (writer.killed) continue;
+        // The count line ("N records written to FILE") follows the reasons the writer gave.
         const std::string err = readFileBytes(writer.err).value_or("");
-        const int counted = std::atoi(err.c_str());
-        if (err.find(" written to ") == std::string::npos || counted != found[writer.letter]) {
+        const std::size_t countAt = err.rfind(" written to ");
+        const std::size_t lineStart =
+            countAt == std::string::npos ? 0 : err.rfind('\n', countAt) + 1;
+        const int counted = std::atoi(err.c_str() + lineStart);
+        if (countAt == std::string::npos || counted != found[writer.letter]) {
             return std::string("writer ") + writer.letter + " counted " + std::to_string(counted) +
                    ", the file holds " + std::to_string(found[writer.letter]);
         }
@@ -460,8 +518,65 @@ TEST_F(FillTest, TwoWritersOnAFullDiskLeaveEveryRecordWhole) {
 // changed, so Esc asks and the end of the keys is an error).
 TEST_F(FillTest, KeepsTheRecordOnTheFormWhenTheAppendFails) {
     const RunResult result = fill(TAB + "Ann" + F10 + "x" + ESC + "n", {"-o", "/dev/full"});
-    EXPECT_EQ(result.err, KEYS_ENDED);
+    EXPECT_EQ(result.err, NOT_WRITTEN + KEYS_ENDED_UNWRITTEN);
     EXPECT_EQ(result.exitStatus, 1);
+}
+
+// Without -o the records leave by standard output as they are submitted: a write that
+// fails keeps the record on the form, as a failed append to FILE does.
+TEST_F(FillTest, KeepsTheRecordOnTheFormWhenStandardOutputFails) {
+    testsupport::RunRequest request{SCRKIT_PATH, {"fill", "FORM"}, TAB + "Ann" + F10, scratch.path};
+    request.outputFile = "/dev/full";
+    const RunResult result = testsupport::runProgram(request);
+    EXPECT_EQ(result.err, NOT_WRITTEN + KEYS_ENDED_UNWRITTEN);
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+// Standard output a file cut back after a failed write (too large for the file-size limit):
+// the next record follows the last whole one, with no gap where the failed one began.
+TEST_F(FillTest, NextRecordOnStandardOutputFollowsTheCutBack) {
+    const std::string first = ANN;
+    const std::string last = record("42", "Bo", "");
+    testsupport::RunRequest request{SCRKIT_PATH,
+                                    {"fill", "--repeat", "FORM"},
+                                    TAB + "Ann" + F10 + TAB + "Ann Smit" + F10 + "x" + ESC + "y" +
+                                        TAB + "Bo" + TAB + "\x15" + F10 + ESC,
+                                    scratch.path};
+    request.outputFile = (scratch.path / "records.jsonl").string();
+    request.fileSizeLimit = static_cast<long>(first.size() + last.size());
+    const RunResult result = testsupport::runProgram(request);
+    EXPECT_EQ(result.err,
+              "scrkit: FORM: The record was not written: File too large.\n"
+              "2 records written to standard output\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(file("records.jsonl"), first + last);
+}
+
+// A form without fields has nothing to fill in: refused before anything is shown or made.
+TEST_F(FillTest, RefusesAFormWithoutFields) {
+    std::filesystem::remove(scratch.path / "FORM.DEF");
+    const RunResult result = fill(TAB + "Ann" + F10, {"-o", "out.jsonl"});
+    EXPECT_EQ(result.err, "scrkit: FORM: the form has no fields; mark some with kovrix\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "out.jsonl"));
+}
+
+// A default the field would refuse as typed text starts it empty, said once before the form;
+// a default only too long is cut to the field, as before.
+TEST_F(FillTest, StartsAFieldEmptyWhoseDefaultItWouldRefuse) {
+    writeFileBytes(scratch.path / "FORM.DEF",
+                   testsupport::definitionBytes({{2, 12, 5, -1, -1, "ABCDEFGH"},
+                                                 {3, 12, 8, 0, -1, "An\x01n"},
+                                                 {4, 12, 8, 0, 0, "Paris, France"}}));
+    const RunResult result = fill(F10 + "x" + "7" + TAB + "Ann" + F10);
+    EXPECT_EQ(result.err,
+              "scrkit: FORM: Number: default value \"ABCDEFGH\" of a numeric field is not a "
+              "number; the field starts empty\n"
+              "scrkit: FORM: Name: default value holds the control code 01h, which the field "
+              "does not take; the field starts empty\n"
+              "scrkit: FORM: Number must be filled in.\n");
+    EXPECT_EQ(result.out, record("7", "Ann", "Paris, F"));
 }
 
 TEST_F(FillTest, ExplainsItselfAndRefusesBadUsage) {
@@ -473,6 +588,14 @@ TEST_F(FillTest, ExplainsItselfAndRefusesBadUsage) {
     const RunResult unknown = fill("", {"--cvs"});
     EXPECT_EQ(unknown.exitStatus, 2);
     EXPECT_NE(unknown.err.find("unknown option --cvs"), std::string::npos);
+}
+
+TEST_F(FillTest, HelpSaysTypingReplacesAndNamesTheKeys) {
+    const RunResult help = testsupport::runProgram({SCRKIT_PATH, {"fill", "--help"}, "", {}});
+    for (const char* words : {"Typing\nreplaces a field's text until an editing key is pressed",
+                              "Esc or Ctrl-C cancels it", "F1 shows the keys"}) {
+        EXPECT_NE(help.out.find(words), std::string::npos) << words;
+    }
 }
 
 // libvterm's numbers for the cursor shapes.

@@ -199,10 +199,42 @@ TEST(ScrkitCheck, ExampleFormIsSound) {
 TEST(ScrkitCheck, MissingDefinitionsMeanNoFields) {
     ScratchDirectory scratch;
     writeFileBytes(scratch.path / "BARE.SCR", testsupport::imageFile(trickyScreen()));
-    EXPECT_EQ(scrkit({"check", "bare"}, scratch.path).out, "bare: 0 fields, no problems\n");
+    EXPECT_EQ(scrkit({"check", "bare"}, scratch.path).out,
+              "bare: no bare.DEF beside BARE.SCR: the form has no fields\n");
     EXPECT_EQ(scrkit({"fields", "BARE"}, scratch.path).out,
               "n  row  col  length  numeric  necessary  label  default\n");
     EXPECT_EQ(scrkit({"fields", "--json", "BARE"}, scratch.path).out, "[]\n");
+}
+
+// The line names the files as the form's name gives them, directory and all.
+TEST(ScrkitCheck, NoFieldsNameTheFilesBesideEachOther) {
+    ScratchDirectory scratch;
+    fs::create_directory(scratch.path / "sub");
+    writeFileBytes(scratch.path / "sub" / "New.scr", testsupport::imageFile(trickyScreen()));
+    const RunResult result = scrkit({"check", "sub/NEW.SCR"}, scratch.path);
+    EXPECT_EQ(result.out,
+              "sub/NEW.SCR: no sub/NEW.DEF beside sub/New.scr: the form has no fields\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+// A default the field would refuse as typed text is a warning, beside the one for length.
+TEST(ScrkitCheck, DefaultsAFieldWouldRefuseAreWarnings) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "W.SCR", testsupport::imageFile(trickyScreen()));
+    writeFileBytes(scratch.path / "W.DEF", definitionBytes({{5, 5, 9, -1, 0, "sixteen letters!"},
+                                                            {6, 5, 9, -1, 0, "-12.5"},
+                                                            {7, 5, 9, 0, 0, "tab\there"},
+                                                            {8, 5, 9, 0, 0, "\x82t\xe9"}}));
+    const RunResult result = scrkit({"check", "W"}, scratch.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out,
+              "W.DEF: record 1: warning: default value of 16 characters is longer than the "
+              "field (9)\n"
+              "W.DEF: record 1: warning: default value \"sixteen letters!\" of a numeric field "
+              "is not a number\n"
+              "W.DEF: record 3: warning: default value holds the control code 09h, which the "
+              "field does not take\n"
+              "W: 4 fields, no problems\n");
 }
 
 TEST(ScrkitCheck, LongDefaultIsAWarningOnly) {

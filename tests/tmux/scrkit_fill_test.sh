@@ -68,6 +68,77 @@ grep -q $'\e' "$work/piped" && fail "the pipe took terminal output"
     fail "piped: $(cat "$work/piped")"
 tm kill-session -t piped
 
+# The keys a user guesses: F1 shows the keys in a box; Ctrl-C cancels as Esc does, ending
+# at once on an unchanged form and asking first on a changed one.
+cat >"$work/keys.sh" <<SCRIPT
+cd "$work"
+"$scrkit" fill -o keys.jsonl FORM
+echo \$? >>keys_status
+"$scrkit" fill -o keys.jsonl FORM
+echo \$? >>keys_status
+exec sleep 600
+SCRIPT
+start_pane keys "$work/keys.sh"
+wait_until runs || fail "scrkit fill did not start for the keys"
+tm send-keys -t "$pane" F1
+wait_until row_is 6 \
+    '║  ║ Tab/Enter/Down next, Shift+Tab/Up back, F10 submit, Esc cancel, F1 help ║ ║' ||
+    fail "no help box: row 6 is '$(row 6)'"
+tm send-keys -t "$pane" x
+expect_row 6 '║  Name    : ______________________________                                    ║'
+cursor_at 4 27
+tm send-keys -t "$pane" C-c
+wait_until written "$work/keys_status" || fail "Ctrl-C did not end the unchanged form"
+wait_until runs || fail "scrkit fill did not start again"
+tm send-keys -t "$pane" Tab Tab Tab Tab A n n C-c
+wait_until row_is 6 '║  Name    : Ann_________║ Discard this record? (Y/N)    ║                     ║' ||
+    fail "Ctrl-C asked nothing: row 6 is '$(row 6)'"
+tm send-keys -t "$pane" n F10
+wait_until eval '[ "$(wc -l <"$work/keys_status")" = 2 ]' || fail "scrkit fill did not end"
+[ "$(tr '\n' ' ' <"$work/keys_status")" = '1 0 ' ] || fail "statuses $(cat "$work/keys_status")"
+[ "$(wc -l <"$work/keys.jsonl")" = 1 ] && grep -q '"Name":"Ann",' "$work/keys.jsonl" ||
+    fail "keys: $(cat "$work/keys.jsonl")"
+tm kill-session -t keys
+
+# fill --repeat >file: each record is in the file once it is submitted, so the records
+# submitted before the terminal closes (SIGHUP) are kept.
+cat >"$work/hangup.sh" <<SCRIPT
+cd "$work"
+bash -c 'echo \$\$ >hangup_pid; exec "$scrkit" fill --repeat FORM >records.jsonl'
+echo \$? >hangup_status
+exec sleep 600
+SCRIPT
+start_pane hangup "$work/hangup.sh"
+wait_until runs || fail "scrkit fill >file did not start"
+tm send-keys -t "$pane" Tab Tab Tab Tab A n n F10 Tab Tab Tab Tab B o b F10
+wait_until eval '[ "$(wc -l <"$work/records.jsonl")" = 2 ]' ||
+    fail "records not in the file as submitted: $(cat "$work/records.jsonl")"
+kill -s HUP "$(cat "$work/hangup_pid")"
+wait_until written "$work/hangup_status" || fail "SIGHUP did not end scrkit fill"
+[ "$(cat "$work/hangup_status")" = 129 ] || fail "SIGHUP: status $(cat "$work/hangup_status")"
+[ "$(grep -c '"Name":"Ann",' "$work/records.jsonl")$(grep -c '"Name":"Bob",' "$work/records.jsonl")" = 11 ] ||
+    fail "after SIGHUP: $(cat "$work/records.jsonl")"
+tm kill-session -t hangup
+
+# Keys from a terminal that is not the controlling one, and nothing to draw on: the
+# reasons go to standard error, a character code page 437 has no form for among them.
+cat >"$work/unshown.sh" <<SCRIPT
+cd "$work"
+setsid -w "$scrkit" fill FORM <"\$(tty)" >unshown.out 2>unshown.err
+echo \$? >unshown_status
+exec sleep 600
+SCRIPT
+start_pane unshown "$work/unshown.sh"
+wait_until runs || fail "scrkit fill without a terminal to draw on did not start"
+tm send-keys -t "$pane" -l '€'
+tm send-keys -t "$pane" F10 x A n n F10
+wait_until written "$work/unshown_status" || fail "scrkit fill without a screen did not end"
+[ "$(cat "$work/unshown_status")" = 0 ] || fail "unshown: status $(cat "$work/unshown_status")"
+[ "$(cat "$work/unshown.err")" = "scrkit: FORM: Customer number: '€' is not taken by this field
+scrkit: FORM: Name must be filled in." ] || fail "unshown: standard error $(cat "$work/unshown.err")"
+grep -q '"Name":"Ann",' "$work/unshown.out" || fail "unshown: $(cat "$work/unshown.out")"
+tm kill-session -t unshown
+
 # Signals while the second record is typed: only the first is in the file.
 for signal in TERM HUP INT QUIT; do
     rm -f "$work/pid" "$work/status" "$work/after" "$work/signal.jsonl"
