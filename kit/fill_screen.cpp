@@ -39,8 +39,8 @@ void paintCells(const forms::Field& field, std::uint8_t (*colours)(std::uint8_t)
     }
 }
 
-}  // namespace
-
+// Draws one field again over the screen's own cells: its text in field colours, highlighted
+// when it is the field being edited.
 void drawField(const forms::Form& form, const FieldEditor& editor, std::size_t index, bool active) {
     const forms::Field& field = form.fields[index];
     const int first = console::cellOffset(FORM_PAGE, field.row, field.col);
@@ -56,15 +56,57 @@ void drawField(const forms::Form& form, const FieldEditor& editor, std::size_t i
     if (active) paintCells(field, forms::highlightColours);
 }
 
+// The character byte of a cell of the form's page.
+std::uint8_t& characterAt(int row, int col) {
+    return console::console().memory[console::cellOffset(FORM_PAGE, row, col)];
+}
+
+// Rewrites the characters of a field that differ between its text as drawn and as it is now;
+// past the end of a text the cell shows the screen's own character.
+void updateFieldText(const forms::Form& form, const forms::Field& field, const std::string& was,
+                     const std::string& now) {
+    const std::size_t cells = static_cast<std::size_t>(lastColumnOf(field) - field.col + 1);
+    const std::size_t reach = std::min(cells, std::max(was.size(), now.size()));
+    for (std::size_t i = 0; i < reach; ++i) {
+        const int col = field.col + static_cast<int>(i);
+        const std::uint8_t own = form.screen[forms::cellAt(field.row, col)];
+        const auto wanted = i < now.size() ? static_cast<std::uint8_t>(now[i]) : own;
+        const auto had = i < was.size() ? static_cast<std::uint8_t>(was[i]) : own;
+        if (wanted != had) characterAt(field.row, col) = wanted;
+    }
+}
+
+}  // namespace
+
 void drawFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
-                    std::size_t active) {
+                    std::size_t active, DrawnForm& drawn) {
     console::setPages(std::nullopt, FORM_PAGE, FORM_PAGE);
     console::ConsoleState& state = console::console();
     std::memcpy(&state.memory[console::cellOffset(FORM_PAGE, 1, 1)], form.screen.data(),
                 form.screen.size());
+    drawn.texts.clear();
     for (std::size_t i = 0; i < form.fields.size() && i < editors.size(); ++i) {
         drawField(form, editors[i], i, i == active);
+        drawn.texts.push_back(editors[i].text);
     }
+    drawn.active = active;
+}
+
+void updateFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
+                      std::size_t active, DrawnForm& drawn) {
+    if (active >= editors.size() || active >= drawn.texts.size()) return;
+    if (active != drawn.active) {
+        if (drawn.active < editors.size()) {
+            drawField(form, editors[drawn.active], drawn.active, false);
+            drawn.texts[drawn.active] = editors[drawn.active].text;
+        }
+        drawField(form, editors[active], active, true);
+        drawn.texts[active] = editors[active].text;
+        drawn.active = active;
+        return;
+    }
+    updateFieldText(form, form.fields[active], drawn.texts[active], editors[active].text);
+    drawn.texts[active] = editors[active].text;
 }
 
 void showFieldCursor(const forms::Field& field, const FieldEditor& editor) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "forms/form.h"
@@ -14,14 +15,23 @@ namespace kit {
 inline constexpr int FORM_PAGE = 0;
 inline constexpr int BOX_PAGE = 2;
 
-// Draws the whole form on the display page: the image, then each field with its text
-// (editors holds one per field), the active field highlighted.
-void drawFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
-                    std::size_t active);
+// What of the record the form's page shows: each field's text as drawn, and the field drawn
+// in the highlight colours.
+struct DrawnForm {
+    std::vector<std::string> texts;
+    std::size_t active = 0;
+};
 
-// Draws one field again over the screen's own cells: its text in field colours, highlighted
-// when it is the field being edited.
-void drawField(const forms::Form& form, const FieldEditor& editor, std::size_t index, bool active);
+// Draws the whole form on the display page: the image, then each field with its text
+// (editors holds one per field), the active field highlighted; drawn remembers it.
+void drawFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
+                    std::size_t active, DrawnForm& drawn);
+
+// Brings the page up to the editors with work in proportion to what changed: the cells
+// whose character changed in the active field, or all cells of the two fields when the
+// highlight moves from one to the other.
+void updateFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
+                      std::size_t active, DrawnForm& drawn);
 
 // Shows the cursor at the active field's edit position, in the line editor's shape for its
 // mode (the last cell of a full field stands for the position after it).

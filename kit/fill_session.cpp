@@ -6,6 +6,7 @@
 #include "console/cp437.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
+#include "console/platform.h"
 #include "console/popup_box.h"
 #include "console/text_screen.h"
 #include "forms/field_text.h"
@@ -93,14 +94,11 @@ void tellRefusal(RecordEntry& entry, std::string_view character) {
                 std::string(character) + "' is not taken by this field");
 }
 
-// Draws again the field that was being edited and the one edited now (the boxes leave the form's
-// page as it was), and puts the cursor in the edited one.
-void redraw(const RecordEntry& entry, std::size_t shownActive) {
-    if (entry.active >= entry.editors.size()) return;
-    if (shownActive != entry.active) {
-        drawField(entry.form, entry.editors[shownActive], shownActive, false);
-    }
-    drawField(entry.form, entry.editors[entry.active], entry.active, true);
+// Brings the form's page up to the record (the boxes leave the page as it was) and puts the
+// cursor in the edited field. Nothing is drawn when no terminal shows the form.
+void redraw(const RecordEntry& entry, DrawnForm& drawn) {
+    if (!console::outputIsTerminal() || entry.active >= entry.editors.size()) return;
+    updateFillScreen(entry.form, entry.editors, entry.active, drawn);
     showFieldCursor(entry.form.fields[entry.active], entry.editors[entry.active]);
 }
 
@@ -167,11 +165,10 @@ bool typesCharacter(const console::KeyPress& key) {
 }
 
 RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
-    drawFillScreen(entry.form, entry.editors, entry.active);
-    std::size_t shownActive = entry.active;
+    DrawnForm drawn;
+    if (console::outputIsTerminal()) drawFillScreen(entry.form, entry.editors, entry.active, drawn);
     for (;;) {
-        redraw(entry, shownActive);
-        shownActive = entry.active;
+        redraw(entry, drawn);
         const std::optional<console::KeyPress> pressed = console::waitForKey();
         if (const std::string unmapped = console::takeUnmappedCharacter(); !unmapped.empty()) {
             tellRefusal(entry, unmapped);
