@@ -60,13 +60,19 @@ constexpr int ENDING_SIGNALS[] = {
 // sanitizer, which reports the fault.
 constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 
-// The ending signals and the stop from the keyboard's signal: held back while the terminal
-// is written to, and while one of their handlers runs.
-sigset_t heldSignalSet() {
+// The signals that end the program: those of ENDING_SIGNALS and the real-time ones.
+sigset_t endingSignalSet() {
     sigset_t set;
     sigemptyset(&set);
     for (const int signal : ENDING_SIGNALS) sigaddset(&set, signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+    return set;
+}
+
+// The ending signals and the stop from the keyboard's signal: held back while the terminal
+// is written to, and while one of their handlers runs.
+sigset_t heldSignalSet() {
+    sigset_t set = endingSignalSet();
     sigaddset(&set, SIGTSTP);
     return set;
 }
@@ -84,11 +90,9 @@ bool inForeground() {
 bool endingSignalPending() {
     sigset_t pending;
     if (::sigpending(&pending) != 0) return false;
-    for (const int signal : ENDING_SIGNALS) {
-        if (sigismember(&pending, signal) == 1) return true;
-    }
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        if (sigismember(&pending, signal) == 1) return true;
+    const sigset_t ending = endingSignalSet();
+    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+        if (sigismember(&ending, signal) == 1 && sigismember(&pending, signal) == 1) return true;
     }
     return false;
 }
@@ -125,10 +129,12 @@ void putTerminalBack(int when, bool evenInBackground = false) {
 // ending signal held. Meanwhile only the ending signals and SIGCONT come through: an ending
 // signal ends the program, leaving the terminal to the shell.
 void waitUntilForeground() {
+    const sigset_t ending = endingSignalSet();
     sigset_t open;
     sigfillset(&open);
-    for (const int signal : ENDING_SIGNALS) sigdelset(&open, signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigdelset(&open, signal);
+    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+        if (sigismember(&ending, signal) == 1) sigdelset(&open, signal);
+    }
     sigdelset(&open, SIGCONT);
     while (!inForeground()) ::sigsuspend(&open);
 }
