@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/cp437.h"
+#include "console/key_decoder.h"
 
 namespace kit {
 
@@ -17,6 +18,34 @@ void appendGlyph(std::string& utf8, std::uint8_t cp437) {
     char buffer[4];
     const int n = console::encodeUtf8(console::cp437Glyph(cp437), buffer);
     utf8.append(buffer, static_cast<std::size_t>(n));
+}
+
+Cp437Text utf8ToCp437(std::string_view utf8) {
+    constexpr char32_t NOT_UTF8 = 0xFFFD;
+    Cp437Text text;
+    while (!utf8.empty()) {
+        const auto lead = static_cast<unsigned char>(utf8[0]);
+        char32_t codePoint = lead;
+        std::size_t length = 1;
+        if (lead >= 0x80) {
+            const console::Utf8Char character = console::decodeUtf8(utf8);
+            const bool whole = character.status == console::DecodeStatus::Key;
+            codePoint = whole ? character.codePoint : NOT_UTF8;
+            // A sequence cut off at the end of the text is one bad character.
+            length = character.status == console::DecodeStatus::Incomplete ? utf8.size()
+                                                                           : character.length;
+        }
+        const bool control = codePoint < 0x20 || codePoint == 0x7F;
+        const int byte = control ? -1 : console::cp437FromUnicode(codePoint);
+        if (byte >= 0) {
+            text.bytes += static_cast<char>(byte);
+        } else if (!text.unmapped) {
+            text.unmapped = codePoint;
+        }
+        ++text.characters;
+        utf8.remove_prefix(length);
+    }
+    return text;
 }
 
 std::string jsonString(std::string_view utf8) {
