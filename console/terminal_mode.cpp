@@ -59,13 +59,14 @@ constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSY
 // The ending signals and the stop from the keyboard's signal: held back while the terminal
 // is written to, and while one of their handlers runs.
 sigset_t heldSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : ENDING_SIGNALS) sigaddset(&set, signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+    sigset_t set = endingSignals();
     sigaddset(&set, SIGTSTP);
     return set;
 }
+
+// What the outermost hold of this thread blocked that was not blocked before it.
+thread_local sigset_t blockedByHold;
+thread_local int holdDepth = 0;
 
 // The terminal as the program found it: colours and cursor, then its settings. Only
 // async-signal-safe calls.
@@ -187,9 +188,27 @@ void handleEndingSignals(std::string_view leaveSequence, int terminalFd) {
     catchUnlessIgnored(SIGCONT, onContinueSignal, SA_RESTART);
 }
 
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : ENDING_SIGNALS) sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+    return set;
+}
+
 void holdEndingSignals(bool hold) {
-    const sigset_t set = heldSignalSet();
-    ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+    if (hold) {
+        const sigset_t set = heldSignalSet();
+        sigset_t before;
+        ::pthread_sigmask(SIG_BLOCK, &set, &before);
+        if (holdDepth++ > 0) return;
+        blockedByHold = set;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (sigismember(&before, signal) == 1) sigdelset(&blockedByHold, signal);
+        }
+    } else if (holdDepth > 0 && --holdDepth == 0) {
+        ::pthread_sigmask(SIG_UNBLOCK, &blockedByHold, nullptr);
+    }
 }
 
 void rememberTemporaryFile(const char* path) {

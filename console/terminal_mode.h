@@ -2,6 +2,8 @@
 // exact settings put back on every way out, a signal that ends the program included.
 #pragma once
 
+#include <signal.h>
+
 #include <string_view>
 
 namespace console {
@@ -23,8 +25,12 @@ void restoreTerminalMode();
 // asks for a redraw.
 void handleEndingSignals(std::string_view leaveSequence, int terminalFd = 1);
 // Holds the ending signals and SIGTSTP back while true, so that they never cut a write to
-// the terminal.
+// the terminal. The end of the outermost hold of a thread lets through only the signals it
+// held back: those the thread blocked before stay blocked.
 void holdEndingSignals(bool hold);
+// The ending signals: every signal whose default ends the process but SIGPIPE and SIGXFSZ,
+// the real-time signals included.
+sigset_t endingSignals();
 
 // The temporary file a signal ending the program must remove (the path is copied).
 void rememberTemporaryFile(const char* path);
