@@ -43,12 +43,19 @@ std::string csvHeaderLine(const forms::Form& form) {
 
 std::string putRecord(RecordOutput& output, const forms::Form& form,
                       const std::vector<std::string>& texts) {
-    std::vector<std::string> values;
-    values.reserve(texts.size());
-    for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
+    return putRecords(output, form, {texts});
+}
+
+std::string putRecords(RecordOutput& output, const forms::Form& form,
+                       const std::vector<std::vector<std::string>>& records) {
     const bool headerDue = output.csv && (output.toFile ? output.file.empty : output.written == 0);
-    const std::string bytes =
-        (headerDue ? csvHeaderLine(form) : std::string()) + recordLine(form, values, output.csv);
+    std::string bytes = headerDue ? csvHeaderLine(form) : std::string();
+    for (const std::vector<std::string>& texts : records) {
+        std::vector<std::string> values;
+        values.reserve(texts.size());
+        for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
+        bytes += recordLine(form, values, output.csv);
+    }
     if (output.toFile) {
         if (const int error = appendRecord(output.file, bytes); error != 0) {
             return std::string("The record was not written: ") + std::strerror(error) + ".";
@@ -56,7 +63,7 @@ std::string putRecord(RecordOutput& output, const forms::Form& form,
     } else {
         output.kept += bytes;
     }
-    ++output.written;
+    output.written += static_cast<int>(records.size());
     return {};
 }
 
