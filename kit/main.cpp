@@ -1,4 +1,4 @@
-// scrkit: see, list, check, export and fill in a designed form outside the designer.
+// scrkit: see, list, check, export, fill in and serve a designed form outside the designer.
 #include <cstdio>
 #include <string_view>
 
@@ -8,6 +8,7 @@
 #include "kit/export_command.h"
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
+#include "kit/serve_command.h"
 #include "kit/show_command.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr Subcommand SUBCOMMANDS[] = {
     {"check", kit::checkCommand, "check that the .SCR and .DEF are sound"},
     {"export", kit::exportCommand, "write the form as .png, .html, .txt or .bin"},
     {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
+    {"serve", kit::serveCommand, "serve the form as a web page that keys records in"},
 };
 
 constexpr std::string_view VERSION_LINE = "scrkit " SCRKIT_VERSION "\n";
