@@ -38,6 +38,10 @@ ConnectionQueue::ConnectionQueue(ConnectionWatch& connectionWatch) : watch(conne
 
 void ConnectionQueue::enqueue(std::function<void()> serveConnection) {
     const WatchedSocket socket = findAcceptedSocket(watch);
+    // The library writes an answer's head and body apart; without this the body waits for
+    // the client's delayed acknowledgement of the head (some 40 ms).
+    const int noDelay = 1;
+    if (socket.fd >= 0) ::setsockopt(socket.fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     std::unique_lock<std::mutex> lock(mutex);
     placeFree.wait(lock, [this] { return inFlight < MAX_CONNECTIONS; });
     ++inFlight;

@@ -199,7 +199,6 @@ void setUpServer(httplib::Server& server, ServedForm& served) {
     server.set_read_timeout(IDLE_SECONDS);
     server.set_write_timeout(IDLE_SECONDS);
     server.set_payload_max_length(BODY_LIMIT);
-    server.set_tcp_nodelay(true);
 
     server.set_pre_routing_handler([&served](const Request& req, Response& res) {
         return answerFromHead(served, req, res) ? HandlerResponse::Handled
