@@ -194,7 +194,8 @@ std::string entryPage(const forms::Form& form, const forms::Screen& shown, const
     for (std::size_t i = 0; i < form.fields.size(); ++i) {
         const forms::Field& field = form.fields[i];
         const bool refused = i < entry.problems.size() && !entry.problems[i].empty();
-        const std::string_view value = i < entry.values.size() ? entry.values[i] : "";
+        const std::string_view value =
+            i < entry.values.size() ? std::string_view(entry.values[i]) : std::string_view();
         page += fieldInput(field, shown, value, refused) + "\n";
         if (refused) {
             messages +=

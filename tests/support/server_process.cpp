@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <regex>
+#include <optional>
 #include <stdexcept>
 
 namespace testsupport {
@@ -31,6 +31,19 @@ bool readError(ServerProcess& server, std::chrono::milliseconds timeout) {
     ::close(server.errorFd);
     server.errorFd = -1;
     return false;
+}
+
+// The port of the line "scrkit: serving ... at http://HOST:PORT/ ...", once it is whole.
+std::optional<int> servedPort(const std::string& err) {
+    const std::size_t serving = err.find("serving ");
+    const std::size_t url = err.find(" at http://", serving);
+    const std::size_t end = err.find("/ ", url);
+    const std::size_t colon = err.rfind(':', end);
+    if (serving == std::string::npos || url == std::string::npos || end == std::string::npos ||
+        colon == std::string::npos || colon < url || err.find('\n', end) == std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stoi(err.substr(colon + 1, end - colon - 1));
 }
 
 }  // namespace
@@ -69,12 +82,10 @@ bool startServer(ServerProcess& server, const std::string& program,
     }
     ::close(error[1]);
     server.errorFd = error[0];
-    const std::regex serving("serving .* at http://[^ ]*:([0-9]+)/ ");
     const Clock::time_point deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
-        std::smatch found;
-        if (std::regex_search(server.err, found, serving)) {
-            server.port = std::stoi(found[1]);
+        if (const std::optional<int> port = servedPort(server.err)) {
+            server.port = *port;
             return true;
         }
         if (!readError(server, std::chrono::milliseconds(100))) return false;
