@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 
-#include "console/ascii.h"
 #include "kit/field_editor.h"
 #include "kit/html_export.h"
 #include "kit/painted_screen.h"
@@ -37,11 +36,6 @@ std::optional<std::string> header(const Request& req, const char* name) {
     return req.get_header_value(name);
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](char x, char y) { return console::lowerAscii(x) == console::lowerAscii(y); });
-}
-
 // Answers a request from its head alone when it is to be refused; false when it goes on to
 // its handler. A refused request whose body is not read ends its connection.
 bool answerFromHead(ServedForm& served, const Request& req, Response& res) {
@@ -55,9 +49,8 @@ bool answerFromHead(ServedForm& served, const Request& req, Response& res) {
     const std::optional<std::uint64_t> declared =
         lengths == 1 ? contentLength(req.get_header_value("Content-Length")) : std::nullopt;
     // A body of a length that cannot be told leaves no next request to read.
-    if ((encodings > 0 &&
-         (lengths > 0 || encodings > 1 ||
-          !sameIgnoringCase(req.get_header_value("Transfer-Encoding"), "chunked"))) ||
+    if ((encodings > 0 && (lengths > 0 || encodings > 1 ||
+                           !isChunkedOnly(req.get_header_value("Transfer-Encoding")))) ||
         (lengths > 0 && !declared)) {
         closeAfterAnswer(watch);
         answerText(res, 400, "the length of the body is not clear");

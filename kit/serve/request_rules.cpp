@@ -64,6 +64,10 @@ bool isFormContentType(std::string_view contentType) {
     return sameIgnoringCase(charset, "utf-8");
 }
 
+bool isChunkedOnly(std::string_view transferEncoding) {
+    return sameIgnoringCase(trimmed(transferEncoding), "chunked");
+}
+
 std::optional<std::uint64_t> contentLength(std::string_view value) {
     value = trimmed(value);
     std::uint64_t length = 0;

@@ -26,6 +26,9 @@ bool originAllowed(const std::optional<std::string>& origin, std::string_view ho
 // True for application/x-www-form-urlencoded without a charset or with charset utf-8.
 bool isFormContentType(std::string_view contentType);
 
+// True for a Transfer-Encoding of chunked alone (any case), the one coding taken.
+bool isChunkedOnly(std::string_view transferEncoding);
+
 // The length a Content-Length value gives: digits only, else nothing.
 std::optional<std::uint64_t> contentLength(std::string_view value);
 

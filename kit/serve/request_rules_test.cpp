@@ -44,6 +44,14 @@ TEST(RequestRules, KnowsTheFormsContentType) {
     }
 }
 
+TEST(RequestRules, TakesOnlyChunkedAsATransferCoding) {
+    EXPECT_TRUE(isChunkedOnly("chunked"));
+    EXPECT_TRUE(isChunkedOnly(" Chunked"));
+    for (const char* coding : {"", "gzip", "gzip, chunked", "chunked, gzip", "chunkedx"}) {
+        EXPECT_FALSE(isChunkedOnly(coding)) << coding;
+    }
+}
+
 TEST(RequestRules, ReadsAContentLengthOfDigitsOnly) {
     EXPECT_EQ(contentLength("0"), 0u);
     EXPECT_EQ(contentLength(" 65536"), 65536u);
