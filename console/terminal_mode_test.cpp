@@ -120,7 +120,7 @@ bool blocked(int signal) {
     return sigismember(&mask, signal) == 1;
 }
 
-TEST(HoldEndingSignals, LetsThroughOnlyWhatTheOutermostHoldHeld) {
+TEST(HoldEndingSignals, OutermostEndFreesOnlyWhatItHeld) {
     sigset_t start;
     ::pthread_sigmask(SIG_SETMASK, nullptr, &start);
     sigset_t usr1;

@@ -58,7 +58,7 @@ TEST(RecordWriter, WritesWhatArrivesMeanwhileAsOneBatchInOrder) {
     }
 }
 
-TEST(RecordWriter, AFailedBatchFailsEachOfItsRecordsAndCountsNone) {
+TEST(RecordWriter, FailedBatchFailsEachRecordCountsNone) {
     Batches batches;
     batches.failing = {"bad"};
     RecordWriter writer;
