@@ -121,13 +121,29 @@ TEST_F(ServeTest, StartsSaysWhereAndStopsWithTheCount) {
 }
 
 TEST_F(ServeTest, SaysWhenTheFormIsOpenToTheNetwork) {
-    ASSERT_TRUE(testsupport::startServer(
-        server, SCRKIT_PATH, {"serve", "--listen", "0.0.0.0:0", "-o", "out.jsonl", "FORM"},
-        scratch.path));
-    const std::string port = std::to_string(server.port);
-    EXPECT_TRUE(stop().err.starts_with(
-        "scrkit: serving FORM at http://127.0.0.1:" + port + "/ (Ctrl-C stops)\n" +
-        "scrkit: FORM is open to the network on 0.0.0.0:" + port + "\n"));
+    struct ListenCase {
+        const char* listen;
+        std::string url;      // the host part of the serving line's URL
+        std::string network;  // the address of the second line; empty when there is none
+    };
+    const ListenCase cases[] = {{"0.0.0.0:0", "127.0.0.1", "0.0.0.0"}, {"[::1]:0", "[::1]", ""}};
+    for (const ListenCase& c : cases) {
+        SCOPED_TRACE(c.listen);
+        if (!testsupport::startServer(server, SCRKIT_PATH,
+                                      {"serve", "--listen", c.listen, "-o", "out.jsonl", "FORM"},
+                                      scratch.path)) {
+            EXPECT_NE(std::string(c.listen), "0.0.0.0:0") << server.err;
+            stop();
+            continue;  // no IPv6 here
+        }
+        const std::string port = std::to_string(server.port);
+        std::string expected =
+            "scrkit: serving FORM at http://" + c.url + ":" + port + "/ (Ctrl-C stops)\n";
+        if (!c.network.empty()) {
+            expected += "scrkit: FORM is open to the network on " + c.network + ":" + port + "\n";
+        }
+        EXPECT_EQ(stop().err, expected + "0 records written to out.jsonl\n");
+    }
 }
 
 struct RefusalCase {
