@@ -18,6 +18,7 @@
 
 namespace serve {
 
+// The task queue handed to the library: connections in, MAX_CONNECTIONS workers.
 struct ConnectionQueue final : httplib::TaskQueue {
     explicit ConnectionQueue(ConnectionWatch& watch);
     ConnectionQueue(const ConnectionQueue&) = delete;

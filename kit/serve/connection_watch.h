@@ -18,7 +18,8 @@
 
 namespace serve {
 
-inline constexpr std::size_t MAX_CONNECTIONS = 32;  // connections served at once
+// The connections served at once; those beyond wait to be accepted.
+inline constexpr std::size_t MAX_CONNECTIONS = 32;
 
 // A socket of the server; the inode tells it from a later socket with the same descriptor.
 struct WatchedSocket {
@@ -26,6 +27,7 @@ struct WatchedSocket {
     ino_t inode = 0;
 };
 
+// Where a connection is in its current request.
 enum class RequestPhase {
     Waiting,    // no byte of the next request yet
     Receiving,  // its first byte came at `since`; its head or body is still arriving
@@ -33,6 +35,7 @@ enum class RequestPhase {
     Closing,    // nothing more is read: the answer ends the connection, or it was cut off
 };
 
+// One connection being served, as the watch sees it.
 struct WatchedConnection {
     WatchedSocket socket;  // fd -1: the place is free
     RequestPhase phase = RequestPhase::Waiting;
@@ -42,6 +45,7 @@ struct WatchedConnection {
     bool shutForStop = false;
 };
 
+// The watch: the connections in flight, by the place of their worker thread.
 struct ConnectionWatch {
     std::chrono::milliseconds requestLimit{10000};
     std::chrono::milliseconds tick{100};

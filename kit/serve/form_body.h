@@ -8,6 +8,7 @@
 
 namespace serve {
 
+// The values of a posted record, or why the body is a bad request.
 struct PostedRecord {
     std::vector<std::string> values;  // UTF-8, one per field in field order
     std::string error;                // why the body is a bad request; then values are unusable

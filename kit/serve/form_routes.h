@@ -20,6 +20,7 @@ inline constexpr const char* CONTENT_SECURITY_POLICY =
     "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
     "frame-ancestors 'none'";
 
+// What the handlers answer from: the form, its page and where its records go.
 struct ServedForm {
     const forms::Form* form = nullptr;
     forms::Screen shown{};                 // the screen in field colours

@@ -8,8 +8,10 @@
 
 namespace serve {
 
+// Where the server listens without --listen.
 inline constexpr std::string_view DEFAULT_LISTEN = "127.0.0.1:8080";
 
+// A --listen address taken apart.
 struct ListenAddress {
     std::string host;  // as given, without the brackets of an IPv6 address; never empty
     int port = 0;      // 0 to 65535; 0 picks a free port

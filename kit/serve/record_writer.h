@@ -20,6 +20,7 @@ using RecordTexts = std::vector<std::string>;
 // where an output plugs in: a file of JSON Lines or CSV, or a database.
 using BatchWrite = std::function<std::string(const std::vector<RecordTexts>& batch)>;
 
+// What became of a record handed to the writer.
 struct WriteOutcome {
     int number = 0;       // the record's number among those written since the start (1, 2 ...)
     std::string failure;  // why it was not written; then number is 0
@@ -32,6 +33,7 @@ struct PendingRecord {
     WriteOutcome outcome;
 };
 
+// The writer: its thread, the records waiting for the next batch, and its counts.
 struct RecordWriter {
     BatchWrite writeBatch;
     std::mutex mutex;

@@ -8,8 +8,10 @@
 
 namespace serve {
 
+// The kinds of output, as --format names them: jsonl, csv, sqlite.
 enum class OutputFormat { JsonLines, Csv, Sqlite };
 
+// The command line of scrkit serve, read.
 struct ServeOptions {
     std::string form;    // FORM as given
     std::string output;  // -o FILE

@@ -12,6 +12,7 @@
 
 namespace serve {
 
+// The open output of the server.
 struct ServeOutput {
     OutputFormat format = OutputFormat::JsonLines;
     kit::RecordOutput records;  // JSON Lines or CSV

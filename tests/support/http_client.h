@@ -10,6 +10,7 @@
 
 namespace testsupport {
 
+// An answer as read from the connection.
 struct HttpAnswer {
     int status = 0;  // 0: no whole answer came (closed, reset or timed out)
     std::map<std::string, std::string>

@@ -14,6 +14,7 @@
 
 namespace testsupport {
 
+// A server started by startServer; killed, if still running, when it goes out of scope.
 struct ServerProcess {
     pid_t pid = -1;
     int errorFd = -1;  // the server's standard error
