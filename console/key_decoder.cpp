@@ -237,11 +237,7 @@ int keypadCharacter(unsigned char final) {
     return -1;
 }
 
-struct Utf8Char {
-    DecodeStatus status;  // Key: a well-formed character; Discarded: malformed
-    std::size_t length;   // bytes of the character, or of the malformed start
-    char32_t codePoint;
-};
+}  // namespace
 
 Utf8Char decodeUtf8(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -277,6 +273,8 @@ Utf8Char decodeUtf8(std::string_view bytes) {
     }
     return {DecodeStatus::Key, static_cast<std::size_t>(following + 1), codePoint};
 }
+
+namespace {
 
 // A sequence that begins ESC [ (start is the index after the "["); extra holds Alt when an
 // ESC went before it.

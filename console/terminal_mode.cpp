@@ -60,22 +60,17 @@ constexpr int ENDING_SIGNALS[] = {
 // sanitizer, which reports the fault.
 constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 
-// The signals that end the program: those of ENDING_SIGNALS and the real-time ones.
-sigset_t endingSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : ENDING_SIGNALS) sigaddset(&set, signal);
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
-    return set;
-}
-
 // The ending signals and the stop from the keyboard's signal: held back while the terminal
 // is written to, and while one of their handlers runs.
 sigset_t heldSignalSet() {
-    sigset_t set = endingSignalSet();
+    sigset_t set = endingSignals();
     sigaddset(&set, SIGTSTP);
     return set;
 }
+
+// What the outermost hold of this thread blocked that was not blocked before it.
+thread_local sigset_t blockedByHold;
+thread_local int holdDepth = 0;
 
 // True unless the program's terminal has another process group in the foreground: a write to
 // it or a change of its settings would then stop the program (SIGTTOU) instead.
@@ -90,7 +85,7 @@ bool inForeground() {
 bool endingSignalPending() {
     sigset_t pending;
     if (::sigpending(&pending) != 0) return false;
-    const sigset_t ending = endingSignalSet();
+    const sigset_t ending = endingSignals();
     for (int signal = 1; signal <= SIGRTMAX; ++signal) {
         if (sigismember(&ending, signal) == 1 && sigismember(&pending, signal) == 1) return true;
     }
@@ -129,7 +124,7 @@ void putTerminalBack(int when, bool evenInBackground = false) {
 // ending signal held. Meanwhile only the ending signals and SIGCONT come through: an ending
 // signal ends the program, leaving the terminal to the shell.
 void waitUntilForeground() {
-    const sigset_t ending = endingSignalSet();
+    const sigset_t ending = endingSignals();
     sigset_t open;
     sigfillset(&open);
     for (int signal = 1; signal <= SIGRTMAX; ++signal) {
@@ -273,9 +268,27 @@ void handleEndingSignals(std::string_view leaveSequence, int terminalFd) {
     catchUnlessIgnored(SIGCONT, onContinueSignal, SA_RESTART);
 }
 
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : ENDING_SIGNALS) sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+    return set;
+}
+
 void holdEndingSignals(bool hold) {
-    const sigset_t set = heldSignalSet();
-    ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+    if (hold) {
+        const sigset_t set = heldSignalSet();
+        sigset_t before;
+        ::pthread_sigmask(SIG_BLOCK, &set, &before);
+        if (holdDepth++ > 0) return;
+        blockedByHold = set;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (sigismember(&before, signal) == 1) sigdelset(&blockedByHold, signal);
+        }
+    } else if (holdDepth > 0 && --holdDepth == 0) {
+        ::pthread_sigmask(SIG_UNBLOCK, &blockedByHold, nullptr);
+    }
 }
 
 void setEndingOutput(std::string_view bytes) {

@@ -2,6 +2,8 @@
 // exact settings put back on every way out, a signal that ends the program included.
 #pragma once
 
+#include <signal.h>
+
 #include <string_view>
 
 namespace console {
@@ -25,8 +27,12 @@ void restoreTerminalMode();
 // terminal as it is when it ends, so that no write stops it again (SIGTTOU).
 void handleEndingSignals(std::string_view leaveSequence, int terminalFd = 1);
 // Holds the ending signals and SIGTSTP back while true, so that they never cut a write to
-// the terminal.
+// the terminal. The end of the outermost hold of a thread lets through only the signals it
+// held back: those the thread blocked before stay blocked.
 void holdEndingSignals(bool hold);
+// The ending signals: every signal whose default ends the process but SIGPIPE and SIGXFSZ,
+// the real-time signals included.
+sigset_t endingSignals();
 
 // Bytes a signal ending the program writes to standard output after putting the terminal
 // back, or none (empty). They are not copied: they must stay in place until replaced, and

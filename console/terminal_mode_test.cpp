@@ -115,5 +115,32 @@ TEST_F(TerminalModeDeathTest, FaultRestoresTerminalTakesDefault) {
 }
 #endif
 
+bool blocked(int signal) {
+    sigset_t mask;
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    return sigismember(&mask, signal) == 1;
+}
+
+TEST(HoldEndingSignals, OutermostEndFreesOnlyWhatItHeld) {
+    sigset_t start;
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &start);
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    ::pthread_sigmask(SIG_BLOCK, &usr1, nullptr);  // as a server blocks them for sigwait
+
+    holdEndingSignals(true);
+    holdEndingSignals(true);
+    EXPECT_TRUE(blocked(SIGTERM));
+    holdEndingSignals(false);
+    EXPECT_TRUE(blocked(SIGTERM)) << "the inner hold ended the outer one";
+    holdEndingSignals(false);
+    EXPECT_FALSE(blocked(SIGTERM));
+    EXPECT_FALSE(blocked(SIGTSTP));
+    EXPECT_TRUE(blocked(SIGUSR1)) << "a signal blocked before the hold was let through";
+
+    ::pthread_sigmask(SIG_SETMASK, &start, nullptr);
+}
+
 }  // namespace
 }  // namespace console

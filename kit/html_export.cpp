@@ -102,22 +102,47 @@ std::string cellBackgrounds(const forms::Field& field, const forms::Screen& show
     return ";background-image:linear-gradient(to right," + stops + ")";
 }
 
-std::string fieldInput(const forms::Field& field, const forms::Screen& shown) {
+// The id of the message line's paragraph that gives the field's problem.
+std::string problemId(const forms::Field& field) {
+    return "problem-" + std::to_string(field.number);
+}
+
+// The input over a field, showing utf8Value; with a problem, marked as refused.
+std::string fieldInput(const forms::Field& field, const forms::Screen& shown,
+                       std::string_view utf8Value, bool refused) {
     const std::string label = escapeHtml(console::cp437ToUtf8(field.label));
     const std::string length = std::to_string(field.length);
     std::string input = "<input type=\"text\" name=\"" + label + "\" aria-label=\"" + label +
                         "\" maxlength=\"" + length + "\" size=\"" + length + "\" value=\"" +
-                        escapeHtml(console::cp437ToUtf8(field.defaultValue)) + "\"";
+                        escapeHtml(utf8Value) + "\"";
     if (field.necessary) input += " required";
     if (field.numeric) {
         input += " inputmode=\"decimal\" pattern=\"" + escapeHtml(NUMBER_PATTERN) + "\"";
     }
+    if (refused) input += " aria-invalid=\"true\" aria-describedby=\"" + problemId(field) + "\"";
     input += " class=\"" + colourClasses(attributeAt(shown, field.row, field.col)) + "\"";
     input += " style=\"left:" + std::to_string(field.col - 1) +
              "ch;top:" + std::to_string((field.row - 1) * CELL_HEIGHT_PX) + "px;width:" + length +
              "ch" + cellBackgrounds(field, shown) + "\">";
     return input;
 }
+
+// The page up to its body, the style sheet followed by extraStyle.
+std::string pageStart(const forms::Form& form, std::string_view extraStyle) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+           escapeHtml(form.name) + "</title>\n<style>\n" + styleSheet() + std::string(extraStyle) +
+           "</style>\n</head>\n<body>\n";
+}
+
+constexpr std::string_view PAGE_END = "</body>\n</html>\n";
+
+// The served page's line below the screen: the button and the messages, in the screen's
+// light grey; a refused input outlined in light red.
+constexpr std::string_view ENTRY_STYLE =
+    ".entry{padding:6px 0;color:#aaaaaa;font-family:sans-serif}\n"
+    ".entry p{margin:4px 0}\n"
+    ".entry button{font:inherit}\n"
+    "input[aria-invalid=true]{outline:2px solid #ff5555}\n";
 
 }  // namespace
 
@@ -150,15 +175,40 @@ std::string escapeHtml(std::string_view text) {
 
 std::string htmlPage(const forms::Form& form, const forms::Screen& shown, bool withInputs) {
     std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-        escapeHtml(form.name) + "</title>\n<style>\n" + styleSheet() +
-        "</style>\n</head>\n<body>\n<div class=\"screen\">\n<pre>" + screenText(shown) + "</pre>\n";
+        pageStart(form, "") + "<div class=\"screen\">\n<pre>" + screenText(shown) + "</pre>\n";
     if (withInputs) {
         page += "<form>\n";
-        for (const forms::Field& field : form.fields) page += fieldInput(field, shown) + "\n";
+        for (const forms::Field& field : form.fields) {
+            page +=
+                fieldInput(field, shown, console::cp437ToUtf8(field.defaultValue), false) + "\n";
+        }
         page += "</form>\n";
     }
-    page += "</div>\n</body>\n</html>\n";
+    page += "</div>\n" + std::string(PAGE_END);
+    return page;
+}
+
+std::string entryPage(const forms::Form& form, const forms::Screen& shown, const EntryPage& entry) {
+    std::string page = pageStart(form, ENTRY_STYLE) +
+                       "<form method=\"post\">\n<div class=\"screen\">\n<pre>" + screenText(shown) +
+                       "</pre>\n";
+    std::string messages;
+    if (!entry.message.empty()) messages += "<p>" + escapeHtml(entry.message) + "</p>";
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        const forms::Field& field = form.fields[i];
+        const bool refused = i < entry.problems.size() && !entry.problems[i].empty();
+        const std::string_view value =
+            i < entry.values.size() ? std::string_view(entry.values[i]) : std::string_view();
+        page += fieldInput(field, shown, value, refused) + "\n";
+        if (refused) {
+            messages +=
+                "<p id=\"" + problemId(field) + "\">" + escapeHtml(entry.problems[i]) + "</p>";
+        }
+    }
+    page +=
+        "</div>\n<div class=\"entry\">\n<button type=\"submit\">Save record</button>\n"
+        "<div class=\"messages\" role=\"status\">" +
+        messages + "</div>\n</div>\n</form>\n" + std::string(PAGE_END);
     return page;
 }
 

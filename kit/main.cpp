@@ -1,4 +1,4 @@
-// scrkit: see, list, check, export and fill in a designed form outside the designer.
+// scrkit: see, list, check, export, fill in and serve a designed form outside the designer.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "kit/export_formats.h"
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
+#include "kit/serve_command.h"
 #include "kit/show_command.h"
 #include "toolkit_version.h"
 
@@ -33,6 +34,7 @@ const Subcommand SUBCOMMANDS[] = {
     {"check", kit::checkCommand, "check that the .SCR and .DEF are sound"},
     {"export", kit::exportCommand, "write the form as " + kit::exportFormatList(" or ")},
     {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
+    {"serve", kit::serveCommand, "serve the form as a web page that keys records in"},
 };
 
 constexpr std::string_view VERSION_LINE = "scrkit " TOOLKIT_VERSION "\n";

@@ -1,5 +1,5 @@
-// Checking a filled-in record before it is written: necessary fields filled, numeric fields
-// holding numbers.
+// Checking a filled-in record before it is written: characters the form can hold, no text
+// longer than its field, necessary fields filled, numeric fields holding numbers.
 #pragma once
 
 #include <optional>
@@ -19,8 +19,14 @@ struct RecordProblem {
     std::string message;    // CP437, for the message box ("Limit must be a number.")
 };
 
-// The first field, in field order, that keeps the record from being written; texts holds
-// one text per field of the form.
+// Every field, in field order, that keeps the record from being written, each with its first
+// problem: a character code page 437 lacks (or a control character), more characters than
+// the field has cells, a necessary field empty, a numeric field not holding a number.
+// utf8Texts holds one UTF-8 text per field of the form; trailing blanks do not count.
+std::vector<RecordProblem> recordProblems(const forms::Form& form,
+                                          const std::vector<std::string>& utf8Texts);
+
+// The first of the record's problems; texts holds one text of CP437 bytes per field.
 std::optional<RecordProblem> checkRecord(const forms::Form& form,
                                          const std::vector<std::string>& texts);
 

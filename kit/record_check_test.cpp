@@ -42,5 +42,41 @@ TEST(RecordCheckTest, NamesTheFirstFieldThatKeepsTheRecordBack) {
     }
 }
 
+struct ProblemsCase {
+    std::vector<std::string> utf8Texts;
+    std::vector<std::pair<std::size_t, std::string>> problems;  // field and message
+};
+
+TEST(RecordCheckTest, ListsEveryFieldThatKeepsTheRecordBack) {
+    forms::Form form;
+    form.fields = {field("Number", true, true), field("Name", false, true),
+                   field("Limit", true, false)};
+    form.fields[2].length = 1;
+    const ProblemsCase cases[] = {
+        {{"12", "Ann", "5"}, {}},
+        {{"12", "Ann       ", ""}, {}},  // eight cells, then blanks that do not count
+        {{"12", "M\xc3\xbcller \xe2\x98\xba", ""}, {}},  // "ü" and "☺" are in CP437
+        {{"", "", "x"},
+         {{0, "Number must be filled in."},
+          {1, "Name must be filled in."},
+          {2, "Limit must be a number."}}},
+        {{"1O", "Annabelle", "12"},
+         {{0, "Number must be a number."},
+          {1, "Name takes at most 8 characters."},
+          {2, "Limit takes at most 1 character."}}},
+        {{"12", "5 \xe2\x82\xac", "\t"},
+         {{1, "Name cannot hold the character U+20AC."},
+          {2, "Limit cannot hold the character U+0009."}}},
+        {{"12", "A\xff", ""}, {{1, "Name cannot hold the character U+FFFD."}}},
+    };
+    for (const ProblemsCase& c : cases) {
+        std::vector<std::pair<std::size_t, std::string>> found;
+        for (const RecordProblem& problem : recordProblems(form, c.utf8Texts)) {
+            found.emplace_back(problem.field, problem.message);
+        }
+        EXPECT_EQ(found, c.problems) << c.utf8Texts[0] << "|" << c.utf8Texts[1];
+    }
+}
+
 }  // namespace
 }  // namespace kit

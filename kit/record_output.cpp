@@ -49,24 +49,32 @@ std::string csvHeaderLine(const forms::Form& form) {
 
 std::string putRecord(RecordOutput& output, const forms::Form& form,
                       const std::vector<std::string>& texts) {
-    std::vector<std::string> values;
-    values.reserve(texts.size());
-    for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
+    return putRecords(output, form, {texts});
+}
+
+std::string putRecords(RecordOutput& output, const forms::Form& form,
+                       const std::vector<std::vector<std::string>>& records) {
     const std::string header = output.csv ? csvHeaderLine(form) : std::string();
-    const std::string line = recordLine(form, values, output.csv);
+    std::string lines;
+    for (const std::vector<std::string>& texts : records) {
+        std::vector<std::string> values;
+        values.reserve(texts.size());
+        for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
+        lines += recordLine(form, values, output.csv);
+    }
     if (output.file.fd >= 0) {
         // The file tells, under its lock, whether the header is due.
-        if (const int error = appendRecord(output.file, line, header); error != 0) {
+        if (const int error = appendRecord(output.file, lines, header); error != 0) {
             return std::string("The record was not written: ") + std::strerror(error) + ".";
         }
     } else {
         // A signal that ends the program writes the kept records once the terminal is back.
         console::holdEndingSignals(true);
-        output.kept += (output.written == 0 ? header : std::string()) + line;
+        output.kept += (output.written == 0 ? header : std::string()) + lines;
         console::setEndingOutput(output.kept);
         console::holdEndingSignals(false);
     }
-    ++output.written;
+    output.written += static_cast<int>(records.size());
     return {};
 }
 

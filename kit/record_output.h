@@ -30,4 +30,9 @@ struct RecordOutput {
 std::string putRecord(RecordOutput& output, const forms::Form& form,
                       const std::vector<std::string>& texts);
 
+// Writes several submitted records together: to a file in one write and one flush, all of
+// them or none. Returns "" or why none of them was written.
+std::string putRecords(RecordOutput& output, const forms::Form& form,
+                       const std::vector<std::vector<std::string>>& records);
+
 }  // namespace kit

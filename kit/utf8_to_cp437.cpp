@@ -111,4 +111,25 @@ Cp437Text utf8ToCp437(std::string_view utf8) {
     return text;
 }
 
+FieldCells fieldCellsOf(std::string_view utf8) {
+    constexpr char32_t NOT_UTF8 = 0xFFFD;
+    FieldCells cells;
+    while (!utf8.empty()) {
+        const std::optional<Utf8Character> character = decodeUtf8Character(utf8);
+        const char32_t codePoint = character ? character->codePoint : NOT_UTF8;
+        // Bytes that are not UTF-8 count one character each.
+        utf8.remove_prefix(character ? character->bytes : 1);
+        // DEL is a control character here too: no field takes it.
+        const std::optional<std::uint8_t> byte =
+            codePoint == 0x7F ? std::nullopt : cp437ByteFor(codePoint);
+        if (byte) {
+            cells.bytes += static_cast<char>(*byte);
+        } else if (!cells.unmapped) {
+            cells.unmapped = codePoint;
+        }
+        ++cells.characters;
+    }
+    return cells;
+}
+
 }  // namespace kit

@@ -33,6 +33,17 @@ struct Cp437Text {
 };
 Cp437Text utf8ToCp437(std::string_view utf8);
 
+// UTF-8 text typed into a field, as its cells take it: the CP437 byte of each character that
+// has one, the number of characters (each a cell), and the first character without a byte
+// (a control character, one the code page lacks such as U+20AC, or U+FFFD for bytes that are
+// not UTF-8).
+struct FieldCells {
+    std::string bytes;
+    std::size_t characters = 0;
+    std::optional<char32_t> unmapped;
+};
+FieldCells fieldCellsOf(std::string_view utf8);
+
 // "invalid UTF-8 byte E2h": the problem with the bytes at the start of utf8.
 std::string invalidUtf8Message(std::string_view utf8);
 // "U+20AC '€' has no code page 437 form"; "control character U+0007 is not allowed". The

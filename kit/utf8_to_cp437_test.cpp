@@ -77,5 +77,33 @@ TEST(Utf8ToCp437, ConvertsOrNamesTheFirstProblem) {
               "U+1F600 '\xf0\x9f\x98\x80' has no code page 437 form");
 }
 
+struct Utf8Case {
+    std::string utf8;
+    std::string cp437;
+    std::size_t characters;
+    std::optional<char32_t> unmapped;
+};
+
+TEST(Utf8ToCp437, TakesBackWhatCp437ToUtf8Gives) {
+    const Utf8Case cases[] = {
+        {"", "", 0, std::nullopt},
+        {"Ann 7", "Ann 7", 5, std::nullopt},
+        {"caf\xc3\xa9 \xe2\x98\xba\xe2\x8c\x82", "caf\x82 \x01\x7f", 7, std::nullopt},
+        {"5 \xe2\x82\xac!", "5 !", 4, 0x20AC},  // no euro sign in code page 437
+        {"a\tb\x7f", "ab", 4, 0x09},            // control characters are no glyphs
+        {"x\xc3", "x", 2, 0xFFFD},              // cut off inside a character
+        {"\xff\xe2\x82\xac", "", 2, 0xFFFD},    // not UTF-8, then the euro sign
+    };
+    for (const Utf8Case& c : cases) {
+        const FieldCells text = fieldCellsOf(c.utf8);
+        EXPECT_EQ(text.bytes, c.cp437) << c.utf8;
+        EXPECT_EQ(text.characters, c.characters) << c.utf8;
+        EXPECT_EQ(text.unmapped, c.unmapped) << c.utf8;
+    }
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte) everyByte += static_cast<char>(byte);
+    EXPECT_EQ(fieldCellsOf(console::cp437ToUtf8(everyByte)).bytes, everyByte);
+}
+
 }  // namespace
 }  // namespace kit

@@ -1,0 +1,22 @@
+// A record as a browser posts the served form: application/x-www-form-urlencoded pairs of an
+// input's name and its text, one pair for each field.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace serve {
+
+// The values of a posted record, or why the body is a bad request.
+struct PostedRecord {
+    std::vector<std::string> values;  // UTF-8, one per field in field order
+    std::string error;                // why the body is a bad request; then values are unusable
+};
+
+// Decodes body ('+' a blank, %XX a byte) against the inputs' names, one per field in field
+// order: each name exactly once and no other name, every name and value UTF-8. Empty pairs
+// are skipped, and a pair without "=" has an empty value, as browsers read them.
+PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string>& names);
+
+}  // namespace serve

@@ -1,0 +1,42 @@
+#include "kit/serve/form_body.h"
+
+#include <gtest/gtest.h>
+
+namespace serve {
+namespace {
+
+struct BodyCase {
+    std::string body;
+    std::vector<std::string> values;  // empty: a bad request
+    std::string error;
+};
+
+TEST(FormBody, GivesEachFieldItsValueOrSaysWhyNot) {
+    const std::vector<std::string> names = {"Name", "Since 2", "M\xc3\xbcnze"};
+    const BodyCase cases[] = {
+        {"Name=Ann&Since+2=12&M%C3%BCnze=%E2%82%AC+5", {"Ann", "12", "\xe2\x82\xac 5"}, ""},
+        {"M%c3%bcnze=&Since%202=&Name=a%26b%3Dc", {"a&b=c", "", ""}, ""},
+        {"&Name=Ann&&Since+2&M%C3%BCnze=x&", {"Ann", "", "x"}, ""},
+        {"Name=Ann&Since+2=12", {}, "the field \"M\xc3\xbcnze\" is missing"},
+        {"Name=Ann&Since+2=1&M%C3%BCnze=&City=Rome", {}, "the form has no field \"City\""},
+        {"Name=Ann&Since+2=1&M%C3%BCnze=&Name=Bob", {}, "the field \"Name\" is given twice"},
+        {"Name=%0A&Since+2=1&M%C3%BCnze=&%0Ax=1", {}, "the form has no field \"?x\""},
+        {"Name=Ann%2", {}, "the form data holds a % that is not followed by two hex digits"},
+        {"Name=Ann%zz&Since+2=&M%C3%BCnze=",
+         {},
+         "the form data holds a % that is not followed by two hex digits"},
+        {"Name=%FF&Since+2=&M%C3%BCnze=", {}, "the form data is not UTF-8 text"},
+        {"Name=%C3&Since+2=&M%C3%BCnze=", {}, "the form data is not UTF-8 text"},
+        {"", {}, "the field \"Name\" is missing"},
+    };
+    for (const BodyCase& c : cases) {
+        const PostedRecord record = decodeFormBody(c.body, names);
+        EXPECT_EQ(record.error, c.error) << c.body;
+        if (c.error.empty()) {
+            EXPECT_EQ(record.values, c.values) << c.body;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace serve

@@ -1,0 +1,100 @@
+#include "kit/serve/serve_options.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ascii.h"
+#include "kit/command_line.h"
+
+namespace serve {
+
+namespace {
+
+constexpr kit::CommandHelp HELP = {
+    .operands = "FORM",
+    .about =
+        "Serves the form as a web page for data entry: the screen as designed, an input over\n"
+        "each field, a button that saves the record and a line for messages. A record sent\n"
+        "from the page is checked as fill checks it, and as a browser need not: necessary\n"
+        "fields filled, numeric ones holding a number, no text longer than its field, every\n"
+        "character one of code page 437. A sound record is appended to FILE and flushed to\n"
+        "disk before the page says \"Record N saved\"; a refused one comes back with the typed\n"
+        "texts and each problem named beside its field.\n",
+    .notes =
+        "Only / is served: GET and HEAD give the page, POST takes a record. Records that\n"
+        "arrive together are written together, in one write and one flush to disk. SIGINT\n"
+        "(Ctrl-C), SIGTERM or SIGHUP stops the server: the requests in flight are answered,\n"
+        "then it says how many records it wrote.\n"
+        "\n"
+        "Exit status: 0 when stopped by one of those signals, 1 when the form, FILE or the\n"
+        "address cannot be used, 2 usage.\n",
+};
+
+constexpr std::string_view FORMATS[] = {"jsonl", "csv", "sqlite"};
+
+// The format FILE's extension names, in either case.
+OutputFormat formatOfName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    std::transform(name.begin(), name.end(), name.begin(), console::lowerAscii);
+    const auto endsWith = [&name](std::string_view extension) { return name.ends_with(extension); };
+    if (endsWith(".csv")) return OutputFormat::Csv;
+    if (endsWith(".db") || endsWith(".sqlite") || endsWith(".sqlite3")) return OutputFormat::Sqlite;
+    return OutputFormat::JsonLines;
+}
+
+std::optional<OutputFormat> namedFormat(std::string_view name) {
+    if (name == "jsonl") return OutputFormat::JsonLines;
+    if (name == "csv") return OutputFormat::Csv;
+    if (name == "sqlite") return OutputFormat::Sqlite;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& options) {
+    std::optional<std::string> listen;
+    std::optional<std::string> output;
+    std::optional<std::string> format;
+    std::optional<std::string> table;
+    const kit::Option optionTable[] = {
+        kit::withValue("--listen", "ADDR:PORT", listen,
+                       "where to serve: HOST:PORT, [IPv6]:PORT or :PORT (127.0.0.1); default "
+                       "127.0.0.1:8080, port 0 a free one. An address other than a loopback "
+                       "one opens the form to the network"),
+        kit::withValue("-o", "FILE", output, "append the records to FILE"),
+        kit::withValue("--format", "FORMAT", format,
+                       "jsonl (JSON Lines), csv (RFC 4180, with a header line of labels when "
+                       "FILE is new or empty) or sqlite; by default the extension decides: "
+                       ".csv, .db, .sqlite, .sqlite3, else jsonl",
+                       FORMATS),
+        kit::withValue("--table", "NAME", table,
+                       "the database table (default: the form's base name)"),
+    };
+    // The program is scrkit-serve; its help and messages speak of the subcommand.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string name = "serve";
+    if (!arguments.empty()) arguments[0] = name.data();
+    const kit::CommandLine line = kit::readCommandLine(static_cast<int>(arguments.size()),
+                                                       arguments.data(), HELP, optionTable);
+    if (line.finished) return *line.finished;
+    options.form = line.operands[0];
+    if (!output || output->empty()) return kit::usageError(line.name, "-o FILE is needed");
+    options.output = *output;
+    options.format = format ? *namedFormat(*format) : formatOfName(options.output);
+    if (table) {
+        if (options.format != OutputFormat::Sqlite) {
+            return kit::usageError(line.name, "--table names a table of an SQLite output");
+        }
+        options.table = *table;
+    }
+    std::string error;
+    const auto address = parseListenAddress(listen.value_or(std::string(DEFAULT_LISTEN)), error);
+    if (!address) return kit::usageError(line.name, error);
+    options.listen = *address;
+    return std::nullopt;
+}
+
+}  // namespace serve

@@ -1,0 +1,28 @@
+// The command line of scrkit serve: its options, its help and its usage errors.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "kit/serve/listen_address.h"
+
+namespace serve {
+
+// The kinds of output, as --format names them: jsonl, csv, sqlite.
+enum class OutputFormat { JsonLines, Csv, Sqlite };
+
+// The command line of scrkit serve, read.
+struct ServeOptions {
+    std::string form;    // FORM as given
+    std::string output;  // -o FILE
+    OutputFormat format = OutputFormat::JsonLines;
+    std::string table;  // --table NAME, for a database; empty for the form's base name
+    ListenAddress listen;
+};
+
+// Reads `serve [--listen ADDR:PORT] -o FILE [--format F] [--table NAME] FORM` (argv[0] is
+// the command's name) into options. Returns the exit status when the command ends here:
+// after --help, or a usage error told on standard error.
+std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& options);
+
+}  // namespace serve

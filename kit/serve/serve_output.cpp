@@ -1,0 +1,32 @@
+#include "kit/serve/serve_output.h"
+
+#include <cstring>
+
+namespace serve {
+
+std::string openServeOutput(ServeOutput& output, const ServeOptions& options,
+                            const forms::Form& /*form*/) {
+    output.format = options.format;
+    if (options.format == OutputFormat::Sqlite) {
+        return options.output + ": SQLite output is not available in this build";
+    }
+    output.records.csv = options.format == OutputFormat::Csv;
+    output.records.toFile = true;
+    output.records.path = options.output;
+    if (const int error = kit::openRecordFile(options.output, output.records.file); error != 0) {
+        return options.output + ": " + std::strerror(error);
+    }
+    return {};
+}
+
+BatchWrite outputBatchWrite(ServeOutput& output, const forms::Form& form) {
+    return [&output, &form](const std::vector<RecordTexts>& batch) {
+        return kit::putRecords(output.records, form, batch);
+    };
+}
+
+void closeServeOutput(ServeOutput& output) {
+    kit::closeRecordFile(output.records.file);
+}
+
+}  // namespace serve

@@ -1,0 +1,614 @@
+// scrkit serve as a whole, over loopback only: the start lines and refusals, the page and
+// its headers, records taken and refused, the limits, the signals that stop it, and a load
+// of concurrent clients that leaves exactly the sound records in the file, also when the
+// server is killed in the middle of it.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/definition_bytes.h"
+#include "tests/support/http_client.h"
+#include "tests/support/process_run.h"
+#include "tests/support/screen_bytes.h"
+#include "tests/support/server_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::formPost;
+using testsupport::headerOf;
+using testsupport::HttpAnswer;
+using testsupport::HttpConnection;
+using testsupport::httpExchange;
+using testsupport::httpRequest;
+using testsupport::readFileBytes;
+using testsupport::RunResult;
+using testsupport::ScratchDirectory;
+using testsupport::ServerProcess;
+using testsupport::urlEncoded;
+using testsupport::writeFileBytes;
+using Clock = std::chrono::steady_clock;
+
+const std::string CONTENT_SECURITY_POLICY =
+    "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
+    "frame-ancestors 'none'";
+
+// FORM: "Number" (numeric, necessary, 5 cells, default 42), "Name" (necessary, 8 cells),
+// "City" (8 cells, default Paris) and "Limit" (numeric, 6 cells).
+void writeServedForm(const std::filesystem::path& directory) {
+    std::string screen = testsupport::filledScreen(' ', 0x17);
+    testsupport::putText(screen, 2, 3, "Number : _____", 0x1F);
+    testsupport::putText(screen, 3, 3, "Name   : ________", 0x1F);
+    testsupport::putText(screen, 4, 3, "City   : ________", 0x1F);
+    testsupport::putText(screen, 5, 3, "Limit  : ______", 0x1F);
+    writeFileBytes(directory / "FORM.SCR", testsupport::imageFile(screen));
+    writeFileBytes(directory / "FORM.DEF", testsupport::definitionBytes({{2, 12, 5, -1, -1, "42"},
+                                                                         {3, 12, 8, 0, -1, ""},
+                                                                         {4, 12, 8, 0, 0, "Paris"},
+                                                                         {5, 12, 6, -1, 0, ""}}));
+}
+
+struct Values {
+    std::string number, name, city, limit;
+};
+
+std::string formBody(const Values& v) {
+    return "Number=" + urlEncoded(v.number) + "&Name=" + urlEncoded(v.name) +
+           "&City=" + urlEncoded(v.city) + "&Limit=" + urlEncoded(v.limit);
+}
+
+// The line of JSON Lines a sound record becomes (texts without trailing blanks).
+std::string jsonLine(const Values& v) {
+    return "{\"Number\":\"" + v.number + "\",\"Name\":\"" + v.name + "\",\"City\":\"" + v.city +
+           "\",\"Limit\":\"" + v.limit + "\"}";
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class ServeTest : public ::testing::Test {
+protected:
+    ScratchDirectory scratch;
+    ServerProcess server;
+    void SetUp() override { writeServedForm(scratch.path); }
+
+    void start(std::vector<std::string> options = {"-o", "out.jsonl"}) {
+        options.insert(options.begin(), {"serve", "--listen", "127.0.0.1:0"});
+        options.push_back("FORM");
+        ASSERT_TRUE(testsupport::startServer(server, SCRKIT_PATH, options, scratch.path))
+            << server.err;
+    }
+    RunResult stop(int signal = SIGTERM) { return testsupport::stopServer(server, signal); }
+    std::string file(const std::string& name = "out.jsonl") {
+        return readFileBytes(scratch.path / name).value_or("<missing>");
+    }
+    HttpAnswer post(const std::string& body) {
+        return httpExchange(server.port, formPost(server.port, body));
+    }
+};
+
+TEST_F(ServeTest, StartsSaysWhereAndStopsWithTheCount) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        start();
+        EXPECT_EQ(server.err, "scrkit: serving FORM at http://127.0.0.1:" +
+                                  std::to_string(server.port) + "/ (Ctrl-C stops)\n");
+        EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port)).status, 200);
+        const RunResult ended = stop(signal);
+        EXPECT_EQ(ended.exitStatus, 0);
+        EXPECT_TRUE(ended.err.ends_with("\n0 records written to out.jsonl\n")) << ended.err;
+    }
+}
+
+TEST_F(ServeTest, SaysWhenTheFormIsOpenToTheNetwork) {
+    struct ListenCase {
+        const char* listen;
+        std::string url;      // the host part of the serving line's URL
+        std::string network;  // the address of the second line; empty when there is none
+    };
+    const ListenCase cases[] = {{"0.0.0.0:0", "127.0.0.1", "0.0.0.0"}, {"[::1]:0", "[::1]", ""}};
+    for (const ListenCase& c : cases) {
+        SCOPED_TRACE(c.listen);
+        if (!testsupport::startServer(server, SCRKIT_PATH,
+                                      {"serve", "--listen", c.listen, "-o", "out.jsonl", "FORM"},
+                                      scratch.path)) {
+            EXPECT_NE(std::string(c.listen), "0.0.0.0:0") << server.err;
+            stop();
+            continue;  // no IPv6 here
+        }
+        const std::string port = std::to_string(server.port);
+        std::string expected =
+            "scrkit: serving FORM at http://" + c.url + ":" + port + "/ (Ctrl-C stops)\n";
+        if (!c.network.empty()) {
+            expected += "scrkit: FORM is open to the network on " + c.network + ":" + port + "\n";
+        }
+        EXPECT_EQ(stop().err, expected + "0 records written to out.jsonl\n");
+    }
+}
+
+struct RefusalCase {
+    const char* title;
+    std::vector<std::string> arguments;  // after "serve"
+    int exitStatus;
+    std::string firstLine;
+};
+
+TEST_F(ServeTest, RefusesAFormOutputOrAddressItCannotUse) {
+    const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string busy = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    std::filesystem::create_directory(scratch.path / "BARE");
+    writeFileBytes(scratch.path / "BARE" / "FORM.SCR",
+                   readFileBytes(scratch.path / "FORM.SCR").value());
+    std::filesystem::create_directory(scratch.path / "BAD");
+    writeFileBytes(scratch.path / "BAD" / "FORM.SCR",
+                   readFileBytes(scratch.path / "FORM.SCR").value());
+    writeFileBytes(scratch.path / "BAD" / "FORM.DEF",
+                   testsupport::definitionBytes({{2, 12, 0, -1, -1, ""}}));
+
+    const RefusalCase cases[] = {
+        {"no fields",
+         {"-o", "out.jsonl", "BARE/FORM"},
+         1,
+         "scrkit: BARE/FORM: the form has no fields; mark some with kovrix"},
+        {"unsound form", {"-o", "out.jsonl", "BAD/FORM"}, 1, "scrkit: BAD/FORM.DEF: record 1"},
+        {"output cannot be opened",
+         {"-o", "none/out.jsonl", "FORM"},
+         1,
+         "scrkit: none/out.jsonl: No such file or directory"},
+        {"address in use",
+         {"--listen", busy, "-o", "out.jsonl", "FORM"},
+         1,
+         "scrkit: " + busy + ": Address already in use"},
+        {"not an address",
+         {"--listen", "8080", "-o", "out.jsonl", "FORM"},
+         2,
+         "scrkit: --listen 8080: not HOST:PORT, [IPv6]:PORT or :PORT"},
+        {"port out of range",
+         {"--listen", ":65536", "-o", "out.jsonl", "FORM"},
+         2,
+         "scrkit: --listen :65536: the port is a number from 0 to 65535"},
+        {"no output", {"FORM"}, 2, "scrkit: -o FILE is needed"},
+        {"table of a file",
+         {"-o", "out.jsonl", "--table", "T", "FORM"},
+         2,
+         "scrkit: --table names a table of an SQLite output"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin(), "serve");
+        const RunResult run = testsupport::runProgram({SCRKIT_PATH, arguments, "", scratch.path});
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        EXPECT_TRUE(run.err.starts_with(c.firstLine)) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "out.jsonl"));
+    ::close(taken);
+}
+
+TEST_F(ServeTest, HelpComesFromTheServer) {
+    const RunResult run =
+        testsupport::runProgram({SCRKIT_PATH, {"serve", "--help"}, "", scratch.path});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_TRUE(run.out.starts_with("Usage: scrkit serve [--listen=ADDR:PORT] [-o FILE]"))
+        << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ServeTest, PageCarriesTheFormAndItsHeaders) {
+    start();
+    const HttpAnswer page = httpExchange(server.port, httpRequest("GET", "/", server.port));
+    ASSERT_EQ(page.status, 200);
+    EXPECT_EQ(headerOf(page, "content-type"), "text/html; charset=utf-8");
+    EXPECT_EQ(headerOf(page, "x-content-type-options"), "nosniff");
+    EXPECT_EQ(headerOf(page, "content-security-policy"), CONTENT_SECURITY_POLICY);
+    EXPECT_TRUE(contains(page.body, "<form method=\"post\">"));
+    EXPECT_TRUE(contains(page.body, "<button type=\"submit\">"));
+    for (const char* input :
+         {"name=\"Number\"", "name=\"Name\"", "name=\"City\"", "value=\"Paris\""}) {
+        EXPECT_TRUE(contains(page.body, input)) << input;
+    }
+    EXPECT_FALSE(contains(page.body, "<p>Record"));
+
+    const HttpAnswer head = httpExchange(server.port, httpRequest("HEAD", "/", server.port));
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(headerOf(head, "content-length"), std::to_string(page.body.size()));
+    EXPECT_EQ(headerOf(head, "content-security-policy"), CONTENT_SECURITY_POLICY);
+    EXPECT_EQ(head.body, "");
+
+    const HttpAnswer saved =
+        httpExchange(server.port, httpRequest("GET", "/?saved=7", server.port));
+    EXPECT_TRUE(contains(saved.body, "<p>Record 7 saved</p>"));
+    stop();
+}
+
+struct AnswerCase {
+    const char* title;
+    std::string request;  // with PORT for the server's port
+    int status;
+};
+
+std::string withPort(std::string text, int port) {
+    for (std::size_t at; (at = text.find("PORT")) != std::string::npos;) {
+        text.replace(at, 4, std::to_string(port));
+    }
+    return text;
+}
+
+TEST_F(ServeTest, RefusesWhatItDoesNotServe) {
+    start();
+    const std::string sound = formBody({"7", "Ann", "", ""});
+    const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::string ours = "Origin: http://127.0.0.1:PORT\r\n";
+    const std::string lengthOfSound = "Content-Length: " + std::to_string(sound.size()) + "\r\n";
+    const std::string big(64 * 1024 + 1, 'x');
+    const std::string limit = "Number=1&Name=Ann&City=&Limit=" + std::string(64 * 1024 - 30, '1');
+    const AnswerCase cases[] = {
+        {"other path", "GET /FORM.DEF HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 404},
+        {"path upwards", "GET /../FORM.SCR HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 404},
+        {"put", "PUT / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + lengthOfSound + "\r\n" + sound, 405},
+        {"delete", "DELETE / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 405},
+        {"patch", "PATCH / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 405},
+        {"options", "OPTIONS * HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 405},
+        {"trace", "TRACE / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 405},
+        {"connect", "CONNECT 127.0.0.1:PORT HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 405},
+        {"unreadable line", "GET\r\n\r\n", 400},
+        {"unknown method", "BREW / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 400},
+        {"foreign host", "GET / HTTP/1.1\r\nHost: attacker.example:PORT\r\n\r\n", 403},
+        {"no host", "GET / HTTP/1.1\r\n\r\n", 403},
+        {"two hosts", "GET / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nHost: localhost:PORT\r\n\r\n",
+         400},
+        {"localhost", "GET / HTTP/1.1\r\nHost: LocalHost:PORT\r\n\r\n", 200},
+        {"IPv6 loopback name", "GET / HTTP/1.1\r\nHost: [::1]:PORT\r\n\r\n", 200},
+        {"foreign origin",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nOrigin: http://attacker.example\r\n" + form +
+             lengthOfSound + "\r\n" + sound,
+         403},
+        {"null origin",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nOrigin: null\r\n" + form + lengthOfSound +
+             "\r\n" + sound,
+         403},
+        {"https origin",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nOrigin: https://127.0.0.1:PORT\r\n" + form +
+             lengthOfSound + "\r\n" + sound,
+         403},
+        {"no origin",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + form + lengthOfSound + "\r\n" + sound,
+         303},
+        {"other content type",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + ours + "Content-Type: text/plain\r\n" +
+             lengthOfSound + "\r\n" + sound,
+         415},
+        {"other charset",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + ours +
+             "Content-Type: application/x-www-form-urlencoded; charset=latin1\r\n" + lengthOfSound +
+             "\r\n" + sound,
+         415},
+        {"utf-8 charset",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + ours +
+             "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n" + lengthOfSound +
+             "\r\n" + sound,
+         303},
+        {"body over 64 KiB", httpRequest("POST", "/", server.port, ours + form, big), 413},
+        {"chunked body over 64 KiB",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + ours + form +
+             "Transfer-Encoding: chunked\r\n\r\n10001\r\n" + big + "\r\n0\r\n\r\n",
+         413},
+        {"body of 64 KiB", httpRequest("POST", "/", server.port, ours + form, limit), 422},
+        {"two lengths",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + ours + form + lengthOfSound +
+             lengthOfSound + "\r\n" + sound,
+         400},
+        {"missing name", formPost(server.port, "Number=7&Name=Ann&City="), 400},
+        {"unknown name", formPost(server.port, sound + "&Town=Rome"), 400},
+        {"repeated name", formPost(server.port, sound + "&Name=Bob"), 400},
+        {"bad escape", formPost(server.port, "Number=7&Name=A%4&City=&Limit="), 400},
+        {"not UTF-8", formPost(server.port, "Number=7&Name=A%FF&City=&Limit="), 400},
+        {"no body", "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + ours + form + "\r\n", 400},
+    };
+    int saved = 0;
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        const HttpAnswer answer = httpExchange(server.port, withPort(c.request, server.port));
+        EXPECT_EQ(answer.status, c.status) << answer.body;
+        if (answer.status == 0) continue;
+        EXPECT_TRUE(headerOf(answer, "content-type").ends_with("; charset=utf-8"));
+        EXPECT_EQ(headerOf(answer, "x-content-type-options"), "nosniff");
+        EXPECT_EQ(headerOf(answer, "content-security-policy"), CONTENT_SECURITY_POLICY);
+        if (c.status == 405) {
+            EXPECT_EQ(headerOf(answer, "allow"), "GET, HEAD, POST");
+        }
+        if (answer.status == 303) ++saved;
+    }
+    EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port)).status, 200);
+    const RunResult ended = stop();
+    EXPECT_EQ(ended.exitStatus, 0);
+    EXPECT_EQ(linesOf(file()), std::vector<std::string>(saved, jsonLine({"7", "Ann", "", ""})));
+}
+
+TEST_F(ServeTest, SavesASoundRecordAndSeesOtherToItsNumber) {
+    start();
+    const HttpAnswer first = post(formBody({"007", "M\xc3\xbcller", "Paris   ", "-1.5"}));
+    EXPECT_EQ(first.status, 303);
+    EXPECT_EQ(headerOf(first, "location"), "/?saved=1");
+    const HttpAnswer second = post(formBody({"8", "Bob", "", ""}));
+    EXPECT_EQ(headerOf(second, "location"), "/?saved=2");
+    const RunResult ended = stop();
+    EXPECT_TRUE(ended.err.ends_with("\n2 records written to out.jsonl\n")) << ended.err;
+    EXPECT_EQ(file(), jsonLine({"007", "M\xc3\xbcller", "Paris", "-1.5"}) + "\n" +
+                          jsonLine({"8", "Bob", "", ""}) + "\n");
+}
+
+TEST_F(ServeTest, RefusedRecordComesBackWithItsProblems) {
+    start({"-o", "out.csv"});
+    const HttpAnswer refused = post(formBody({"x1", "Annabelle", "5 \xe2\x82\xac", "<b>"}));
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(headerOf(refused, "content-type"), "text/html; charset=utf-8");
+    for (const char* part :
+         {"value=\"x1\"", "value=\"Annabelle\"", "value=\"5 \xe2\x82\xac\"", "value=\"&lt;b&gt;\"",
+          "aria-invalid=\"true\" aria-describedby=\"problem-1\"",
+          "aria-invalid=\"true\" aria-describedby=\"problem-4\"",
+          "<p id=\"problem-1\">Number must be a number.</p>",
+          "<p id=\"problem-2\">Name takes at most 8 characters.</p>",
+          "<p id=\"problem-3\">City cannot hold the character U+20AC.</p>",
+          "<p id=\"problem-4\">Limit must be a number.</p>"}) {
+        EXPECT_TRUE(contains(refused.body, part)) << part;
+    }
+    EXPECT_EQ(post(formBody({"", "", "", ""})).status, 422);
+    EXPECT_TRUE(stop().err.ends_with("\n0 records written to out.csv\n"));
+    EXPECT_EQ(file("out.csv"), "");
+}
+
+TEST_F(ServeTest, FailedWriteIs503AndTheRecordStaysOnThePage) {
+    start({"-o", "/dev/full"});
+    const HttpAnswer failed = post(formBody({"1", "Ann", "Rome", ""}));
+    EXPECT_EQ(failed.status, 503);
+    EXPECT_TRUE(
+        contains(failed.body, "<p>The record was not written: No space left on device.</p>"));
+    EXPECT_TRUE(contains(failed.body, "value=\"Rome\""));
+    EXPECT_TRUE(stop().err.ends_with("\n0 records written to /dev/full\n"));
+}
+
+TEST_F(ServeTest, AnUnreadBodyIsNeverTakenAsARequest) {
+    start();
+    const std::string inner = formPost(server.port, formBody({"9", "Eve", "", ""}));
+    const std::string lengthOfInner = "Content-Length: " + std::to_string(inner.size()) + "\r\n";
+    const std::string heads[] = {
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) +
+            "\r\nOrigin: http://attacker.example\r\nContent-Type: text/plain\r\n" + lengthOfInner +
+            "\r\n",
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port) + "\r\n" +
+            lengthOfInner + "\r\n",
+    };
+    for (const std::string& head : heads) {
+        HttpConnection connection(server.port);
+        ASSERT_TRUE(testsupport::sendBytes(connection, head));
+        const HttpAnswer answer = testsupport::readAnswer(connection, 5s);
+        EXPECT_NE(answer.status, 0);
+        testsupport::sendBytes(connection, inner);  // the body, in a packet of its own
+        EXPECT_EQ(testsupport::readAnswer(connection, 2s).status, 0);
+    }
+    EXPECT_TRUE(stop().err.ends_with("\n0 records written to out.jsonl\n"));
+    EXPECT_EQ(file(), "");
+}
+
+TEST_F(ServeTest, ClosesAConnectionIdleForFiveSeconds) {
+    start();
+    HttpConnection idle(server.port);
+    HttpConnection used(server.port);
+    const Clock::time_point began = Clock::now();
+    ASSERT_TRUE(testsupport::sendBytes(used, httpRequest("GET", "/", server.port)));
+    EXPECT_EQ(testsupport::readAnswer(used, 5s).status, 200);
+    EXPECT_TRUE(testsupport::closedWithin(idle, 9s));
+    EXPECT_GE(Clock::now() - began, 4s);
+    EXPECT_TRUE(testsupport::closedWithin(used, 2s));
+    stop();
+}
+
+TEST_F(ServeTest, CutsOffARequestStillArrivingAfterTenSeconds) {
+    start();
+    HttpConnection slow(server.port);
+    const std::string head =
+        httpRequest("GET", "/", server.port, "X-Slow: " + std::string(20, 'z') + "\r\n");
+    const Clock::time_point firstByte = Clock::now();
+    bool cutOff = false;
+    // One byte every 1.5 s: every read of it comes well within the idle time.
+    for (std::size_t i = 0; i + 4 < head.size() && Clock::now() - firstByte < 15s; ++i) {
+        if (!testsupport::sendBytes(slow, head.substr(i, 1)) ||
+            testsupport::closedWithin(slow, 1500ms)) {
+            cutOff = true;
+            break;
+        }
+    }
+    const auto after = Clock::now() - firstByte;
+    EXPECT_TRUE(cutOff);
+    EXPECT_GE(after, 9s);
+    EXPECT_LE(after, 13s);
+    EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port)).status, 200);
+    stop();
+}
+
+TEST_F(ServeTest, ServesAtMost32ConnectionsAtOnce) {
+    start();
+    std::vector<std::unique_ptr<HttpConnection>> holding;
+    for (int i = 0; i < 32; ++i) {
+        holding.push_back(std::make_unique<HttpConnection>(server.port));
+        ASSERT_TRUE(testsupport::sendBytes(*holding.back(), "GET / HTTP/1.1\r\n"));  // unfinished
+    }
+    HttpConnection waiting(server.port);
+    ASSERT_TRUE(testsupport::sendBytes(waiting, httpRequest("GET", "/", server.port)));
+    EXPECT_EQ(testsupport::readAnswer(waiting, 1500ms).status, 0);
+    holding.front().reset();
+    EXPECT_EQ(testsupport::readAnswer(waiting, 3s).status, 200);
+    holding.clear();
+    stop();
+}
+
+TEST_F(ServeTest, AnswersTheRequestInFlightWhenStopped) {
+    start();
+    const std::string request = formPost(server.port, formBody({"5", "Ann", "", ""}));
+    const std::size_t headEnd = request.find("\r\n\r\n") + 4;
+    HttpConnection connection(server.port);
+    ASSERT_TRUE(testsupport::sendBytes(connection, request.substr(0, headEnd)));
+    std::this_thread::sleep_for(300ms);
+    ::kill(server.pid, SIGTERM);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(testsupport::sendBytes(connection, request.substr(headEnd)));
+    EXPECT_EQ(testsupport::readAnswer(connection, 5s).status, 303);
+    const RunResult ended = stop(0);
+    EXPECT_EQ(ended.exitStatus, 0);
+    EXPECT_TRUE(ended.err.ends_with("\n1 record written to out.jsonl\n")) << ended.err;
+    EXPECT_EQ(file(), jsonLine({"5", "Ann", "", ""}) + "\n");
+}
+
+// What a client of the load sent and heard.
+struct Sent {
+    std::string soundLine;  // the JSON line of a sound record, else empty
+    int status = 0;
+    int number = 0;  // of a 303
+};
+
+// The load: clients, each sending its share of requests, a mix of sound records, unsound
+// ones, bodies cut off midway, bodies over the limit, wrong methods and foreign origins.
+// A client ends early once stopNow is set; saved counts the records answered 303 so far.
+std::vector<Sent> sendLoad(int port, int clients, int requests, const std::atomic<bool>& stopNow,
+                           std::atomic<int>& saved) {
+    std::vector<Sent> sent(static_cast<std::size_t>(requests));
+    std::vector<std::thread> threads;
+    for (int client = 0; client < clients; ++client) {
+        threads.emplace_back([&, client] {
+            for (int k = client; k < requests && !stopNow; k += clients) {
+                Sent& s = sent[static_cast<std::size_t>(k)];
+                const Values values{std::to_string(k), "R" + std::to_string(k),
+                                    "City " + std::to_string(k % 7), ""};
+                const std::string body = formBody(values);
+                std::string request;
+                switch (k % 10) {
+                    case 5:
+                        request = formPost(port, formBody({"x", "R", "", ""}));
+                        break;
+                    case 6: {  // cut off midway: half the body, then the connection is closed
+                        const std::string whole = formPost(port, body);
+                        HttpConnection connection(port);
+                        testsupport::sendBytes(connection,
+                                               whole.substr(0, whole.size() - body.size() / 2));
+                        continue;
+                    }
+                    case 7:
+                        request = httpRequest("POST", "/", port,
+                                              "Content-Type: application/x-www-form-urlencoded\r\n"
+                                              "Content-Length: 70000\r\n");
+                        break;
+                    case 8:
+                        request = httpRequest("PUT", "/", port, "", body);
+                        break;
+                    case 9:
+                        request = httpRequest("POST", "/", port,
+                                              "Origin: http://attacker.example\r\n"
+                                              "Content-Type: application/x-www-form-urlencoded\r\n",
+                                              body);
+                        break;
+                    default:
+                        request = formPost(port, body);
+                        s.soundLine = jsonLine(values);
+                }
+                const HttpAnswer answer = httpExchange(port, request);
+                s.status = answer.status;
+                if (answer.status != 303) continue;
+                s.number = std::atoi(headerOf(answer, "location").substr(8).c_str());
+                ++saved;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return sent;
+}
+
+TEST_F(ServeTest, LoadOf50ClientsLeavesExactlyTheSoundRecords) {
+    start();
+    const std::atomic<bool> never{false};
+    std::atomic<int> saved{0};
+    const std::vector<Sent> sent = sendLoad(server.port, 50, 2000, never, saved);
+    EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port)).status, 200);
+    const RunResult ended = stop();
+    EXPECT_EQ(ended.exitStatus, 0);
+
+    const std::vector<std::string> lines = linesOf(file());
+    EXPECT_TRUE(ended.err.ends_with("\n1000 records written to out.jsonl\n")) << ended.err;
+    ASSERT_EQ(lines.size(), 1000u);
+    const std::map<int, int> expected = {{5, 422}, {7, 413}, {8, 405}, {9, 403}};
+    for (std::size_t k = 0; k < sent.size(); ++k) {
+        const Sent& s = sent[k];
+        if (k % 10 == 6) continue;
+        if (!s.soundLine.empty()) {
+            ASSERT_EQ(s.status, 303) << k;
+            ASSERT_GE(s.number, 1);
+            ASSERT_LE(s.number, 1000);
+            EXPECT_EQ(lines[static_cast<std::size_t>(s.number - 1)], s.soundLine) << k;
+        } else {
+            EXPECT_EQ(s.status, expected.at(static_cast<int>(k % 10))) << k;
+        }
+    }
+}
+
+TEST_F(ServeTest, KillLeavesWholeRecordsEachAnsweredOneAmongThem) {
+    start();
+    std::atomic<bool> killed{false};
+    std::atomic<int> saved{0};
+    std::thread killer([&] {
+        // In the middle of the run: a fifth of the sound records answered.
+        const Clock::time_point deadline = Clock::now() + 20s;
+        while (saved < 200 && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        ::kill(server.pid, SIGKILL);
+        killed = true;
+    });
+    const std::vector<Sent> sent = sendLoad(server.port, 50, 2000, killed, saved);
+    killer.join();
+    EXPECT_EQ(stop(0).signal, SIGKILL);
+
+    const std::string content = file();
+    EXPECT_TRUE(content.empty() || content.back() == '\n');
+    const std::vector<std::string> lines = linesOf(content);
+    std::set<std::string> soundLines;
+    for (const Sent& s : sent) {
+        if (!s.soundLine.empty()) soundLines.insert(s.soundLine);
+    }
+    for (const std::string& line : lines) EXPECT_TRUE(soundLines.contains(line)) << line;
+    int answered = 0;
+    for (const Sent& s : sent) {
+        if (s.status != 303) continue;
+        ++answered;
+        ASSERT_LE(static_cast<std::size_t>(s.number), lines.size());
+        EXPECT_EQ(lines[static_cast<std::size_t>(s.number - 1)], s.soundLine);
+    }
+    EXPECT_GE(answered, 200);
+    EXPECT_LT(answered, 1000);
+}
+
+}  // namespace
