@@ -1,4 +1,5 @@
-// scrkit's names as a process sees them: forms in directories whose names DOS refuses.
+// scrkit's names as a process sees them: forms in directories whose names DOS refuses, and
+// outputs that would be the form's own files, refused with the files left as they were.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::directoryContents;
 using testsupport::PrintTo;
 using testsupport::readFileBytes;
 using testsupport::RunResult;
@@ -31,6 +33,63 @@ RunResult scrkit(const fs::path& directory, const std::vector<std::string>& argu
                  const std::string& keys = ANN_KEYS) {
     return testsupport::runProgram({SCRKIT_PATH, arguments, keys, directory});
 }
+
+struct OwnFileCase {
+    const char* title;
+    std::vector<std::string> arguments;
+    std::string output;  // the name of the refused file, as given
+    std::string which;   // "image" or "field"
+};
+
+class ScrkitOwnFiles : public ::testing::TestWithParam<OwnFileCase> {};
+
+TEST_P(ScrkitOwnFiles, Refused) {
+    ScratchDirectory scratch;
+    copyExampleForm(scratch.path, "build/example");
+    const fs::path forms = scratch.path / "build/example";
+    fs::copy_file(forms / "FORM.SCR", forms / "NEW.SCR");  // a form without fields
+    fs::create_hard_link(forms / "FORM.DEF", forms / "records.jsonl");
+    fs::create_hard_link(forms / "FORM.DEF", forms / "fields.bin");
+    fs::create_symlink("FORM.SCR", forms / "screen.txt");
+    const auto before = directoryContents(scratch.path);
+
+    const RunResult result = scrkit(scratch.path, GetParam().arguments);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "scrkit: " + GetParam().output + ": that is the form's own " +
+                              GetParam().which + " file\n");
+    EXPECT_EQ(directoryContents(scratch.path), before);
+}
+
+OwnFileCase fillCase(const char* title, std::string output, std::string which,
+                     std::vector<std::string> options = {}, std::string form = "FORM") {
+    options.insert(options.begin(), "fill");
+    options.insert(options.end(), {"-o", output, "build/example/" + form});
+    return {title, options, output, which};
+}
+
+OwnFileCase exportCase(const char* title, std::string output, std::string which,
+                       std::vector<std::string> options = {}) {
+    options.insert(options.begin(), "export");
+    options.insert(options.end(), {"build/example/FORM", output});
+    return {title, options, output, which};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrkitOwnFiles,
+    ::testing::Values(
+        fillCase("fill field file", "build/example/FORM.DEF", "field"),
+        fillCase("fill in lower case", "build/example/form.def", "field"),
+        fillCase("fill from dot", "./build/example/FORM.DEF", "field"),
+        fillCase("fill hard link", "build/example/records.jsonl", "field"),
+        fillCase("fill csv image", "build/example/FORM.SCR", "image", {"--csv"}),
+        fillCase("fill with backslashes", "build\\example\\form.Scr", "image"),
+        fillCase("fill link to image", "build/example/screen.txt", "image"),
+        fillCase("fill field file not made", "build/example/new.def", "field", {"--repeat"}, "NEW"),
+        exportCase("export link to image", "build/example/screen.txt", "image"),
+        exportCase("export hard link", "build/example/fields.bin", "field"),
+        exportCase("export bare hard link", "build/example/fields.bin", "field", {"--no-fields"})),
+    testsupport::NameFromTitle());
 
 struct DirectoryCase {
     const char* title;
