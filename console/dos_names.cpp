@@ -149,10 +149,11 @@ int failureForErrno(int error, FileUse use, FileStep step) {
     }
 }
 
-ResolvedName resolveDosName(std::string_view name, FileUse use) {
+ResolvedName resolveDosName(std::string_view name, FileUse use, NameRules rules) {
     if (name.empty()) return {BAD_FILE_NAME_OR_NUMBER, {}};
-    if (!charactersAreValid(name)) return {BAD_FILE_NAME, {}};
-    if (hasDriveLetter(name)) return {missingDriveFailure(use), {}};
+    const bool dos = rules == NameRules::Dos;
+    if (dos && !charactersAreValid(name)) return {BAD_FILE_NAME, {}};
+    if (dos && hasDriveLetter(name)) return {missingDriveFailure(use), {}};
 
     const std::vector<std::string_view> parts = splitParts(name);
     std::string path = isSeparator(name[0]) ? "/" : "";
@@ -167,7 +168,8 @@ ResolvedName resolveDosName(std::string_view name, FileUse use) {
             std::optional<std::string> entry = findEntry(path, part, error);
             // As on DOS, a name ending in one "." names the file without an extension (MENU.
             // is MENU), unless an entry of that very name exists.
-            if (!entry && error == 0 && part.size() > 1 && part.back() == '.' && part != "..") {
+            if (dos && !entry && error == 0 && part.size() > 1 && part.back() == '.' &&
+                part != "..") {
                 part.remove_suffix(1);
                 entry = findEntry(path, part, error);
             }
@@ -206,8 +208,8 @@ ResolvedName resolveDosName(std::string_view name, FileUse use) {
     return {failureForErrno(error, use), {}};
 }
 
-OpenedFile openForReading(std::string_view name) {
-    const ResolvedName resolved = resolveDosName(name, FileUse::Read);
+OpenedFile openForReading(std::string_view name, NameRules rules) {
+    const ResolvedName resolved = resolveDosName(name, FileUse::Read, rules);
     if (resolved.failure != 0) return {-1, resolved.failure, {}};
     // Non-blocking open, so that a FIFO put in the file's place cannot make us wait.
     const int fd = ::open(resolved.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -1,6 +1,6 @@
 // DOS file names on a POSIX file system: "\" and "/" separate directories, names match
-// case-insensitively, the DOS rules for characters apply, and system errors map onto the
-// failure table.
+// case-insensitively, the DOS rules for characters apply (or, for scrkit, those of the
+// system), and system errors map onto the failure table.
 #pragma once
 
 #include <string>
@@ -30,16 +30,22 @@ enum class FileUse {
 // Whether the error came while opening the file or while moving its bytes.
 enum class FileStep { Open, Transfer };
 
+// Which names a program takes.
+enum class NameRules {
+    Dos,     // DOS names only: its characters, a drive letter, "MENU." for MENU
+    System,  // any name the system takes, UTF-8 ones included; "\" still separates
+};
+
 struct ResolvedName {
     int failure = 0;   // 0, or the failure number that the name itself gives
     std::string path;  // the POSIX path of the existing entry, or of the one to create
 };
 
-// Checks a DOS name and finds the file it names: each part of the path resolves to the
-// entry of the same name, else to one that differs only in the case of a to z. A missing
-// last part is a failure when reading and the name to create (as given) otherwise. An
-// existing entry that is not a regular file fails with "Path/File access error".
-ResolvedName resolveDosName(std::string_view name, FileUse use);
+// Checks a name by the rules and finds the file it names: each part of the path resolves to
+// the entry of the same name, else to one that differs only in the case of a to z. A
+// missing last part is a failure when reading and the name to create (as given) otherwise.
+// An existing entry that is not a regular file fails with "Path/File access error".
+ResolvedName resolveDosName(std::string_view name, FileUse use, NameRules rules = NameRules::Dos);
 
 // The failure number for a system error met while opening, reading or writing a file.
 int failureForErrno(int error, FileUse use, FileStep step = FileStep::Open);
@@ -50,8 +56,8 @@ struct OpenedFile {
     std::string path;  // the POSIX path opened
 };
 
-// Opens the regular file a DOS name gives for reading. Never waits on a FIFO or device:
+// Opens the regular file a name gives for reading. Never waits on a FIFO or device:
 // anything but a regular file fails with "Path/File access error".
-OpenedFile openForReading(std::string_view name);
+OpenedFile openForReading(std::string_view name, NameRules rules = NameRules::Dos);
 
 }  // namespace console

@@ -147,6 +147,49 @@ TEST_F(DosNamesTest, ResolvesNamesAsDosDoes) {
     }
 }
 
+// System names: every byte the system takes, "\\" still a separator, ASCII case folded only.
+TEST_F(DosNamesTest, SystemNamesTakeWhatTheSystemTakes) {
+    fs::create_directory("M\xC3\xBCller");
+    makeFile("M\xC3\xBCller/FORM.SCR");
+    makeFile("a+b;c=d");
+    makeFile("C:x");
+    makeFile("caf\xC3\xA9");
+    const NameCase cases[] = {
+        {"M\xC3\xBCller/FORM.SCR", FileUse::Read, 0, "M\xC3\xBCller/FORM.SCR"},
+        {"m\xC3\xBCller\\form.scr", FileUse::Read, 0, "M\xC3\xBCller/FORM.SCR"},
+        {"M\xC3\x9CLLER/FORM.SCR", FileUse::Read, PATH_NOT_FOUND, ""},
+        {"CAF\xC3\xA9", FileUse::Read, 0, "caf\xC3\xA9"},
+        {"CAF\xC3\x89", FileUse::Read, FILE_NOT_FOUND, ""},
+        {"A+B;C=D", FileUse::Read, 0, "a+b;c=d"},
+        {"c:X", FileUse::Read, 0, "C:x"},
+        {"M\xC3\xBCller/x*?.DEF", FileUse::Record, 0, "M\xC3\xBCller/x*?.DEF"},
+        {"A\x01", FileUse::Read, FILE_NOT_FOUND, ""},
+        // "PLAIN." is a name of its own, not DOS's PLAIN.
+        {"PLAIN.", FileUse::Read, FILE_NOT_FOUND, ""},
+        {"MENU.SCR", FileUse::Read, 0, "menu.scr"},
+        {"DIR.SCR", FileUse::Read, PATH_FILE_ACCESS_ERROR, ""},
+        {std::string(300, 'L'), FileUse::Read, BAD_FILE_NAME, ""},
+        {"", FileUse::Read, BAD_FILE_NAME_OR_NUMBER, ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE("name \"" + c.name + "\"");
+        const ResolvedName resolved = resolveDosName(c.name, c.use, NameRules::System);
+        EXPECT_EQ(resolved.failure, c.failure);
+        if (c.failure == 0) {
+            EXPECT_EQ(resolved.path, c.path);
+        }
+        // The same names stay refused by the DOS rules.
+        if (c.name.find_first_of("+;\x01\xC3") != std::string::npos) {
+            EXPECT_EQ(resolveDosName(c.name, c.use).failure, BAD_FILE_NAME);
+        }
+    }
+    const OpenedFile file = openForReading("m\xC3\xBCller/Form.Scr", NameRules::System);
+    EXPECT_EQ(file.failure, 0);
+    EXPECT_EQ(file.path, "M\xC3\xBCller/FORM.SCR");
+    ::close(file.fd);
+    EXPECT_EQ(openForReading("M\xC3\xBCller/FORM.SCR").failure, BAD_FILE_NAME);
+}
+
 TEST_F(DosNamesTest, AbsoluteNamesResolveFromTheRoot) {
     const ResolvedName resolved =
         resolveDosName(scratch.path.string() + "\\OLD.V1\\MENU", FileUse::Read);

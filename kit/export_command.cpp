@@ -9,6 +9,7 @@
 #include "kit/diagnostics.h"
 #include "kit/export_formats.h"
 #include "kit/form_loader.h"
+#include "kit/form_names.h"
 
 namespace kit {
 
@@ -17,7 +18,9 @@ namespace {
 // What export does, with a line for each format.
 std::string about() {
     return "Writes the form to OUTPUT in the format its extension names, in either case:\n" +
-           exportFormatHelp() + "An existing OUTPUT is replaced as a whole, or not at all.\n";
+           exportFormatHelp() +
+           "An existing OUTPUT is replaced as a whole, or not at all; the form's own .SCR and\n"
+           ".DEF are refused.\n";
 }
 
 }  // namespace
@@ -38,6 +41,7 @@ int exportCommand(int argc, char** argv) {
         return usageError(line.name,
                           output + ": unknown format; the formats are " + exportFormatList(", "));
     }
+    if (reportOwnFile(line.operands[0], output)) return EXIT_USAGE;
     const auto form = loadSoundForm(line.operands[0], !noFields);
     if (!form) return EXIT_BAD_DATA;
 

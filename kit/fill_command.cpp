@@ -18,6 +18,7 @@
 #include "kit/diagnostics.h"
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
+#include "kit/form_names.h"
 #include "kit/record_file_kind.h"
 #include "kit/record_stream.h"
 
@@ -76,13 +77,16 @@ int fillCommand(int argc, char** argv) {
     bool repeat = false;
     const Option options[] = {
         withValue("-o", "FILE", recordPath,
-                  "append each record to FILE when it is submitted, flushed to disk"),
+                  "append each record to FILE when it is submitted, flushed to disk; a FILE "
+                  "that is not empty must hold this form's records in the same format, and "
+                  "the form's own .SCR and .DEF are refused"),
         flag("--csv", csv, "CSV (RFC 4180), a header line of labels when FILE is new or empty"),
         flag("--repeat", repeat,
              "the form again after each record, until Esc on an unchanged form"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
+    if (recordPath && reportOwnFile(line.operands[0], *recordPath)) return EXIT_USAGE;
 
     RecordOutput output;
     output.csv = csv;

@@ -9,6 +9,7 @@
 #include "forms/field_labels.h"
 #include "kit/diagnostics.h"
 #include "kit/file_bytes.h"
+#include "kit/form_names.h"
 #include "kit/screen_image.h"
 
 namespace kit {
@@ -22,21 +23,21 @@ std::string failureLine(std::string_view file, int failure) {
     return std::string(file) + ": " + std::string(console::failureMessage(failure));
 }
 
-// The file name to show in messages for a DOS name resolved to path: its directory part as
+// The file name to show in messages for a name resolved to path: its directory part as
 // given and the last part as found on disk.
-std::string shownFileName(std::string_view dosName, std::string_view path) {
-    if (path.empty()) return std::string(dosName);
-    return std::string(dosName.substr(0, console::dosLastPartStart(dosName))) +
+std::string shownFileName(std::string_view name, std::string_view path) {
+    if (path.empty()) return std::string(name);
+    return std::string(name.substr(0, console::dosLastPartStart(name))) +
            std::string(console::pathLastPart(path));
 }
 
 // Reads the .DEF beside the image into the form's fields; a missing one leaves none.
 void readDefinitions(FormRead& read) {
-    const std::string dosName = read.form.baseName + ".DEF";
-    const console::OpenedFile file = console::openForReading(dosName);
+    const std::string name = fieldFileName(read.form.baseName);
+    const console::OpenedFile file = console::openForReading(name, FORM_NAME_RULES);
     // No path: the name itself found no file (an open refused later is a failure).
     if (file.failure == console::FILE_NOT_FOUND && file.path.empty()) return;
-    const std::string shown = shownFileName(dosName, file.path);
+    const std::string shown = shownFileName(name, file.path);
     if (file.failure != 0) {
         read.failure = failureLine(shown, file.failure);
         return;
@@ -64,7 +65,7 @@ FormRead readForm(std::string_view name, bool withFields) {
     FormRead read;
     read.form.name = std::string(name);
     read.form.baseName = console::baseNameOf(name);
-    const std::string imageName = read.form.baseName + ".SCR";
+    const std::string imageName = imageFileName(read.form.baseName);
     const ImageRead image = readScreenImage(imageName);
     read.form.screen = image.screen;
     read.imageFile = shownFileName(imageName, image.path);

@@ -7,6 +7,7 @@
 #include "console/screen_image_file.h"
 #include "console/text_screen.h"
 #include "kit/file_bytes.h"
+#include "kit/form_names.h"
 
 namespace kit {
 
@@ -17,12 +18,12 @@ constexpr std::uint8_t GREY_ON_BLACK = 0x07;
 
 }  // namespace
 
-ImageRead readScreenImage(std::string_view dosName) {
+ImageRead readScreenImage(std::string_view name) {
     ImageRead image;
     for (std::size_t i = 0; i < image.screen.size(); ++i) {
         image.screen[i] = i % 2 == 0 ? BLANK : GREY_ON_BLACK;
     }
-    const console::OpenedFile file = console::openForReading(dosName);
+    const console::OpenedFile file = console::openForReading(name, FORM_NAME_RULES);
     image.path = file.path;
     if (file.failure != 0) {
         image.failure = file.failure;

@@ -15,9 +15,9 @@ struct ImageRead {
     forms::Screen screen{};  // the image's first 4000 bytes; blanks in 07h past what it covers
 };
 
-// Reads the screen image file that the DOS name gives (found whatever the case of its
-// letters). The header's length word says how many bytes follow; fewer in the file, or more
-// than display memory holds, is "Bad file mode".
-ImageRead readScreenImage(std::string_view dosName);
+// Reads the screen image file that the name gives by scrkit's rules (kit/form_names.h).
+// The header's length word says how many bytes follow; fewer in the file, or more than
+// display memory holds, is "Bad file mode".
+ImageRead readScreenImage(std::string_view name);
 
 }  // namespace kit

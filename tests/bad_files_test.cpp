@@ -200,6 +200,26 @@ std::vector<BadFileCase> nameCases() {
                      {"1:X"},
                      FIELD_AND_ESC,
                      "Bad file name"});
+    // Both keep the DOS rules in every part of the path, where scrkit takes any name.
+    const std::string utf8Directory = "M\xC3\xBCller";
+    const auto inDirectory = [utf8Directory](std::string name, std::string bytes) {
+        return [=](const fs::path& root) {
+            fs::create_directory(root / utf8Directory);
+            writeFileBytes(root / utf8Directory / name, bytes);
+        };
+    };
+    cases.push_back({"kovrix UTF-8 directory",
+                     KOVRIX_PATH,
+                     inDirectory("FORM.SCR", soundImage()),
+                     {utf8Directory + "/FORM"},
+                     FIELD_AND_ESC,
+                     "Bad file name"});
+    cases.push_back({"trellamo UTF-8 directory",
+                     TRELLAMO_PATH,
+                     inDirectory("FORM.DMP", soundDump()),
+                     {utf8Directory + "\\FORM.DMP"},
+                     "",
+                     "Bad file name"});
     // A colon after a drive letter is allowed in a name, but this system has no drives.
     cases.push_back({"a drive letter finds no file",
                      KOVRIX_PATH,

@@ -517,9 +517,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"check", "DIR"},
                   1,
                   "scrkit: DIR.DEF: Path/File access error\n"},
-        ErrorCase{"bad name", {"show", "A+B"}, 1, "scrkit: A+B.SCR: Bad file name\n"},
+        // Only a name the system refuses is a bad one; the ones DOS refuses are looked for.
+        ErrorCase{"bad name",
+                  {"show", std::string(300, 'N')},
+                  1,
+                  "scrkit: " + std::string(300, 'N') + ".SCR: Bad file name\n"},
+        ErrorCase{"name DOS refuses", {"show", "A+B"}, 1, "scrkit: A+B.SCR: File not found\n"},
         ErrorCase{
-            "control byte in a name", {"show", "A\x01"}, 1, "scrkit: A?.SCR: Bad file name\n"},
+            "control byte in a name", {"show", "A\x01"}, 1, "scrkit: A?.SCR: File not found\n"},
         ErrorCase{"no command", {}, 2, "scrkit: missing command\n" + TRY},
         ErrorCase{"unknown command", {"draw", "X"}, 2, "scrkit: unknown command draw\n" + TRY},
         ErrorCase{
