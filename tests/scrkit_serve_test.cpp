@@ -199,7 +199,17 @@ TEST_F(ServeTest, RefusesAFormOutputOrAddressItCannotUse) {
          {"-o", "out.jsonl", "--table", "T", "FORM"},
          2,
          "scrkit: --table names a table of an SQLite output"},
+        {"the form's own field file",
+         {"-o", "form.def", "FORM"},
+         2,
+         "scrkit: form.def: that is the form's own field file"},
+        {"a file of another kind",
+         {"-o", "old.jsonl", "FORM"},
+         1,
+         "scrkit: old.jsonl: its last record is not this form's"},
     };
+    writeFileBytes(scratch.path / "old.jsonl", "{\"ZIP\":\"1\"}\n");
+    const auto before = testsupport::directoryContents(scratch.path);
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.title);
         std::vector<std::string> arguments = c.arguments;
@@ -209,6 +219,7 @@ TEST_F(ServeTest, RefusesAFormOutputOrAddressItCannotUse) {
         EXPECT_TRUE(run.err.starts_with(c.firstLine)) << run.err;
     }
     EXPECT_FALSE(std::filesystem::exists(scratch.path / "out.jsonl"));
+    EXPECT_EQ(testsupport::directoryContents(scratch.path), before);
     ::close(taken);
 }
 

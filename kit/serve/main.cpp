@@ -16,6 +16,7 @@
 #include "kit/command_line.h"
 #include "kit/diagnostics.h"
 #include "kit/form_loader.h"
+#include "kit/form_names.h"
 #include "kit/serve/connection_watch.h"
 #include "kit/serve/ending_signals.h"
 #include "kit/serve/form_routes.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
 
     serve::ServeOptions options;
     if (const auto status = serve::parseServeOptions(argc, argv, options)) return *status;
+    if (kit::reportOwnFile(options.form, options.output)) return kit::EXIT_USAGE;
     const auto form = kit::loadSoundForm(options.form);
     if (!form) return kit::EXIT_BAD_DATA;
     if (form->fields.empty()) {
