@@ -143,7 +143,7 @@ void replaceWithSecondBeyondTheSizeLimit(const fs::path& directory) {
     replaceFilePair(fields(directory), second);
 }
 
-TEST(FilePairReplaceDeathTest, EndingSignalRemovesBothTemporaries) {
+TEST(FilePairReplaceDeathTest, EndingSignalRemovesBoth) {
     const testsupport::ScratchDirectory scratch;
     directoryPath = scratch.path.string();
     const auto old = before(scratch.path, {"old fields", "old image"});
