@@ -1,5 +1,6 @@
 #include "kit/make_command.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,7 +45,12 @@ constexpr DrawingKind DRAWING_KINDS[] = {
     {"xb", readXBin},
 };
 
-constexpr std::string_view KIND_NAMES[] = {"txt", "ans", "bin", "xb"};
+// The names --from takes, in the table's order.
+constexpr auto KIND_NAMES = [] {
+    std::array<std::string_view, std::size(DRAWING_KINDS)> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = DRAWING_KINDS[i].name;
+    return names;
+}();
 
 constexpr CommandHelp HELP = {
     .operands = "SOURCE FORM",
@@ -104,6 +110,14 @@ std::optional<std::uint8_t> fieldCharacterOf(std::string_view text) {
     return cp437ByteFor(decoded->codePoint);
 }
 
+// The values of make's options as given.
+struct OptionValues {
+    std::optional<std::string> from;
+    std::optional<std::string> fg;
+    std::optional<std::string> bg;
+    std::optional<std::string> fields;
+};
+
 // What the command line asks for, once its values are read.
 struct MakeRequest {
     const DrawingKind* kind = nullptr;
@@ -112,40 +126,46 @@ struct MakeRequest {
     bool force = false;
 };
 
+// Sets colour to the one text names, when it is given; false when it names none.
+bool readColour(const std::optional<std::string>& text, int& colour) {
+    if (!text) return true;
+    const std::optional<int> number = colourNamed(*text);
+    if (number) colour = *number;
+    return number.has_value();
+}
+
 // Reads the values of the options into request; returns the exit status of a usage error.
-std::optional<int> readRequest(const CommandLine& line, const std::optional<std::string>& from,
-                               const std::optional<std::string>& fg,
-                               const std::optional<std::string>& bg,
-                               const std::optional<std::string>& fields, MakeRequest& request) {
-    const auto colour = [](const std::optional<std::string>& value, int& into) {
-        if (!value) return true;
-        const std::optional<int> number = colourNamed(*value);
-        if (number) into = *number;
-        return number.has_value();
-    };
-    if (!colour(fg, request.drawing.colours.foreground)) {
-        return usageError(line.name, "--fg takes a COLOUR 0 to 15 or its name, not '" + *fg + "'");
+std::optional<int> readRequest(const CommandLine& line, const OptionValues& values,
+                               MakeRequest& request) {
+    if (!readColour(values.fg, request.drawing.colours.foreground)) {
+        return usageError(line.name,
+                          "--fg takes a COLOUR 0 to 15 or its name, not '" + *values.fg + "'");
     }
-    if (!colour(bg, request.drawing.colours.background)) {
-        return usageError(line.name, "--bg takes a COLOUR 0 to 15 or its name, not '" + *bg + "'");
+    if (!readColour(values.bg, request.drawing.colours.background)) {
+        return usageError(line.name,
+                          "--bg takes a COLOUR 0 to 15 or its name, not '" + *values.bg + "'");
     }
-    if (fields) {
-        request.fieldCharacter = fieldCharacterOf(*fields);
+    if (values.fields) {
+        request.fieldCharacter = fieldCharacterOf(*values.fields);
         if (!request.fieldCharacter) {
             return usageError(line.name,
-                              "--fields takes one character with a code page 437 "
-                              "form, not '" +
-                                  *fields + "'");
+                              "--fields takes one character with a code page 437 form, "
+                              "not '" +
+                                  *values.fields + "'");
         }
     }
-    if (request.force && !fields) return usageError(line.name, "--force goes with --fields");
+    if (request.force && !values.fields) {
+        return usageError(line.name, "--force goes with --fields");
+    }
     const std::string& source = line.operands[0];
-    request.kind = from ? kindNamed(*from) : kindOfFile(source);
+    request.kind = values.from ? kindNamed(*values.from) : kindOfFile(source);
+    if (request.kind == nullptr && source == "-") {
+        return usageError(line.name, "standard input needs --from");
+    }
     if (request.kind == nullptr) {
-        return usageError(line.name, source == "-" ? std::string("standard input needs --from")
-                                                   : source +
-                                                         ": unknown kind of drawing; name it "
-                                                         ".txt, .ans, .bin or .xb, or give --from");
+        return usageError(line.name, source +
+                                         ": unknown kind of drawing; name it .txt, .ans, "
+                                         ".bin or .xb, or give --from");
     }
     return std::nullopt;
 }
@@ -189,31 +209,31 @@ int writeImageAndFields(const FormOutputFile& image, const std::string& content,
 }  // namespace
 
 int makeCommand(int argc, char** argv) {
-    std::optional<std::string> from;
-    std::optional<std::string> fg;
-    std::optional<std::string> bg;
-    std::optional<std::string> fields;
+    OptionValues values;
     MakeRequest request;
     const Option options[] = {
-        withValue("--from", "KIND", from, "read SOURCE as txt, ans, bin or xb", KIND_NAMES),
-        withValue("--fg", "COLOUR", fg, "text without colours in this foreground (light-grey)"),
-        withValue("--bg", "COLOUR", bg, "and this background (black)"),
+        withValue("--from", "KIND", values.from, "read SOURCE as txt, ans, bin or xb", KIND_NAMES),
+        withValue("--fg", "COLOUR", values.fg,
+                  "text without colours in this foreground (light-grey)"),
+        withValue("--bg", "COLOUR", values.bg, "and this background (black)"),
         flag("--crop", request.drawing.crop, "keep rows 1 to 25 and columns 1 to 80"),
-        withOptionalValue("--fields", "CHAR", "_", fields,
+        withOptionalValue("--fields", "CHAR", "_", values.fields,
                           "write FORM.DEF with a field for each run of CHAR on a row"),
         flag("--force", request.force, "with --fields: replace an existing FORM.DEF"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
-    if (const auto usage = readRequest(line, from, fg, bg, fields, request)) return *usage;
+    if (const auto usage = readRequest(line, values, request)) return *usage;
 
     const std::string baseName = console::baseNameOf(line.operands[1]);
     const FormOutputFile image = formOutputFile(baseName + ".SCR", console::FileUse::Write);
     const FormOutputFile definitions = formOutputFile(baseName + ".DEF", console::FileUse::Record);
     const bool writesFields = request.fieldCharacter.has_value();
-    for (const FormOutputFile* file : {&image, &definitions}) {
-        if (file->failure.empty() || (file == &definitions && !writesFields)) continue;
-        reportError(file->failure);
+    // The .DEF's name matters only when it is written.
+    const std::string& nameFailure =
+        image.failure.empty() && writesFields ? definitions.failure : image.failure;
+    if (!nameFailure.empty()) {
+        reportError(nameFailure);
         return EXIT_BAD_DATA;
     }
     if (writesFields && definitions.exists && !request.force) {
