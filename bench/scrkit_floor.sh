@@ -10,12 +10,16 @@
 #    write and fsync per record (the two files are compared before timing);
 #  - export --no-fields of a .png against the ansilove program (Debian package ansilove) on
 #    the same 4000 bytes (the two images are compared).
+#  - make of the example form as show --color=always prints it, make --fields of
+#    examples/contact.txt and define of the example's fields as JSON, on the build's disk and
+#    on tmpfs, each against cat of the file it reads.
 # Then the shared objects that scrkit check opens (strace) and the bytes of show --color=always.
 # Not part of the tests; strace and ansilove are used where installed.
 # Usage: bench/scrkit_floor.sh [BUILD_DIR] [PAIRS]   (defaults: build, 50)
 # TMPFS_RECORDS and DISK_RECORDS set the records of each fill run (defaults 5000 and 1000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 build=$(realpath -m "${1:-build}")
 pairs=${2:-50}
 tmpfs_records=${TMPFS_RECORDS:-5000}
@@ -32,7 +36,11 @@ disk=$(mktemp -d -p "$build")
 shm=""
 if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then shm=$(mktemp -d -p /dev/shm); fi
 trap 'rm -rf "$disk" ${shm:+"$shm"}' EXIT
-for dir in "$disk" $shm; do cp "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$dir/"; done
+for dir in "$disk" $shm; do
+    cp "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$root/examples/contact.txt" "$dir/"
+    "$scrkit" show --color=always --no-fields "$dir/FORM" >"$dir/shown.txt"
+    "$scrkit" fields --json "$dir/FORM" >"$dir/FORM.json"
+done
 cd "$disk"
 
 # The fields' labels and defaults, for the floor to write the same records (read as CSV without
@@ -89,6 +97,19 @@ for command in check show "fields --json"; do
     row "\`$command\`" "" "" -- "$scrkit" $command FORM -- cat FORM.SCR FORM.DEF
 done
 row "\`--version\`" " (empty program)" "" -- "$scrkit" --version -- "$build/bench/empty_program"
+# make_rows DIR PLACE: make and define in DIR, each against cat of what it reads.
+make_rows() {
+    cd "$1"
+    row "\`make\` of the shown example, $2" " (cat of the text)" "" \
+        -- "$scrkit" make shown.txt NEW -- cat shown.txt
+    row "\`make --fields --force\` of contact.txt, $2" " (cat of it)" "" \
+        -- "$scrkit" make --fields --force contact.txt CARD -- cat contact.txt
+    row "\`define\` from the example's JSON, $2" " (cat of it)" "" \
+        -- "$scrkit" define FORM FORM.json -- cat FORM.json
+    cd "$disk"
+}
+make_rows "$disk" "disk"
+if [ -n "$shm" ]; then make_rows "$shm" "tmpfs"; fi
 if [ -n "$shm" ]; then
     fill_row "$shm" "tmpfs" "$tmpfs_records"
 else
@@ -120,8 +141,9 @@ echo "$png_note"
 if command -v strace >/dev/null; then
     strace -f -e trace=openat -o trace.txt "$scrkit" check FORM >/dev/null
     opened=$(grep -v ENOENT trace.txt | grep -E -o '"[^"]*\.so(\.[0-9]+)*"' | sort -u)
-    heavy=$(grep -E -o 'lib(ansilove|gd|heif|avif|tiff|webp|X11|ssl|crypto|httplib)[^/"]*' \
-        <<<"$opened" | sort -u | tr '\n' ' ')
+    # None found is the good case: grep's status 1 must not end the script.
+    heavy=$({ grep -E -o 'lib(ansilove|gd|heif|avif|tiff|webp|X11|ssl|crypto|httplib)[^/"]*' \
+        <<<"$opened" || true; } | sort -u | tr '\n' ' ')
     echo "scrkit check opens $(grep -c . <<<"$opened") shared objects; of the heavy ones: ${heavy:-none}"
 else
     echo "strace is not installed: no count of the shared objects scrkit opens"

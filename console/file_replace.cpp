@@ -49,7 +49,8 @@ mode_t modeForNewFile() {
     return 0666 & ~mask;
 }
 
-// Makes the rename durable. False when the system reports that it may not be.
+}  // namespace
+
 bool syncDirectory(const std::string& directory) {
     const int fd =
         ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -59,36 +60,37 @@ bool syncDirectory(const std::string& directory) {
     return synced;
 }
 
-}  // namespace
-
-int replaceFile(const std::string& path, std::string_view content, FileUse use) {
-    std::string target = path;
-    if (const int error = followLinks(target); error != 0) return failureForErrno(error, use);
+int stageFile(const std::string& path, std::string_view content, FileUse use, StagedFile& staged) {
+    staged = {};
+    staged.target = path;
+    if (const int error = followLinks(staged.target); error != 0) {
+        return failureForErrno(error, use);
+    }
+    const std::string& target = staged.target;
 
     struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists && errno != ENOENT) return failureForErrno(errno, use);
-    if (exists && (!S_ISREG(old.st_mode) || isReadOnly(target, old))) {
+    staged.existed = ::stat(target.c_str(), &old) == 0;
+    if (!staged.existed && errno != ENOENT) return failureForErrno(errno, use);
+    if (staged.existed && (!S_ISREG(old.st_mode) || isReadOnly(target, old))) {
         return PATH_FILE_ACCESS_ERROR;
     }
-    const mode_t mode = exists ? (old.st_mode & 07777) : modeForNewFile();
+    const mode_t mode = staged.existed ? (old.st_mode & 07777) : modeForNewFile();
 
-    const std::string directory(pathDirectory(target));
-    std::string pattern = directory + "." +
+    std::string pattern = std::string(pathDirectory(target)) + "." +
                           std::string(pathLastPart(target).substr(0, MAX_TEMPORARY_STEM)) +
                           ".XXXXXX";
     // No ending signal may fall between creating the temporary file and registering it.
     holdEndingSignals(true);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     const int createError = errno;
-    if (fd >= 0) rememberTemporaryFile(pattern.c_str());
+    if (fd >= 0) staged.slot = rememberTemporaryFile(pattern.c_str());
     holdEndingSignals(false);
     if (fd < 0) return failureForErrno(createError, use);
-    const std::string& temporary = pattern;
+    staged.temporary = std::move(pattern);
 
     int error = 0;
     if (::fchmod(fd, mode) != 0) error = errno;
-    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+    if (staged.existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         // Keeping the owner needs privilege; without it the new file is ours.
         if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
         }
@@ -96,15 +98,37 @@ int replaceFile(const std::string& path, std::string_view content, FileUse use) 
     if (error == 0) error = writeAll(fd, content);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) {
-        ::unlink(temporary.c_str());
-        forgetTemporaryFile();
+        discardStagedFile(staged);
         return failureForErrno(error, use, FileStep::Transfer);
     }
-    forgetTemporaryFile();
+    return 0;
+}
+
+int putStagedFileInPlace(StagedFile& staged, FileUse use) {
+    if (::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+        const int error = errno;
+        discardStagedFile(staged);
+        return failureForErrno(error, use, FileStep::Transfer);
+    }
+    forgetTemporaryFile(staged.slot);
+    staged.temporary.clear();
+    return 0;
+}
+
+void discardStagedFile(StagedFile& staged) {
+    if (staged.temporary.empty()) return;
+    ::unlink(staged.temporary.c_str());
+    forgetTemporaryFile(staged.slot);
+    staged.temporary.clear();
+}
+
+int replaceFile(const std::string& path, std::string_view content, FileUse use) {
+    StagedFile staged;
+    if (const int failure = stageFile(path, content, use, staged); failure != 0) return failure;
+    if (const int failure = putStagedFileInPlace(staged, use); failure != 0) return failure;
     // The new file is in place, but whether it survives a crash is not known.
-    return syncDirectory(directory) ? 0 : DEVICE_IO_ERROR;
+    return syncDirectory(std::string(pathDirectory(staged.target))) ? 0 : DEVICE_IO_ERROR;
 }
 
 }  // namespace console

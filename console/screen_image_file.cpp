@@ -29,6 +29,17 @@ void appendWord(std::string& bytes, std::uint16_t value) {
 
 }  // namespace
 
+std::string imageFileBytes(std::string_view data, int offset) {
+    std::string content;
+    content.reserve(IMAGE_HEADER_BYTES + data.size());
+    content += static_cast<char>(IMAGE_ID_BYTE);
+    appendWord(content, IMAGE_SEGMENT);
+    appendWord(content, static_cast<std::uint16_t>(offset));
+    appendWord(content, static_cast<std::uint16_t>(data.size()));
+    content += data;
+    return content;
+}
+
 void saveImage(std::string_view name, int offset, int length, std::source_location where) {
     if (offset < 0 || length < 0 || offset > MEMORY_BYTES || length > MEMORY_BYTES - offset) {
         stopWithFailure(ILLEGAL_FUNCTION_CALL, where);
@@ -37,15 +48,9 @@ void saveImage(std::string_view name, int offset, int length, std::source_locati
     if (resolved.failure != 0) stopWithFailure(resolved.failure, where);
     if (isHeldOpen(resolved.path)) stopWithFailure(FILE_ALREADY_OPEN, where);
 
-    std::string content;
-    content.reserve(static_cast<std::size_t>(IMAGE_HEADER_BYTES + length));
-    content += static_cast<char>(IMAGE_ID_BYTE);
-    appendWord(content, IMAGE_SEGMENT);
-    appendWord(content, static_cast<std::uint16_t>(offset));
-    appendWord(content, static_cast<std::uint16_t>(length));
     const auto* data = reinterpret_cast<const char*>(console().memory.data()) + offset;
-    content.append(data, static_cast<std::size_t>(length));
-
+    const std::string content =
+        imageFileBytes(std::string_view(data, static_cast<std::size_t>(length)), offset);
     const int failure = replaceFile(resolved.path, content);
     if (failure != 0) stopWithFailure(failure, where);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -24,6 +25,10 @@ struct ImageData {
     std::string_view data;
 };
 ImageData parseImage(std::string_view fileBytes, int room);
+
+// The bytes of a screen image file of data taken from display memory at offset: FDh, B800h,
+// offset and the data's length (at most FFFFh bytes), then the data.
+std::string imageFileBytes(std::string_view data, int offset = 0);
 
 // Writes length bytes of display memory from offset as a screen image file called name.
 void saveImage(std::string_view name, int offset, int length,

@@ -25,8 +25,8 @@ char leaveBytes[64];
 std::size_t leaveLength = 0;
 int leaveFd = STDOUT_FILENO;
 
-char temporaryPath[PATH_MAX + 1];
-volatile sig_atomic_t temporaryFileSet = 0;
+char temporaryPaths[TEMPORARY_FILE_SLOTS][PATH_MAX + 1];
+volatile sig_atomic_t temporaryFileSet[TEMPORARY_FILE_SLOTS] = {};
 
 // Bytes to write to standard output when a signal ends the program (records kept for it).
 const char* volatile endingOutput = nullptr;
@@ -164,17 +164,24 @@ void writeEndingOutput() {
     }
 }
 
+// Removes the temporary files registered.
+void removeTemporaryFiles() {
+    for (int slot = 0; slot < TEMPORARY_FILE_SLOTS; ++slot) {
+        if (temporaryFileSet[slot]) ::unlink(temporaryPaths[slot]);
+    }
+}
+
 extern "C" void onEndingSignal(int signal) {
     putTerminalBack(TCSAFLUSH);
     writeEndingOutput();
-    if (temporaryFileSet) ::unlink(temporaryPath);
+    removeTemporaryFiles();
     ::_exit(128 + signal);
 }
 
 // Installed with SA_RESETHAND and SA_NODEFER: the raise meets the default action at once.
 extern "C" void onFaultSignal(int signal) {
     putTerminalBack(TCSAFLUSH);
-    if (temporaryFileSet) ::unlink(temporaryPath);
+    removeTemporaryFiles();
     ::raise(signal);
 }
 
@@ -297,16 +304,22 @@ void setEndingOutput(std::string_view bytes) {
     endingOutput = bytes.empty() ? nullptr : bytes.data();
 }
 
-void rememberTemporaryFile(const char* path) {
-    temporaryFileSet = 0;
-    const std::size_t length = std::min(std::strlen(path), sizeof temporaryPath - 1);
-    std::memcpy(temporaryPath, path, length);
-    temporaryPath[length] = '\0';
-    temporaryFileSet = 1;
+int rememberTemporaryFile(const char* path) {
+    for (int slot = 0; slot < TEMPORARY_FILE_SLOTS; ++slot) {
+        if (temporaryFileSet[slot]) continue;
+        const std::size_t length = std::min(std::strlen(path), sizeof temporaryPaths[slot] - 1);
+        std::memcpy(temporaryPaths[slot], path, length);
+        temporaryPaths[slot][length] = '\0';
+        temporaryFileSet[slot] = 1;
+        return slot;
+    }
+    return -1;
 }
 
-void forgetTemporaryFile() {
-    temporaryFileSet = 0;
+void forgetTemporaryFile(int slot) {
+    for (int each = 0; each < TEMPORARY_FILE_SLOTS; ++each) {
+        if (slot == each || slot == ALL_TEMPORARY_FILES) temporaryFileSet[each] = 0;
+    }
 }
 
 void watchWindowSize() {

@@ -39,9 +39,15 @@ sigset_t endingSignals();
 // are changed only while the ending signals are held.
 void setEndingOutput(std::string_view bytes);
 
-// The temporary file a signal ending the program must remove (the path is copied).
-void rememberTemporaryFile(const char* path);
-void forgetTemporaryFile();
+// How many temporary files a signal ending the program can remove at once.
+inline constexpr int TEMPORARY_FILE_SLOTS = 3;
+inline constexpr int ALL_TEMPORARY_FILES = -1;
+
+// A temporary file a signal ending the program must remove (the path is copied). Returns its
+// slot for forgetTemporaryFile, or -1 when every slot is taken.
+int rememberTemporaryFile(const char* path);
+// Leaves the file of the slot (of every slot with ALL_TEMPORARY_FILES) alone again.
+void forgetTemporaryFile(int slot = ALL_TEMPORARY_FILES);
 
 // Watches for changes of the terminal's size (SIGWINCH).
 void watchWindowSize();

@@ -79,10 +79,20 @@ std::string synopsisOf(const Option& option) {
     return "[" + std::string(lastName(option.names)) + valueAfter(option) + "]";
 }
 
-// The number of names in "FORM OUTPUT".
-std::size_t operandCount(std::string_view operands) {
-    if (operands.empty()) return 0;
-    return 1 + static_cast<std::size_t>(std::count(operands.begin(), operands.end(), ' '));
+// How many operands "FORM OUTPUT" or "FORM [TABLE]" takes: the names, less those in brackets
+// at the least.
+struct OperandCount {
+    std::size_t least = 0;
+    std::size_t most = 0;
+};
+
+OperandCount operandCount(std::string_view operands) {
+    if (operands.empty()) return {};
+    const auto most =
+        1 + static_cast<std::size_t>(std::count(operands.begin(), operands.end(), ' '));
+    const auto optional =
+        static_cast<std::size_t>(std::count(operands.begin(), operands.end(), '['));
+    return {most - optional, most};
 }
 
 }  // namespace
@@ -200,15 +210,15 @@ CommandLine readCommandLine(int argc, char** argv, const CommandHelp& help,
     all.push_back(helpOption(helpAsked));
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     ParsedArguments parsed = parseArguments(arguments, all);
-    const std::size_t count = operandCount(help.operands);
+    const OperandCount count = operandCount(help.operands);
     if (helpAsked) {
         line.finished = writeOutput(commandHelpText(line.name, help, options));
     } else if (!parsed.error.empty()) {
         line.finished = usageError(line.name, parsed.error);
-    } else if (parsed.operands.size() < count) {
+    } else if (parsed.operands.size() < count.least) {
         line.finished = usageError(line.name, "missing operand");
-    } else if (parsed.operands.size() > count) {
-        line.finished = usageError(line.name, "unexpected operand " + parsed.operands[count]);
+    } else if (parsed.operands.size() > count.most) {
+        line.finished = usageError(line.name, "unexpected operand " + parsed.operands[count.most]);
     }
     line.operands = std::move(parsed.operands);
     return line;

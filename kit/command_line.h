@@ -90,7 +90,8 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments,
 
 // What a subcommand's help says beside its options.
 struct CommandHelp {
-    // "FORM", "FORM OUTPUT": each name one operand the command needs, no more, no fewer
+    // "FORM", "FORM OUTPUT": each name one operand the command needs, no more, no fewer; a
+    // name in brackets at the end ("FORM [TABLE]") one it may be given
     std::string_view operands = {};
     std::string_view about = {};  // what it does: the paragraphs after the usage line
     std::string_view notes = {};  // a paragraph after the option lines, or empty
@@ -108,7 +109,7 @@ std::string helpLine(std::string_view term, std::size_t width, std::string_view 
 // A subcommand's command line once read.
 struct CommandLine {
     std::string_view name;              // argv[0]: the subcommand's name
-    std::vector<std::string> operands;  // as many as the help names
+    std::vector<std::string> operands;  // as many as the help names (the optional ones may lack)
     std::optional<int> finished;        // the exit status when the command is done already
 };
 

@@ -97,4 +97,28 @@ TEST(OptionParser, HelpComesFromTheTable) {
               "  -h, --help       this text\n");
 }
 
+// A name in brackets is an operand that may be left out; more is still an error.
+TEST(OptionParser, BracketedOperandMayBeLeftOut) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<int> finished;
+    } cases[] = {
+        {{"define"}, kit::EXIT_USAGE},
+        {{"define", "FORM"}, std::nullopt},
+        {{"define", "FORM", "t.csv"}, std::nullopt},
+        {{"define", "FORM", "t.csv", "x"}, kit::EXIT_USAGE},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv;
+        for (const std::string& argument : c.arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        const kit::CommandLine line = kit::readCommandLine(
+            static_cast<int>(argv.size()), argv.data(), {.operands = "FORM [TABLE]"}, {});
+        EXPECT_EQ(line.finished, c.finished) << c.arguments.size();
+        if (!line.finished) {
+            EXPECT_EQ(line.operands.size() + 1, c.arguments.size());
+        }
+    }
+}
+
 }  // namespace

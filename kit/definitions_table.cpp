@@ -201,6 +201,10 @@ TableEntries jsonEntries(std::string_view table, const std::string& prefix) {
     } catch (const nlohmann::json::parse_error& error) {
         read.headProblems.push_back(prefix + lineAndColumn(table, error.byte) + ": not JSON");
         return read;
+    } catch (const nlohmann::json::out_of_range&) {
+        // A number beyond what a double holds ("1e999"): the parser says no more of where.
+        read.headProblems.push_back(prefix + "not JSON that can be read: a number out of range");
+        return read;
     }
     if (!json.is_array()) {
         read.headProblems.push_back(prefix + "not a JSON array of fields");

@@ -1,11 +1,13 @@
 #include "kit/file_bytes.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "console/dos_names.h"
+#include "console/failures.h"
 #include "console/posix_io.h"
 
 namespace kit {
@@ -26,6 +28,30 @@ FileBytes readAndClose(int fd, std::size_t limit) {
     }
     ::close(fd);
     return result;
+}
+
+InputBytes readInput(const std::string& operand, std::size_t limit) {
+    InputBytes input;
+    const bool standardInput = operand == "-";
+    input.name = standardInput ? "standard input" : operand;
+    const int fd =
+        standardInput ? STDIN_FILENO : ::open(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        input.failure = input.name + ": " +
+                        std::string(console::failureMessage(
+                            console::failureForErrno(errno, console::FileUse::Read)));
+        return input;
+    }
+    // One byte past the limit tells a file of exactly limit bytes from a larger one.
+    FileBytes content = readAndClose(fd, limit + 1);
+    if (content.failure != 0) {
+        input.failure = input.name + ": " + std::string(console::failureMessage(content.failure));
+    } else if (content.bytes.size() > limit) {
+        input.failure = input.name + ": more than " + std::to_string(limit) + " bytes";
+    } else {
+        input.bytes = std::move(content.bytes);
+    }
+    return input;
 }
 
 }  // namespace kit

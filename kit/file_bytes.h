@@ -14,4 +14,15 @@ struct FileBytes {
 // then closes it.
 FileBytes readAndClose(int fd, std::size_t limit);
 
+// What a command read from the input an operand names.
+struct InputBytes {
+    std::string name;     // as the messages name it: the operand, or "standard input" for "-"
+    std::string failure;  // "art.ans: File not found"; empty when it was read
+    std::string bytes;
+};
+
+// Reads the whole file the operand names (POSIX path), or standard input for "-"; more than
+// limit bytes is refused.
+InputBytes readInput(const std::string& operand, std::size_t limit);
+
 }  // namespace kit

@@ -23,14 +23,6 @@ std::string failureLine(std::string_view file, int failure) {
     return std::string(file) + ": " + std::string(console::failureMessage(failure));
 }
 
-// The file name to show in messages for a name resolved to path: its directory part as
-// given and the last part as found on disk.
-std::string shownFileName(std::string_view name, std::string_view path) {
-    if (path.empty()) return std::string(name);
-    return std::string(name.substr(0, console::dosLastPartStart(name))) +
-           std::string(console::pathLastPart(path));
-}
-
 // Reads the .DEF beside the image into the form's fields; a missing one leaves none.
 void readDefinitions(FormRead& read) {
     const std::string name = fieldFileName(read.form.baseName);
@@ -60,6 +52,12 @@ void readDefinitions(FormRead& read) {
 }
 
 }  // namespace
+
+std::string shownFileName(std::string_view name, std::string_view path) {
+    if (path.empty()) return std::string(name);
+    return std::string(name.substr(0, console::dosLastPartStart(name))) +
+           std::string(console::pathLastPart(path));
+}
 
 FormRead readForm(std::string_view name, bool withFields) {
     FormRead read;

@@ -20,6 +20,10 @@ struct FormRead {
     std::string imageFile;  // the .SCR's name as messages give it: "sub/FORM.SCR"
 };
 
+// The file name to show in messages for a name resolved to path: its directory part as
+// given and the last part as found on disk (the name itself when path is empty).
+std::string shownFileName(std::string_view name, std::string_view path);
+
 // Reads the form the name gives: the .SCR (refused as the designer refuses it), and unless
 // withFields is false the .DEF (a missing one gives no fields), checked. The fields of a
 // sound .DEF are labelled from the screen.

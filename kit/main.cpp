@@ -1,4 +1,5 @@
-// scrkit: see, list, check, export, fill in and serve a designed form outside the designer.
+// scrkit: see, list, check, export, fill in, serve and make a designed form outside the
+// designer.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -8,10 +9,12 @@
 #include "console/posix_io.h"
 #include "kit/check_command.h"
 #include "kit/command_line.h"
+#include "kit/define_command.h"
 #include "kit/export_command.h"
 #include "kit/export_formats.h"
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
+#include "kit/make_command.h"
 #include "kit/serve_command.h"
 #include "kit/show_command.h"
 #include "toolkit_version.h"
@@ -34,6 +37,8 @@ const Subcommand SUBCOMMANDS[] = {
     {"check", kit::checkCommand, "check that the .SCR and .DEF are sound"},
     {"export", kit::exportCommand, "write the form as " + kit::exportFormatList(" or ")},
     {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
+    {"make", kit::makeCommand, "make the form's .SCR (and .DEF) from text or ANSI art"},
+    {"define", kit::defineCommand, "write the form's .DEF from a table as fields prints it"},
     {"serve", kit::serveCommand, "serve the form as a web page that keys records in"},
 };
 
@@ -44,9 +49,10 @@ std::string programHelp() {
         "Usage: scrkit COMMAND [OPTIONS] FORM ...\n"
         "       scrkit help [COMMAND] | --help | --version\n"
         "\n"
-        "See, read and export a form designed with kovrix: the screen image FORM.SCR and\n"
-        "its field definitions FORM.DEF, found beside each other whatever the case of\n"
-        "their letters. FORM, form.scr and sub/FORM.DEF name the forms FORM and sub/FORM.\n"
+        "See, read, export and fill in a form designed with kovrix, or make one from a\n"
+        "drawing: the screen image FORM.SCR and its field definitions FORM.DEF, found beside\n"
+        "each other whatever the case of their letters. FORM, form.scr and sub/FORM.DEF\n"
+        "name the forms FORM and sub/FORM.\n"
         "\n"
         "Commands:\n";
     std::size_t width = 0;

@@ -1,0 +1,264 @@
+#include "kit/make_command.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "console/ascii.h"
+#include "console/file_pair_replace.h"
+#include "console/file_replace.h"
+#include "console/screen_image_file.h"
+#include "console/terminal_mode.h"
+#include "kit/ansi_art.h"
+#include "kit/binary_text.h"
+#include "kit/colour_names.h"
+#include "kit/command_line.h"
+#include "kit/diagnostics.h"
+#include "kit/drawing_fields.h"
+#include "kit/file_bytes.h"
+#include "kit/form_loader.h"
+#include "kit/form_output.h"
+#include "kit/text_drawing.h"
+#include "kit/utf8_to_cp437.h"
+#include "kit/xbin.h"
+
+namespace kit {
+
+namespace {
+
+// A drawing of more than this is surely not one screen; it is refused, not read to its end.
+constexpr std::size_t SOURCE_LIMIT = std::size_t{64} << 20;
+
+using DrawingReader = DrawingRead (*)(std::string_view, std::string_view, const DrawingOptions&);
+
+// The kinds of drawing make reads, by the name --from and the extension give them.
+struct DrawingKind {
+    std::string_view name;
+    DrawingReader read;
+};
+
+constexpr DrawingKind DRAWING_KINDS[] = {
+    {"txt", readTextDrawing},
+    {"ans", readAnsiArt},
+    {"bin", readBinaryText},
+    {"xb", readXBin},
+};
+
+// The names --from takes, in the table's order.
+constexpr auto KIND_NAMES = [] {
+    std::array<std::string_view, std::size(DRAWING_KINDS)> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = DRAWING_KINDS[i].name;
+    return names;
+}();
+
+constexpr CommandHelp HELP = {
+    .operands = "SOURCE FORM",
+    .about =
+        "Makes the screen image FORM.SCR (25 rows of 80 cells, no blink) from a drawing. The\n"
+        "kind of SOURCE is its extension, in either case, or --from:\n"
+        "  .txt  UTF-8 text as a text editor writes it: one line a row, a tab to the next\n"
+        "        multiple of 8, every character one with a code page 437 form (the glyphs\n"
+        "        scrkit show prints for 01h-1Fh and 7Fh as well), SGR sequences (ESC [ ... m:\n"
+        "        0, 1, 22, 5, 25, 7, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, 38/48;5;N and\n"
+        "        38/48;2;R;G;B) for colours\n"
+        "  .ans  ANSI art: code page 437 bytes with SGR, cursor moves, 2J and K, and a SAUCE\n"
+        "        record; unknown sequences are skipped with a warning\n"
+        "  .bin  binary text: character and attribute pairs, 160 bytes a row\n"
+        "  .xb   XBin, raw or compressed; its own palette and font are not kept\n"
+        "SOURCE - is standard input, and needs --from. A drawing wider than 80 columns or\n"
+        "longer than 25 rows is refused unless --crop; a smaller one leaves the rest blank.\n"
+        "A bright background becomes its dark form, and blink is dropped, each counted in a\n"
+        "warning on standard error. RGB colours take the nearest of the 16.\n"
+        "\n"
+        "FORM is named as in the other commands (FORM, form.scr and sub/FORM.DEF name a\n"
+        "form); an existing FORM.SCR is replaced as a whole, found whatever its case. With\n"
+        "--fields, each run of CHAR cells on a row (default _) becomes a field of FORM.DEF,\n"
+        "left to right and top to bottom: not numeric, not necessary, no default; runs that\n"
+        "break the designer's rules (at most 20 fields, rows 1 to 24, no two touching) are\n"
+        "refused with the list. Both files are then replaced together or not at all.\n"
+        "Without --fields an existing FORM.DEF is kept and checked against the new image,\n"
+        "its problems shown as warnings. Nothing is written when anything is refused.\n",
+    .notes =
+        "COLOUR is 0 to 15 or a name: black, blue, green, cyan, red, magenta, brown,\n"
+        "light-grey, dark-grey, light-blue, light-green, light-cyan, light-red,\n"
+        "light-magenta, yellow, white.\n",
+};
+
+const DrawingKind* kindNamed(std::string_view name) {
+    for (const DrawingKind& kind : DRAWING_KINDS) {
+        if (console::equalIgnoringAsciiCase(kind.name, name)) return &kind;
+    }
+    return nullptr;
+}
+
+// The kind a file name's extension gives, or nothing.
+const DrawingKind* kindOfFile(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+        return nullptr;
+    }
+    return kindNamed(path.substr(dot + 1));
+}
+
+// The CP437 byte of the one character text holds, or nothing.
+std::optional<std::uint8_t> fieldCharacterOf(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto decoded = decodeUtf8Character(text);
+    if (!decoded || decoded->bytes != text.size()) return std::nullopt;
+    return cp437ByteFor(decoded->codePoint);
+}
+
+// The values of make's options as given.
+struct OptionValues {
+    std::optional<std::string> from;
+    std::optional<std::string> fg;
+    std::optional<std::string> bg;
+    std::optional<std::string> fields;
+};
+
+// What the command line asks for, once its values are read.
+struct MakeRequest {
+    const DrawingKind* kind = nullptr;
+    DrawingOptions drawing;
+    std::optional<std::uint8_t> fieldCharacter;  // with --fields
+    bool force = false;
+};
+
+// Sets colour to the one text names, when it is given; false when it names none.
+bool readColour(const std::optional<std::string>& text, int& colour) {
+    if (!text) return true;
+    const std::optional<int> number = colourNamed(*text);
+    if (number) colour = *number;
+    return number.has_value();
+}
+
+// Reads the values of the options into request; returns the exit status of a usage error.
+std::optional<int> readRequest(const CommandLine& line, const OptionValues& values,
+                               MakeRequest& request) {
+    if (!readColour(values.fg, request.drawing.colours.foreground)) {
+        return usageError(line.name,
+                          "--fg takes a COLOUR 0 to 15 or its name, not '" + *values.fg + "'");
+    }
+    if (!readColour(values.bg, request.drawing.colours.background)) {
+        return usageError(line.name,
+                          "--bg takes a COLOUR 0 to 15 or its name, not '" + *values.bg + "'");
+    }
+    if (values.fields) {
+        request.fieldCharacter = fieldCharacterOf(*values.fields);
+        if (!request.fieldCharacter) {
+            return usageError(line.name,
+                              "--fields takes one character with a code page 437 form, "
+                              "not '" +
+                                  *values.fields + "'");
+        }
+    }
+    if (request.force && !values.fields) {
+        return usageError(line.name, "--force goes with --fields");
+    }
+    const std::string& source = line.operands[0];
+    request.kind = values.from ? kindNamed(*values.from) : kindOfFile(source);
+    if (request.kind == nullptr && source == "-") {
+        return usageError(line.name, "standard input needs --from");
+    }
+    if (request.kind == nullptr) {
+        return usageError(line.name, source +
+                                         ": unknown kind of drawing; name it .txt, .ans, "
+                                         ".bin or .xb, or give --from");
+    }
+    return std::nullopt;
+}
+
+// Writes the image alone; an existing .DEF is then checked with it, its problems warnings.
+int writeImage(const FormOutputFile& image, const std::string& content,
+               const FormOutputFile& definitions, const std::string& formName) {
+    if (const int failure = console::replaceFile(image.path, content); failure != 0) {
+        reportError(failureLine(image, failure));
+        return EXIT_BAD_DATA;
+    }
+    if (!definitions.exists) return EXIT_OK;
+    const FormRead check = readForm(formName);
+    if (!check.failure.empty()) reportError(check.failure);
+    for (const std::string& problem : check.problems) reportError(problem);
+    for (const std::string& warning : check.warnings) reportError(warning);
+    return EXIT_OK;
+}
+
+// Writes the fields the drawing marks and the image together.
+int writeImageAndFields(const FormOutputFile& image, const std::string& content,
+                        const FormOutputFile& definitions, const forms::Screen& screen,
+                        std::uint8_t fieldCharacter) {
+    const DrawnFields fields = fieldsFromDrawing(screen, fieldCharacter, definitions.shown);
+    if (!fields.problems.empty()) {
+        for (const std::string& problem : fields.problems) reportError(problem);
+        return EXIT_BAD_DATA;
+    }
+    const std::string records = forms::definitionsContent(fields.records);
+    const console::PairReplace written =
+        console::replaceFilePair({definitions.path, records, console::FileUse::Record},
+                                 {image.path, content, console::FileUse::Write});
+    if (written.failure == 0) return EXIT_OK;
+    reportError(failureLine(written.failedFile == 1 ? definitions : image, written.failure));
+    if (written.outcome == console::PairOutcome::FirstLeftNew) {
+        reportError(definitions.shown + ": could not be put back; it holds the new fields");
+    }
+    return EXIT_BAD_DATA;
+}
+
+}  // namespace
+
+int makeCommand(int argc, char** argv) {
+    OptionValues values;
+    MakeRequest request;
+    const Option options[] = {
+        withValue("--from", "KIND", values.from, "read SOURCE as txt, ans, bin or xb", KIND_NAMES),
+        withValue("--fg", "COLOUR", values.fg,
+                  "text without colours in this foreground (light-grey)"),
+        withValue("--bg", "COLOUR", values.bg, "and this background (black)"),
+        flag("--crop", request.drawing.crop, "keep rows 1 to 25 and columns 1 to 80"),
+        withOptionalValue("--fields", "CHAR", "_", values.fields,
+                          "write FORM.DEF with a field for each run of CHAR on a row"),
+        flag("--force", request.force, "with --fields: replace an existing FORM.DEF"),
+    };
+    const CommandLine line = readCommandLine(argc, argv, HELP, options);
+    if (line.finished) return *line.finished;
+    if (const auto usage = readRequest(line, values, request)) return *usage;
+
+    const std::string baseName = console::baseNameOf(line.operands[1]);
+    const FormOutputFile image = formOutputFile(baseName + ".SCR", console::FileUse::Write);
+    const FormOutputFile definitions = formOutputFile(baseName + ".DEF", console::FileUse::Record);
+    const bool writesFields = request.fieldCharacter.has_value();
+    // The .DEF's name matters only when it is written.
+    const std::string& nameFailure =
+        image.failure.empty() && writesFields ? definitions.failure : image.failure;
+    if (!nameFailure.empty()) {
+        reportError(nameFailure);
+        return EXIT_BAD_DATA;
+    }
+    if (writesFields && definitions.exists && !request.force) {
+        reportError(definitions.shown + ": exists; --force replaces it");
+        return EXIT_BAD_DATA;
+    }
+
+    const InputBytes source = readInput(line.operands[0], SOURCE_LIMIT);
+    if (!source.failure.empty()) {
+        reportError(source.failure);
+        return EXIT_BAD_DATA;
+    }
+    const DrawingRead drawn = request.kind->read(source.bytes, source.name, request.drawing);
+    if (drawn.error) {
+        reportError(drawn.error->message);
+        return EXIT_BAD_DATA;
+    }
+    for (const std::string& warning : drawn.warnings) reportError(warning);
+
+    const std::string content = console::imageFileBytes(
+        std::string_view(reinterpret_cast<const char*>(drawn.screen.data()), drawn.screen.size()));
+    // A signal that ends the program while the files are written removes their temporary files.
+    console::handleEndingSignals({}, -1);
+    if (!writesFields) return writeImage(image, content, definitions, line.operands[1]);
+    return writeImageAndFields(image, content, definitions, drawn.screen, *request.fieldCharacter);
+}
+
+}  // namespace kit
