@@ -3,13 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "console/line_editor.h"
+#include "console/path_parts.h"
 #include "console/platform.h"
 #include "console/terminal_mode.h"
 #include "console/text_screen.h"
@@ -17,7 +19,6 @@
 #include "kit/diagnostics.h"
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
-#include "kit/record_file_kind.h"
 
 namespace kit {
 
@@ -33,10 +34,16 @@ constexpr CommandHelp HELP = {
         "numeric one holds a number; Esc cancels it.\n"
         "\n"
         "Records are written as JSON Lines, one object of label and text a line, to standard\n"
-        "output when the program ends. The form is drawn on the terminal, also when standard\n"
-        "output is a pipe or a file; keys may come from a pipe as well (byte 0 and a scan code\n"
-        "for extended keys).\n",
+        "output when the program ends. With -o each record is written to FILE as it is\n"
+        "submitted, in the format --format names or else FILE's name: SQLite for .db, .sqlite\n"
+        "or .sqlite3, one row of a table with a TEXT column per label, committed in a\n"
+        "transaction of its own; CSV for .csv; else JSON Lines. The form is drawn on the\n"
+        "terminal, also when standard output is a pipe or a file; keys may come from a pipe as\n"
+        "well (byte 0 and a scan code for extended keys).\n",
     .notes =
+        "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
+        "on a local disk, not on a network file system.\n"
+        "\n"
         "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
         "keys ended before it was submitted, or a file could not be read or written; 2 usage.\n",
 };
@@ -56,6 +63,41 @@ void leaveScreen() {
     console::restoreTerminal();
 }
 
+// The values of --format, and the formats they name in the same order.
+constexpr std::string_view FORMAT_NAMES[] = {"jsonl", "csv", "sqlite"};
+constexpr RecordFormat FORMATS[] = {RecordFormat::JsonLines, RecordFormat::Csv,
+                                    RecordFormat::Sqlite};
+
+// The options that choose where and how the records are written.
+struct OutputChoice {
+    std::optional<std::string> path;    // -o
+    std::optional<std::string> format;  // --format
+    bool csv = false;                   // --csv
+    std::optional<std::string> table;   // --table
+};
+
+// The format the options give: --format or --csv, else the name of the -o file.
+RecordFormat chosenFormat(const OutputChoice& choice) {
+    for (std::size_t i = 0; i < std::size(FORMAT_NAMES); ++i) {
+        if (choice.format == FORMAT_NAMES[i]) return FORMATS[i];
+    }
+    if (choice.csv) return RecordFormat::Csv;
+    return choice.path ? recordFormatForPath(*choice.path) : RecordFormat::JsonLines;
+}
+
+// The usage error of options that do not go together, or "".
+std::string choiceError(const OutputChoice& choice, RecordFormat format) {
+    if (choice.csv && choice.format && *choice.format != "csv") {
+        return "--csv and --format=" + *choice.format + " name two formats";
+    }
+    if (!choice.path && format == RecordFormat::Sqlite) return "--format=sqlite needs -o FILE";
+    if (!choice.path && choice.table) return "--table needs -o FILE";
+    if (choice.table && format != RecordFormat::Sqlite) {
+        return "--table is for an SQLite FILE (.db, .sqlite, .sqlite3 or --format=sqlite)";
+    }
+    return "";
+}
+
 std::string countLine(const RecordOutput& output) {
     return std::to_string(output.written) + (output.written == 1 ? " record" : " records") +
            " written to " + (output.toFile ? output.path : std::string("standard output"));
@@ -64,34 +106,41 @@ std::string countLine(const RecordOutput& output) {
 }  // namespace
 
 int fillCommand(int argc, char** argv) {
-    std::optional<std::string> recordPath;
-    bool csv = false;
+    OutputChoice choice;
     bool repeat = false;
     const Option options[] = {
-        withValue("-o", "FILE", recordPath,
-                  "append each record to FILE when it is submitted, flushed to disk"),
-        flag("--csv", csv, "CSV (RFC 4180), a header line of labels when FILE is new or empty"),
+        withValue("-o", "FILE", choice.path,
+                  "write each record to FILE when it is submitted, on disk before the next key"),
+        withValue("--format", "FORMAT", choice.format,
+                  "jsonl, csv or sqlite: the format of the records, whatever FILE's name",
+                  FORMAT_NAMES),
+        flag("--csv", choice.csv,
+             "the same as --format=csv: CSV (RFC 4180), a header line of labels when FILE is "
+             "new or empty"),
+        withValue("--table", "NAME", choice.table,
+                  "the table of an SQLite FILE, made when missing (default: FORM's name without "
+                  "its directories)"),
         flag("--repeat", repeat,
              "the form again after each record, until Esc on an unchanged form"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
+    const RecordFormat format = chosenFormat(choice);
+    if (const std::string error = choiceError(choice, format); !error.empty()) {
+        return usageError(line.name, error);
+    }
 
     RecordOutput output;
-    output.csv = csv;
+    output.format = format;
     const auto form = loadSoundForm(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
-    if (recordPath) {
-        output.toFile = true;
-        output.path = *recordPath;
-        if (const int error = openRecordFile(output.path, output.file); error != 0) {
-            reportError(output.path + ": " + std::strerror(error));
-            return EXIT_BAD_DATA;
-        }
-        if (const std::string mismatch =
-                checkRecordFileKind(output.file, output.path, *form, output.csv);
-            !mismatch.empty()) {
-            reportError(output.path + ": " + mismatch);
+    if (choice.path) {
+        const std::string table =
+            choice.table.value_or(std::string(console::dosLastPart(form->baseName)));
+        if (const std::string refusal =
+                openRecordOutput(output, *form, *choice.path, format, table);
+            !refusal.empty()) {
+            reportError(*choice.path + ": " + refusal);
             return EXIT_BAD_DATA;
         }
     }
@@ -101,7 +150,7 @@ int fillCommand(int argc, char** argv) {
     console::setBellForUnmappedCharacters(true);
     const FillEnd end = runFillSession(*form, output, repeat);
     leaveScreen();
-    closeRecordFile(output.file);
+    closeRecordOutput(output);
 
     int status = end == FillEnd::Finished ? EXIT_OK : EXIT_BAD_DATA;
     if (!output.toFile) {
