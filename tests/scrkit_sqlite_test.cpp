@@ -163,7 +163,7 @@ TEST_F(FillSqliteTest, WritesEachFormatTheNameOrFormatAsksFor) {
 
 // An existing table takes the records by column name, whatever the order and the case of
 // its columns; the database's other tables stay as they were.
-TEST_F(FillSqliteTest, FillsAnExistingTableWithColumnsInAnotherOrder) {
+TEST_F(FillSqliteTest, FillsATableWithItsColumnsInAnotherOrder) {
     ASSERT_EQ(executeSql(database,
                          "CREATE TABLE form (city TEXT, NAME TEXT, number TEXT);"
                          "INSERT INTO form VALUES ('Rome', 'Old', '1');"
@@ -241,7 +241,7 @@ const RefusalCase REFUSAL_CASES[] = {
 
 // Refused before the form is shown (no key is read, so the keys do not end early), status
 // 1, and every file as it was: no table, no -wal or -shm file made.
-TEST_F(FillSqliteTest, RefusesAnotherTableOrFileAndLeavesItUntouched) {
+TEST_F(FillSqliteTest, RefusesAnotherTableOrFileUntouched) {
     writeForm(scratch.path, "CASES", CASE_FIELDS);
     for (const RefusalCase& c : REFUSAL_CASES) {
         SCOPED_TRACE(c.title);
@@ -483,7 +483,7 @@ void watchCommittedRecords(const std::filesystem::path& database, CommittedRecor
 // SIGKILL at a random moment of a piped --repeat session: the database is sound and its
 // table holds the first records keyed, each whole, and at least every one a reader had
 // seen committed before.
-TEST_F(FillSqliteTest, SigkillLeavesOnlyTheRecordsCommittedInOrder) {
+TEST_F(FillSqliteTest, SigkillLeavesTheCommittedRecordsInOrder) {
     constexpr int RUNS = 5;
     constexpr int RECORDS = 200000;  // more than a run has time to key, even on tmpfs
     const std::string keys = keysForRecords("C", RECORDS);
