@@ -178,6 +178,19 @@ TEST_F(FillSqliteTest, FillsATableWithItsColumnsInAnotherOrder) {
     EXPECT_EQ(queryRows(database, "SELECT * FROM Other"), (Rows{{"kept"}}));
 }
 
+// With standard error closed the database must not take its place: the count line would
+// land in it.
+TEST_F(FillSqliteTest, ClosedStandardErrorKeepsTheDatabaseWhole) {
+    testsupport::RunRequest request{SCRKIT_PATH,
+                                    {"fill", "--repeat", "-o", "customers.db", "FORM"},
+                                    recordKeys("Ann") + recordKeys("Bob") + ESC,
+                                    scratch.path};
+    request.closedDescriptors = {2};
+    EXPECT_EQ(testsupport::runProgram(request).exitStatus, 0);
+    EXPECT_EQ(queryRows(database, "PRAGMA integrity_check"), (Rows{{"ok"}}));
+    EXPECT_EQ(queryRows(database, ALL_ROWS), (Rows{recordRow("Ann"), recordRow("Bob")}));
+}
+
 // An SQLite output needs a file; --table names a table of one. Nothing is made.
 TEST_F(FillSqliteTest, RefusesSqliteOptionsWithoutADatabase) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
