@@ -3,13 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "console/line_editor.h"
+#include "console/path_parts.h"
 #include "console/platform.h"
 #include "console/terminal_mode.h"
 #include "console/text_screen.h"
@@ -19,7 +21,6 @@
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
 #include "kit/form_names.h"
-#include "kit/record_file_kind.h"
 #include "kit/record_stream.h"
 
 namespace kit {
@@ -40,11 +41,17 @@ constexpr CommandHelp HELP = {
         "\n"
         "Records are written as JSON Lines, one object of label and text a line, to standard\n"
         "output: each as it is submitted when standard output is a pipe or a file, else when\n"
-        "the program ends. The form is drawn on the terminal, also when standard output is a\n"
-        "pipe or a file; keys may come from a pipe as well (byte 0 and a scan code for extended\n"
-        "keys). With no terminal to draw on, what each box says and each character a field\n"
-        "refuses goes to standard error as well.\n",
+        "the program ends. With -o each record is written to FILE as it is submitted, in the\n"
+        "format --format names or else FILE's name: SQLite for .db, .sqlite or .sqlite3, one\n"
+        "row of a table with a TEXT column per label, committed in a transaction of its own;\n"
+        "CSV for .csv; else JSON Lines. The form is drawn on the terminal, also when standard\n"
+        "output is a pipe or a file; keys may come from a pipe as well (byte 0 and a scan code\n"
+        "for extended keys). With no terminal to draw on, what each box says and each\n"
+        "character a field refuses goes to standard error as well.\n",
     .notes =
+        "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
+        "on a local disk, not on a network file system.\n"
+        "\n"
         "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
         "keys ended before it was written, or a file could not be read or written; 2 usage.\n",
 };
@@ -64,6 +71,36 @@ void leaveScreen() {
     console::restoreTerminal();
 }
 
+// The values of --format, and the formats they name in the same order.
+
+// The options that choose where and how the records are written.
+struct OutputChoice {
+    std::optional<std::string> path;    // -o
+    std::optional<std::string> format;  // --format
+    bool csv = false;                   // --csv
+    std::optional<std::string> table;   // --table
+};
+
+// The format the options give: --format or --csv, else the name of the -o file.
+RecordFormat chosenFormat(const OutputChoice& choice) {
+    if (choice.format) return recordFormatNamed(*choice.format).value_or(RecordFormat::JsonLines);
+    if (choice.csv) return RecordFormat::Csv;
+    return choice.path ? recordFormatForPath(*choice.path) : RecordFormat::JsonLines;
+}
+
+// The usage error of options that do not go together, or "".
+std::string choiceError(const OutputChoice& choice, RecordFormat format) {
+    if (choice.csv && choice.format && *choice.format != "csv") {
+        return "--csv and --format=" + *choice.format + " name two formats";
+    }
+    if (!choice.path && format == RecordFormat::Sqlite) return "--format=sqlite needs -o FILE";
+    if (!choice.path && choice.table) return "--table needs -o FILE";
+    if (choice.table && format != RecordFormat::Sqlite) {
+        return "--table is for an SQLite FILE (.db, .sqlite, .sqlite3 or --format=sqlite)";
+    }
+    return "";
+}
+
 std::string countLine(const RecordOutput& output) {
     return std::to_string(output.written) + (output.written == 1 ? " record" : " records") +
            " written to " + (output.toFile ? output.path : std::string("standard output"));
@@ -72,41 +109,47 @@ std::string countLine(const RecordOutput& output) {
 }  // namespace
 
 int fillCommand(int argc, char** argv) {
-    std::optional<std::string> recordPath;
-    bool csv = false;
+    OutputChoice choice;
     bool repeat = false;
     const Option options[] = {
-        withValue("-o", "FILE", recordPath,
-                  "append each record to FILE when it is submitted, flushed to disk; a FILE "
-                  "that is not empty must hold this form's records in the same format, and "
-                  "the form's own .SCR and .DEF are refused"),
-        flag("--csv", csv, "CSV (RFC 4180), a header line of labels when FILE is new or empty"),
+        withValue("-o", "FILE", choice.path,
+                  "write each record to FILE when it is submitted, on disk before the next key; "
+                  "a FILE that is not empty must hold this form's records in the same format, "
+                  "and the form's own .SCR and .DEF are refused"),
+        withValue("--format", "FORMAT", choice.format,
+                  "jsonl, csv or sqlite: the format of the records, whatever FILE's name",
+                  RECORD_FORMAT_NAMES),
+        flag("--csv", choice.csv,
+             "the same as --format=csv: CSV (RFC 4180), a header line of labels when FILE is "
+             "new or empty"),
+        withValue("--table", "NAME", choice.table,
+                  "the table of an SQLite FILE, made when missing (default: FORM's name without "
+                  "its directories)"),
         flag("--repeat", repeat,
              "the form again after each record, until Esc on an unchanged form"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
-    if (recordPath && reportOwnFile(line.operands[0], *recordPath)) return EXIT_USAGE;
+    const RecordFormat format = chosenFormat(choice);
+    if (const std::string error = choiceError(choice, format); !error.empty()) {
+        return usageError(line.name, error);
+    }
+    if (choice.path && reportOwnFile(line.operands[0], *choice.path)) return EXIT_USAGE;
 
     RecordOutput output;
-    output.csv = csv;
+    output.format = format;
     const auto form = loadSoundForm(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
     if (form->fields.empty()) {
         reportError(form->name + ": the form has no fields; mark some with kovrix");
         return EXIT_BAD_DATA;
     }
-    if (recordPath) {
-        output.toFile = true;
-        output.path = *recordPath;
-        if (const int error = openRecordFile(output.path, output.file); error != 0) {
-            reportError(output.path + ": " + std::strerror(error));
-            return EXIT_BAD_DATA;
-        }
-        if (const std::string mismatch =
-                checkRecordFileKind(output.file, output.path, *form, output.csv);
-            !mismatch.empty()) {
-            reportError(output.path + ": " + mismatch);
+    if (choice.path) {
+        const std::string table = choice.table.value_or(defaultRecordTable(*form));
+        if (const std::string refusal =
+                openRecordOutput(output, *form, *choice.path, format, table);
+            !refusal.empty()) {
+            reportError(*choice.path + ": " + refusal);
             return EXIT_BAD_DATA;
         }
     }
@@ -124,7 +167,7 @@ int fillCommand(int argc, char** argv) {
     const FillEnd end = runFillSession(*form, output, settings);
     leaveScreen();
     if (!settings.reasonsToStandardError) reportErrors(notes);
-    if (output.toFile) closeRecordFile(output.file);
+    if (output.toFile) closeRecordOutput(output);
 
     int status = end == FillEnd::Finished ? EXIT_OK : EXIT_BAD_DATA;
     if (!output.toFile) {

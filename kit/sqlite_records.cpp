@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -166,15 +167,29 @@ std::string checkTable(sqlite3* connection, const std::string& table,
     return failure.empty() ? columnMismatch(table, columns, labels) : failure;
 }
 
-// Writes survive a crash once COMMIT returns, and other processes may write meanwhile.
-std::string useWriteAheadLog(sqlite3* connection) {
+// How long a switch to the write-ahead log waits before it tries again, in milliseconds.
+constexpr int JOURNAL_SWITCH_RETRY_MS = 5;
+
+// Writes survive a crash once COMMIT returns, and other processes may write meanwhile. The
+// switch of a new database's journal takes a lock that SQLite does not wait for (its busy
+// handler is not asked), so while another process holds it, it is tried again until the
+// busy timeout has passed.
+std::string useWriteAheadLog(sqlite3* connection, int busyTimeoutMs) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(connection, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) !=
         SQLITE_OK) {
         return sqlite3_errmsg(connection);
     }
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+    int status = sqlite3_step(statement);
+    while ((status & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+        sqlite3_reset(statement);
+        sqlite3_sleep(JOURNAL_SWITCH_RETRY_MS);
+        status = sqlite3_step(statement);
+    }
     std::string failure;
-    if (sqlite3_step(statement) != SQLITE_ROW) {
+    if (status != SQLITE_ROW) {
         failure = sqlite3_errmsg(connection);
     } else {
         const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
@@ -230,7 +245,7 @@ std::string prepareDatabase(RecordDatabase& database, const std::string& table,
     sqlite3_busy_timeout(connection, busyTimeoutMs);
     // Checked before anything is written: a table of another form leaves the file as it was.
     std::string failure = checkTable(connection, table, labels);
-    if (failure.empty()) failure = useWriteAheadLog(connection);
+    if (failure.empty()) failure = useWriteAheadLog(connection, busyTimeoutMs);
     if (failure.empty()) failure = createTable(connection, table, labels);
     if (failure.empty()) failure = prepareInsert(database, table, labels);
     return failure;

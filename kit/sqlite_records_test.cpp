@@ -9,54 +9,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/process_run.h"
+#include "tests/support/sqlite_rows.h"
 
 namespace kit {
 namespace {
 
 using testsupport::directoryContents;
+using testsupport::queryRows;
 using testsupport::ScratchDirectory;
 using testsupport::writeFileBytes;
-using Rows = std::vector<std::vector<std::string>>;
+using Rows = testsupport::SqlRows;
 
 const std::vector<std::string> LABELS = {"Name", "City", "Terms"};
 constexpr int SHORT_WAIT_MS = 100;
 
 // Runs SQL on the database through a connection of its own, as another program would.
 void execute(const std::filesystem::path& path, const std::string& sql) {
-    sqlite3* connection = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &connection), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error == nullptr ? "" : error);
-    sqlite3_free(error);
-    sqlite3_close(connection);
-}
-
-// The rows of a query through a connection of its own, each value as text.
-Rows query(const std::filesystem::path& path, const std::string& sql) {
-    Rows rows;
-    sqlite3* connection = nullptr;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_open(path.c_str(), &connection) == SQLITE_OK &&
-        sqlite3_prepare_v2(connection, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::vector<std::string>& row = rows.emplace_back();
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                row.emplace_back(text == nullptr ? "<null>" : text);
-            }
-        }
-    } else {
-        ADD_FAILURE() << sqlite3_errmsg(connection);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(connection);
-    return rows;
+    EXPECT_EQ(testsupport::executeSql(path, sql), "");
 }
 
 struct SqliteRecordsTest : ::testing::Test {
@@ -82,11 +58,11 @@ TEST_F(SqliteRecordsTest, MakesANewDatabaseOfAMissingOrEmptyFile) {
         EXPECT_EQ(insertRecord(database, {"Bob", "", "30"}), "");
         closeRecordDatabase(database);
 
-        EXPECT_EQ(query(path, "SELECT name, type FROM pragma_table_info('FORM')"),
+        EXPECT_EQ(queryRows(path, "SELECT name, type FROM pragma_table_info('FORM')"),
                   (Rows{{"Name", "TEXT"}, {"City", "TEXT"}, {"Terms", "TEXT"}}));
-        EXPECT_EQ(query(path, "SELECT *, typeof(Terms) FROM FORM ORDER BY rowid"),
+        EXPECT_EQ(queryRows(path, "SELECT *, typeof(Terms) FROM FORM ORDER BY rowid"),
                   (Rows{{"Ann", "Oslo", "007", "text"}, {"Bob", "", "30", "text"}}));
-        EXPECT_EQ(query(path, "PRAGMA journal_mode"), (Rows{{"wal"}}));
+        EXPECT_EQ(queryRows(path, "PRAGMA journal_mode"), (Rows{{"wal"}}));
     }
 }
 
@@ -97,7 +73,7 @@ TEST_F(SqliteRecordsTest, FillsAnExistingTableByColumnName) {
     ASSERT_EQ(open("FORM", LABELS), "");
     EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
     closeRecordDatabase(database);
-    EXPECT_EQ(query(path, "SELECT NAME, city, terms FROM form ORDER BY rowid"),
+    EXPECT_EQ(queryRows(path, "SELECT NAME, city, terms FROM form ORDER BY rowid"),
               (Rows{{"Old", "Rome", "1"}, {"Ann", "Oslo", "007"}}));
 }
 
@@ -147,11 +123,11 @@ TEST_F(SqliteRecordsTest, StoresQuotesAndSemicolonsAsPlainText) {
         EXPECT_EQ(insertRecord(database, values), "");
         closeRecordDatabase(database);
     }
-    EXPECT_EQ(query(path, "SELECT name FROM sqlite_schema ORDER BY name"),
+    EXPECT_EQ(queryRows(path, "SELECT name FROM sqlite_schema ORDER BY name"),
               (Rows{{table}, {"FORM"}}));
-    EXPECT_EQ(query(path, "SELECT name FROM pragma_table_info('FO\"RM; --')"),
+    EXPECT_EQ(queryRows(path, "SELECT name FROM pragma_table_info('FO\"RM; --')"),
               (Rows{{labels[0]}, {labels[1]}, {labels[2]}}));
-    EXPECT_EQ(query(path, "SELECT * FROM \"FO\"\"RM; --\""), (Rows{values, values}));
+    EXPECT_EQ(queryRows(path, "SELECT * FROM \"FO\"\"RM; --\""), (Rows{values, values}));
 }
 
 TEST_F(SqliteRecordsTest, RefusesLabelsOneTableCannotHold) {
@@ -252,7 +228,7 @@ TEST_F(SqliteRecordsTest, TakesAFileUriAsAPlainFileName) {
     std::filesystem::current_path(previous);
     ASSERT_EQ(reason, "");
     EXPECT_EQ(written, "");
-    EXPECT_EQ(query(scratch.path / "file:customers.db?mode=memory", "SELECT Name FROM FORM"),
+    EXPECT_EQ(queryRows(scratch.path / "file:customers.db?mode=memory", "SELECT Name FROM FORM"),
               (Rows{{"Ann"}}));
 }
 
@@ -265,10 +241,26 @@ TEST_F(SqliteRecordsTest, FailsARecordWhileAnotherHoldsTheLock) {
     EXPECT_EQ(insertRecords(database, Rows{{"Bob", "", ""}}), "database is locked");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
-    EXPECT_EQ(query(path, "SELECT count(*) FROM FORM"), (Rows{{"0"}}));
+    EXPECT_EQ(queryRows(path, "SELECT count(*) FROM FORM"), (Rows{{"0"}}));
     // Tried again once the lock is gone, the record is written.
     EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
-    EXPECT_EQ(query(path, "SELECT Name FROM FORM"), (Rows{{"Ann"}}));
+    EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM"), (Rows{{"Ann"}}));
+}
+
+// The switch of a database to the write-ahead log waits, within the busy timeout, for
+// another process writing it, as when two processes start on a new database at once.
+TEST_F(SqliteRecordsTest, WaitsForAWriterBeforeSwitchingToTheLog) {
+    execute(path, "CREATE TABLE Other (x)");
+    testsupport::SqlConnection writer(path);
+    ASSERT_EQ(writer.run("BEGIN IMMEDIATE"), "");
+    std::thread ending([&writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(SHORT_WAIT_MS));
+        writer.run("COMMIT");
+    });
+    const std::string reason = open("FORM", LABELS);
+    ending.join();
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(queryRows(path, "PRAGMA journal_mode"), (Rows{{"wal"}}));
 }
 
 TEST_F(SqliteRecordsTest, WritesABatchWholeOrNotAtAll) {
@@ -281,7 +273,7 @@ TEST_F(SqliteRecordsTest, WritesABatchWholeOrNotAtAll) {
     EXPECT_EQ(insertRecord(database, {"bad", "", ""}), refused);
     EXPECT_EQ(insertRecord(database, {"Eve", "", ""}), "");
     EXPECT_EQ(insertRecords(database, Rows{{"Fay", ""}}), "a record of 2 values for 3 columns");
-    EXPECT_EQ(query(path, "SELECT Name FROM FORM ORDER BY rowid"),
+    EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM ORDER BY rowid"),
               (Rows{{"Ann"}, {"Bob"}, {"Eve"}}));
 }
 
@@ -302,9 +294,10 @@ TEST_F(SqliteRecordsTest, LeavesNothingOfAFailedCommit) {
     ::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(failed, "disk I/O error");
-    EXPECT_EQ(query(path, "SELECT Name FROM FORM ORDER BY rowid"), (Rows{{"Ann"}}));
+    EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM ORDER BY rowid"), (Rows{{"Ann"}}));
     EXPECT_EQ(insertRecord(database, {bigName, "", ""}), "");
-    EXPECT_EQ(query(path, "SELECT count(*), max(length(Name)) FROM FORM"), (Rows{{"2", "20000"}}));
+    EXPECT_EQ(queryRows(path, "SELECT count(*), max(length(Name)) FROM FORM"),
+              (Rows{{"2", "20000"}}));
 }
 
 }  // namespace

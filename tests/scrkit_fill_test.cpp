@@ -331,6 +331,9 @@ TEST_F(FillTest, AppendsOnlyToAnOutputFileOfTheSameKind) {
         writeFileBytes(scratch.path / c.name, c.before);
         std::vector<std::string> options = {"-o", c.name};
         if (c.csv) options.push_back("--csv");
+        // A name ending in .csv alone asks for CSV.
+        if (!c.csv && std::string_view(c.name).ends_with(".csv"))
+            options.push_back("--format=jsonl");
         const RunResult result = fill(TAB + "Ann" + F10, options);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);

@@ -23,6 +23,7 @@
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/server_process.h"
+#include "tests/support/sqlite_rows.h"
 
 namespace {
 
@@ -374,6 +375,17 @@ TEST_F(ServeTest, SavesASoundRecordAndSeesOtherToItsNumber) {
     EXPECT_TRUE(ended.err.ends_with("\n2 records written to out.jsonl\n")) << ended.err;
     EXPECT_EQ(file(), jsonLine({"007", "M\xc3\xbcller", "Paris", "-1.5"}) + "\n" +
                           jsonLine({"8", "Bob", "", ""}) + "\n");
+}
+
+// Into a database: the records are rows of the form's table, written as fill writes them.
+TEST_F(ServeTest, SavesRecordsAsRowsOfADatabase) {
+    start({"-o", "out.db"});
+    EXPECT_EQ(post(formBody({"007", "M\xc3\xbcller", "Paris   ", "-1.5"})).status, 303);
+    EXPECT_EQ(post(formBody({"8", "Bob", "", ""})).status, 303);
+    EXPECT_TRUE(stop().err.ends_with("\n2 records written to out.db\n"));
+    EXPECT_EQ(
+        testsupport::queryRows(scratch.path / "out.db", "SELECT * FROM FORM ORDER BY rowid"),
+        (testsupport::SqlRows{{"007", "M\xc3\xbcller", "Paris", "-1.5"}, {"8", "Bob", "", ""}}));
 }
 
 TEST_F(ServeTest, RefusedRecordComesBackWithItsProblems) {

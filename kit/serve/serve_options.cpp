@@ -32,26 +32,6 @@ constexpr kit::CommandHelp HELP = {
         "address cannot be used, 2 usage.\n",
 };
 
-constexpr std::string_view FORMATS[] = {"jsonl", "csv", "sqlite"};
-
-// The format FILE's extension names, in either case.
-OutputFormat formatOfName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
-    std::transform(name.begin(), name.end(), name.begin(), console::lowerAscii);
-    const auto endsWith = [&name](std::string_view extension) { return name.ends_with(extension); };
-    if (endsWith(".csv")) return OutputFormat::Csv;
-    if (endsWith(".db") || endsWith(".sqlite") || endsWith(".sqlite3")) return OutputFormat::Sqlite;
-    return OutputFormat::JsonLines;
-}
-
-std::optional<OutputFormat> namedFormat(std::string_view name) {
-    if (name == "jsonl") return OutputFormat::JsonLines;
-    if (name == "csv") return OutputFormat::Csv;
-    if (name == "sqlite") return OutputFormat::Sqlite;
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& options) {
@@ -69,7 +49,7 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
                        "jsonl (JSON Lines), csv (RFC 4180, with a header line of labels when "
                        "FILE is new or empty) or sqlite; by default the extension decides: "
                        ".csv, .db, .sqlite, .sqlite3, else jsonl",
-                       FORMATS),
+                       kit::RECORD_FORMAT_NAMES),
         kit::withValue("--table", "NAME", table,
                        "the database table (default: the form's base name)"),
     };
@@ -83,9 +63,10 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
     options.form = line.operands[0];
     if (!output || output->empty()) return kit::usageError(line.name, "-o FILE is needed");
     options.output = *output;
-    options.format = format ? *namedFormat(*format) : formatOfName(options.output);
+    options.format =
+        format ? *kit::recordFormatNamed(*format) : kit::recordFormatForPath(options.output);
     if (table) {
-        if (options.format != OutputFormat::Sqlite) {
+        if (options.format != kit::RecordFormat::Sqlite) {
             return kit::usageError(line.name, "--table names a table of an SQLite output");
         }
         options.table = *table;

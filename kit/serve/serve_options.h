@@ -4,18 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "kit/record_output.h"
 #include "kit/serve/listen_address.h"
 
 namespace serve {
-
-// The kinds of output, as --format names them: jsonl, csv, sqlite.
-enum class OutputFormat { JsonLines, Csv, Sqlite };
 
 // The command line of scrkit serve, read.
 struct ServeOptions {
     std::string form;    // FORM as given
     std::string output;  // -o FILE
-    OutputFormat format = OutputFormat::JsonLines;
+    kit::RecordFormat format = kit::RecordFormat::JsonLines;
     std::string table;  // --table NAME, for a database; empty for the form's base name
     ListenAddress listen;
 };

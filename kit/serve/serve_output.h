@@ -1,6 +1,6 @@
-// Where the served records go: -o FILE opened before the server starts, and the writer of
-// each batch into it. JSON Lines and CSV go through fill's record file; an SQLite database
-// plugs in here.
+// Where the served records go: -o FILE opened before the server starts, as fill opens it,
+// and the writer of each batch into it: one write and one flush for JSON Lines and CSV, one
+// transaction for SQLite.
 #pragma once
 
 #include <string>
@@ -14,8 +14,7 @@ namespace serve {
 
 // The open output of the server.
 struct ServeOutput {
-    OutputFormat format = OutputFormat::JsonLines;
-    kit::RecordOutput records;  // JSON Lines or CSV
+    kit::RecordOutput records;
 };
 
 // Opens the output the options name for the form; returns "" or why it cannot be used
