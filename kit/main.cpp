@@ -36,7 +36,7 @@ const Subcommand SUBCOMMANDS[] = {
     {"fields", kit::fieldsCommand, "list the fields: a table, --json or --csv"},
     {"check", kit::checkCommand, "check that the .SCR and .DEF are sound"},
     {"export", kit::exportCommand, "write the form as " + kit::exportFormatList(" or ")},
-    {"fill", kit::fillCommand, "key records into the form; JSON Lines or CSV out"},
+    {"fill", kit::fillCommand, "key records into the form; JSON Lines, CSV or SQLite out"},
     {"make", kit::makeCommand, "make the form's .SCR (and .DEF) from text or ANSI art"},
     {"define", kit::defineCommand, "write the form's .DEF from a table as fields prints it"},
     {"serve", kit::serveCommand, "serve the form as a web page that keys records in"},
@@ -49,8 +49,8 @@ std::string programHelp() {
         "Usage: scrkit COMMAND [OPTIONS] FORM ...\n"
         "       scrkit help [COMMAND] | --help | --version\n"
         "\n"
-        "See, read, export and fill in a form designed with kovrix, or make one from a\n"
-        "drawing: the screen image FORM.SCR and its field definitions FORM.DEF, found beside\n"
+        "See, read, export, fill in and serve a form designed with kovrix, or make one from\n"
+        "a drawing: the screen image FORM.SCR and its field definitions FORM.DEF, found beside\n"
         "each other whatever the case of their letters. FORM, form.scr and sub/FORM.DEF\n"
         "name the forms FORM and sub/FORM.\n"
         "\n"
