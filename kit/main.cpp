@@ -78,7 +78,10 @@ const Subcommand* findSubcommand(std::string_view name) {
 
 // "scrkit help" is "scrkit --help"; "scrkit help COMMAND" is "scrkit COMMAND --help".
 int help(int argc, char** argv) {
-    if (argc == 2) return kit::writeOutput(programHelp());
+    // "scrkit help help" is the program's help too.
+    if (argc == 2 || (argc == 3 && std::string_view(argv[2]) == "help")) {
+        return kit::writeOutput(programHelp());
+    }
     if (argc > 3) return kit::usageError("", "unexpected operand " + std::string(argv[3]));
     const Subcommand* subcommand = findSubcommand(argv[2]);
     if (subcommand == nullptr) {

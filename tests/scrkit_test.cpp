@@ -600,7 +600,8 @@ INSTANTIATE_TEST_SUITE_P(
             "form after --", {"fields", "--csv", "--", "FORM"}, {"fields", "--csv", "FORM"}},
         SpellingCase{"help of the program", {"help"}, {"--help"}},
         SpellingCase{"help of a command", {"help", "show"}, {"show", "--help"}},
-        SpellingCase{"help of export", {"help", "export"}, {"export", "-h"}}));
+        SpellingCase{"help of export", {"help", "export"}, {"export", "-h"}},
+        SpellingCase{"help of help", {"help", "help"}, {"--help"}}));
 
 // On a terminal the colour left out is auto, so the screen comes in colour.
 TEST(ScrkitShow, ColourLeftOutIsAutoOnATerminal) {
