@@ -15,7 +15,7 @@ namespace {
 
 using testsupport::PlacedText;
 using testsupport::sauceBytes;
-using testsupport::SauceSpec;
+using testsupport::SauceFields;
 using testsupport::screenDifferences;
 using testsupport::screenWith;
 
@@ -55,7 +55,7 @@ std::vector<PlacedText> firstColumn(std::string_view character, int rows) {
     return cells;
 }
 
-const SauceSpec ICE_COLOURS{1, 1, 80, 25, 0x01, {}};
+const SauceFields ICE_COLOURS{1, 1, 80, 25, 0x01, {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Ansi,

@@ -81,7 +81,7 @@ int defineCommand(int argc, char** argv) {
     console::handleEndingSignals({}, -1);
     if (const int failure = forms::saveDefinitionsFile(definitions.path, table.records);
         failure != 0) {
-        reportError(failureLine(definitions, failure));
+        reportError(failureLine(definitions.shown, failure));
         return EXIT_BAD_DATA;
     }
     return EXIT_OK;

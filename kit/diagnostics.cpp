@@ -3,7 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "console/failures.h"
+
 namespace kit {
+
+std::string failureLine(std::string_view file, int failure) {
+    return std::string(file) + ": " + std::string(console::failureMessage(failure));
+}
 
 void reportError(std::string_view line) {
     std::string text = "scrkit: ";

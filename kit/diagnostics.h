@@ -10,6 +10,9 @@ namespace kit {
 // Writes "scrkit: " and the line to standard error, control bytes shown as "?".
 void reportError(std::string_view line);
 
+// "FORM.SCR: File not found": a file's name and the message of a console failure number.
+std::string failureLine(std::string_view file, int failure);
+
 // Writes each line as reportError does.
 void reportErrors(const std::vector<std::string>& lines);
 

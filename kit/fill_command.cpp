@@ -101,11 +101,6 @@ std::string choiceError(const OutputChoice& choice, RecordFormat format) {
     return "";
 }
 
-std::string countLine(const RecordOutput& output) {
-    return std::to_string(output.written) + (output.written == 1 ? " record" : " records") +
-           " written to " + (output.toFile ? output.path : std::string("standard output"));
-}
-
 }  // namespace
 
 int fillCommand(int argc, char** argv) {
@@ -138,12 +133,8 @@ int fillCommand(int argc, char** argv) {
 
     RecordOutput output;
     output.format = format;
-    const auto form = loadSoundForm(line.operands[0]);
+    const auto form = loadFormToKeyInto(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
-    if (form->fields.empty()) {
-        reportError(form->name + ": the form has no fields; mark some with kovrix");
-        return EXIT_BAD_DATA;
-    }
     if (choice.path) {
         const std::string table = choice.table.value_or(defaultRecordTable(*form));
         if (const std::string refusal =
@@ -177,7 +168,10 @@ int fillCommand(int argc, char** argv) {
         if (writeOutput(output.kept) != EXIT_OK) status = EXIT_BAD_DATA;
         console::holdEndingSignals(false);
     }
-    if (repeat) std::fprintf(stderr, "%s\n", countLine(output).c_str());
+    if (repeat) {
+        const std::string where = output.toFile ? output.path : std::string("standard output");
+        std::fprintf(stderr, "%s\n", writtenCountLine(output.written, where).c_str());
+    }
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");
     if (end == FillEnd::KeysEndedUnwritten) {
         reportError("keys ended; the record on the form was not written");

@@ -19,10 +19,6 @@ namespace {
 // A .DEF of more than this is surely not one; it is read that far for its problems.
 constexpr std::size_t DEFINITIONS_READ_LIMIT = 1 << 20;
 
-std::string failureLine(std::string_view file, int failure) {
-    return std::string(file) + ": " + std::string(console::failureMessage(failure));
-}
-
 // Reads the .DEF beside the image into the form's fields; a missing one leaves none.
 void readDefinitions(FormRead& read) {
     const std::string name = fieldFileName(read.form.baseName);
@@ -73,6 +69,15 @@ FormRead readForm(std::string_view name, bool withFields) {
     }
     if (withFields) readDefinitions(read);
     return read;
+}
+
+std::optional<forms::Form> loadFormToKeyInto(std::string_view name) {
+    std::optional<forms::Form> form = loadSoundForm(name);
+    if (form && form->fields.empty()) {
+        reportError(form->name + ": the form has no fields; mark some with kovrix");
+        return std::nullopt;
+    }
+    return form;
 }
 
 std::optional<forms::Form> loadSoundForm(std::string_view name, bool withFields) {

@@ -33,4 +33,9 @@ FormRead readForm(std::string_view name, bool withFields = true);
 // to standard error, nothing (the caller exits with status 1).
 std::optional<forms::Form> loadSoundForm(std::string_view name, bool withFields = true);
 
+// The form records are keyed into (fill, serve): a sound form with fields; a form without
+// any is refused as loadSoundForm refuses ("FORM: the form has no fields; mark some with
+// kovrix").
+std::optional<forms::Form> loadFormToKeyInto(std::string_view name);
+
 }  // namespace kit

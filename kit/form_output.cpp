@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "console/failures.h"
+#include "kit/diagnostics.h"
 #include "kit/form_loader.h"
 
 namespace kit {
@@ -12,17 +12,13 @@ FormOutputFile formOutputFile(std::string_view dosName, console::FileUse use) {
     FormOutputFile file;
     file.shown = shownFileName(dosName, resolved.path);
     if (resolved.failure != 0) {
-        file.failure = failureLine(file, resolved.failure);
+        file.failure = failureLine(file.shown, resolved.failure);
         return file;
     }
     file.path = resolved.path;
     struct stat info {};
     file.exists = ::stat(file.path.c_str(), &info) == 0;
     return file;
-}
-
-std::string failureLine(const FormOutputFile& file, int failure) {
-    return file.shown + ": " + std::string(console::failureMessage(failure));
 }
 
 }  // namespace kit

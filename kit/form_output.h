@@ -20,7 +20,4 @@ struct FormOutputFile {
 // The file a DOS name ("sub\FORM.DEF") gives for writing.
 FormOutputFile formOutputFile(std::string_view dosName, console::FileUse use);
 
-// "FORM.SCR: Disk full": the line of a failure number met writing the file.
-std::string failureLine(const FormOutputFile& file, int failure);
-
 }  // namespace kit

@@ -174,7 +174,7 @@ std::optional<int> readRequest(const CommandLine& line, const OptionValues& valu
 int writeImage(const FormOutputFile& image, const std::string& content,
                const FormOutputFile& definitions, const std::string& formName) {
     if (const int failure = console::replaceFile(image.path, content); failure != 0) {
-        reportError(failureLine(image, failure));
+        reportError(failureLine(image.shown, failure));
         return EXIT_BAD_DATA;
     }
     if (!definitions.exists) return EXIT_OK;
@@ -199,7 +199,8 @@ int writeImageAndFields(const FormOutputFile& image, const std::string& content,
         console::replaceFilePair({definitions.path, records, console::FileUse::Record},
                                  {image.path, content, console::FileUse::Write});
     if (written.failure == 0) return EXIT_OK;
-    reportError(failureLine(written.failedFile == 1 ? definitions : image, written.failure));
+    reportError(
+        failureLine((written.failedFile == 1 ? definitions : image).shown, written.failure));
     if (written.outcome == console::PairOutcome::FirstLeftNew) {
         reportError(definitions.shown + ": could not be put back; it holds the new fields");
     }

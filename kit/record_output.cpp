@@ -193,6 +193,11 @@ std::string putRecord(RecordOutput& output, const forms::Form& form,
     return "";
 }
 
+std::string writtenCountLine(int written, std::string_view where) {
+    return std::to_string(written) + (written == 1 ? " record" : " records") + " written to " +
+           std::string(where);
+}
+
 void closeRecordOutput(RecordOutput& output) {
     closeRecordFile(output.file);
     closeRecordDatabase(output.database);

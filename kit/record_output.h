@@ -72,6 +72,9 @@ std::string putRecords(RecordOutput& output, const forms::Form& form,
 std::string putRecord(RecordOutput& output, const forms::Form& form,
                       const std::vector<std::string>& texts);
 
+// The closing count line of a session: "2 records written to customers.db" ("1 record").
+std::string writtenCountLine(int written, std::string_view where);
+
 // Closes the output's file or database, if open; the records written are already on disk.
 void closeRecordOutput(RecordOutput& output);
 

@@ -10,7 +10,7 @@ namespace kit {
 namespace {
 
 using testsupport::sauceBytes;
-using testsupport::SauceSpec;
+using testsupport::SauceFields;
 
 TEST(SauceRecord, NoRecordLeavesTheFileWhole) {
     const std::string art(300, 'x');

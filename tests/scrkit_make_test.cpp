@@ -95,10 +95,10 @@ std::string inLightGrey(std::string screen) {
 
 // A SAUCE record of ANSI art, 80 columns unless said, with iCE colours or not.
 std::string sauce(bool iceColours, std::uint16_t width = 80) {
-    testsupport::SauceSpec spec;
-    spec.flags = iceColours ? 1 : 0;
-    spec.width = width;
-    return testsupport::sauceBytes(spec);
+    testsupport::SauceFields fields;
+    fields.flags = iceColours ? 1 : 0;
+    fields.width = width;
+    return testsupport::sauceBytes(fields);
 }
 
 TEST(ScrkitMake, ShownAndExportedFormsMadeBackAreTheSame) {

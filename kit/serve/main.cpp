@@ -93,11 +93,6 @@ int serveUntilStopped(httplib::Server& server, serve::ConnectionWatch& watch) {
     return listened ? stoppedBy.load() : 0;
 }
 
-std::string countLine(int written, const std::string& path) {
-    return std::to_string(written) + (written == 1 ? " record" : " records") + " written to " +
-           path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,12 +103,8 @@ int main(int argc, char** argv) {
     serve::ServeOptions options;
     if (const auto status = serve::parseServeOptions(argc, argv, options)) return *status;
     if (kit::reportOwnFile(options.form, options.output)) return kit::EXIT_USAGE;
-    const auto form = kit::loadSoundForm(options.form);
+    const auto form = kit::loadFormToKeyInto(options.form);
     if (!form) return kit::EXIT_BAD_DATA;
-    if (form->fields.empty()) {
-        kit::reportError(options.form + ": the form has no fields; mark some with kovrix");
-        return kit::EXIT_BAD_DATA;
-    }
     std::string error;
     const auto host = serve::numericHost(options.listen.host, error);
     if (!host) {
@@ -142,7 +133,8 @@ int main(int argc, char** argv) {
     serve::stopRecordWriter(writer);
     serve::endWatch(watch);
     serve::closeServeOutput(output);
-    std::fprintf(stderr, "%s\n", countLine(writer.recordsWritten, options.output).c_str());
+    std::fprintf(stderr, "%s\n",
+                 kit::writtenCountLine(writer.recordsWritten, options.output).c_str());
     if (signal == 0) {
         kit::reportError("the server stopped: connections could not be accepted");
         return kit::EXIT_BAD_DATA;

@@ -16,11 +16,11 @@ void appendWord(std::string& out, std::uint32_t value, int bytes) {
 
 }  // namespace
 
-std::string sauceBytes(const SauceSpec& spec) {
+std::string sauceBytes(const SauceFields& fields) {
     std::string out = "\x1a";
-    if (!spec.comments.empty()) {
+    if (!fields.comments.empty()) {
         out += "COMNT";
-        for (const std::string& line : spec.comments) appendPadded(out, line, 64, ' ');
+        for (const std::string& line : fields.comments) appendPadded(out, line, 64, ' ');
     }
     out += "SAUCE00";
     appendPadded(out, "Test art", 35, ' ');
@@ -28,13 +28,13 @@ std::string sauceBytes(const SauceSpec& spec) {
     appendPadded(out, "", 20, ' ');
     out += "20240101";
     appendWord(out, 0, 4);  // file size: not read
-    out += static_cast<char>(spec.dataType);
-    out += static_cast<char>(spec.fileType);
-    appendWord(out, spec.width, 2);
-    appendWord(out, spec.rows, 2);
+    out += static_cast<char>(fields.dataType);
+    out += static_cast<char>(fields.fileType);
+    appendWord(out, fields.width, 2);
+    appendWord(out, fields.rows, 2);
     appendWord(out, 0, 4);  // TInfo3, TInfo4
-    out += static_cast<char>(spec.comments.size());
-    out += static_cast<char>(spec.flags);
+    out += static_cast<char>(fields.comments.size());
+    out += static_cast<char>(fields.flags);
     appendPadded(out, "IBM VGA", 22, '\0');
     return out;
 }

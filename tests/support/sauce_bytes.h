@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-struct SauceSpec {
+struct SauceFields {
     std::uint8_t dataType = 1;          // 1 character, 5 binary text, 6 XBin
     std::uint8_t fileType = 1;          // 1 ANSI; for binary text the width / 2
     std::uint16_t width = 80;           // TInfo1
@@ -19,6 +19,6 @@ struct SauceSpec {
 
 // An end-of-file byte 1Ah, the comment block when there are comments, and the 128-byte
 // record, to be appended to the art.
-std::string sauceBytes(const SauceSpec& spec);
+std::string sauceBytes(const SauceFields& fields);
 
 }  // namespace testsupport
