@@ -19,6 +19,7 @@
 #include "tests/support/headless_browser.h"
 #include "tests/support/png_image.h"
 #include "tests/support/process_run.h"
+#include "tests/support/save_interrupted.h"
 #include "tests/support/screen_bytes.h"
 
 namespace {
@@ -228,21 +229,8 @@ TEST(ScrkitExport, EndingSignalRemovesTheTemporaryFile) {
     ScratchDirectory scratch;
     writeForm(scratch.path, "OK", {testsupport::filledScreen(' ', 0x07), {}});
     writeFileBytes(scratch.path / "old.txt", "old");
-    const std::string script =
-        "/usr/bin/strace -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 -e trace=fsync"
-        " -e inject=fsync:delay_enter=3000000 " SCRKIT_PATH
-        " export OK old.txt &\n"
-        "tracer=$!\n"
-        "for i in $(seq 100); do\n"
-        "  child=$(pgrep -P $tracer); [ -n \"$child\" ] && ls -a | grep -q '^\\.old' && break\n"
-        "  sleep 0.05\n"
-        "done\n"
-        "ls -a | grep -q '^\\.old' || echo 'no temporary file seen'\n"
-        "kill -TERM $child\n"
-        "wait $tracer\n"
-        "echo status $?\n";
-    const RunResult run = testsupport::runProgram(
-        {"/bin/bash", {"-c", script}, {}, scratch.path, std::chrono::seconds(20)});
+    const RunResult run =
+        testsupport::endWhileSaving(SCRKIT_PATH, "export OK old.txt", scratch.path, "old");
     EXPECT_EQ(run.out, "status 143\n") << run.err;
     EXPECT_EQ(readFileBytes(scratch.path / "old.txt"), "old");
     std::vector<std::string> names;

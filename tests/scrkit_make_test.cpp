@@ -20,6 +20,7 @@
 #include "tests/support/png_image.h"
 #include "tests/support/process_run.h"
 #include "tests/support/sauce_bytes.h"
+#include "tests/support/save_interrupted.h"
 #include "tests/support/screen_bytes.h"
 
 namespace {
@@ -454,23 +455,8 @@ TEST(ScrkitMake, EndingSignalRemovesTheTemporaryFiles) {
         writeFileBytes(scratch.path / "card.txt", "Name: ____\n");
         writeFileBytes(scratch.path / "t.csv", "row,col,length\n1,7,4\n");
         const auto before = directoryContents(scratch.path);
-        const std::string script =
-            "/usr/bin/strace -f -qq -o /dev/null -E ASAN_OPTIONS=detect_leaks=0 -e trace=fsync"
-            " -e inject=fsync:delay_enter=3000000 " SCRKIT_PATH " " +
-            command +
-            " &\n"
-            "tracer=$!\n"
-            "for i in $(seq 100); do\n"
-            "  child=$(pgrep -P $tracer); [ -n \"$child\" ] && ls -a | grep -q '^\\.FORM' && "
-            "break\n"
-            "  sleep 0.05\n"
-            "done\n"
-            "ls -a | grep -q '^\\.FORM' || echo 'no temporary file seen'\n"
-            "kill -TERM $child\n"
-            "wait $tracer\n"
-            "echo status $?\n";
-        const RunResult run = testsupport::runProgram(
-            {"/bin/bash", {"-c", script}, {}, scratch.path, std::chrono::seconds(20)});
+        const RunResult run =
+            testsupport::endWhileSaving(SCRKIT_PATH, command, scratch.path, "FORM");
         EXPECT_EQ(run.out, "status 143\n") << command << ": " << run.err;
         EXPECT_EQ(directoryContents(scratch.path), before) << command;
     }
