@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "console/dos_names.h"
-#include "console/failures.h"
 #include "console/posix_io.h"
+#include "kit/diagnostics.h"
 
 namespace kit {
 
@@ -37,15 +37,14 @@ InputBytes readInput(const std::string& operand, std::size_t limit) {
     const int fd =
         standardInput ? STDIN_FILENO : ::open(operand.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        input.failure = input.name + ": " +
-                        std::string(console::failureMessage(
-                            console::failureForErrno(errno, console::FileUse::Read)));
+        input.failure =
+            failureLine(input.name, console::failureForErrno(errno, console::FileUse::Read));
         return input;
     }
     // One byte past the limit tells a file of exactly limit bytes from a larger one.
     FileBytes content = readAndClose(fd, limit + 1);
     if (content.failure != 0) {
-        input.failure = input.name + ": " + std::string(console::failureMessage(content.failure));
+        input.failure = failureLine(input.name, content.failure);
     } else if (content.bytes.size() > limit) {
         input.failure = input.name + ": more than " + std::to_string(limit) + " bytes";
     } else {
