@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/posix_io.h"
-#include "kit/text_formats.h"
+#include "kit/records/text_formats.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/terminal_mode.h"
-#include "kit/record_file.h"
+#include "kit/records/record_file.h"
 
 namespace {
 

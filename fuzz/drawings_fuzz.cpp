@@ -15,14 +15,14 @@
 #include "forms/definitions_check.h"
 #include "forms/field_record.h"
 #include "fuzz/fuzz_support.h"
-#include "kit/ansi_art.h"
-#include "kit/binary_text.h"
 #include "kit/definitions_table.h"
-#include "kit/drawing_fields.h"
+#include "kit/drawings/ansi_art.h"
+#include "kit/drawings/binary_text.h"
+#include "kit/drawings/drawing_fields.h"
+#include "kit/drawings/text_drawing.h"
+#include "kit/drawings/xbin.h"
+#include "kit/export/screen_text.h"
 #include "kit/field_listing.h"
-#include "kit/screen_text.h"
-#include "kit/text_drawing.h"
-#include "kit/xbin.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "forms/field_labels.h"
 #include "forms/form.h"
 #include "fuzz/fuzz_support.h"
+#include "kit/export/html_export.h"
+#include "kit/export/painted_screen.h"
 #include "kit/field_listing.h"
-#include "kit/html_export.h"
-#include "kit/painted_screen.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "kit/command_line.h"
-#include "kit/diagnostics.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/form_loader.h"
 
 namespace kit {

@@ -4,9 +4,9 @@
 
 #include "console/terminal_mode.h"
 #include "forms/field_record.h"
-#include "kit/command_line.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/definitions_table.h"
-#include "kit/diagnostics.h"
 #include "kit/file_bytes.h"
 #include "kit/form_loader.h"
 #include "kit/form_output.h"

@@ -9,8 +9,8 @@
 
 #include "console/ascii.h"
 #include "forms/definitions_check.h"
-#include "kit/csv_table.h"
-#include "kit/utf8_to_cp437.h"
+#include "kit/records/csv_table.h"
+#include "kit/records/utf8_to_cp437.h"
 
 namespace kit {
 

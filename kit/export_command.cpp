@@ -5,9 +5,9 @@
 #include "console/failure_stop.h"
 #include "console/file_replace.h"
 #include "console/terminal_mode.h"
-#include "kit/command_line.h"
-#include "kit/diagnostics.h"
-#include "kit/export_formats.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/diagnostics.h"
+#include "kit/export/export_formats.h"
 #include "kit/form_loader.h"
 #include "kit/form_names.h"
 

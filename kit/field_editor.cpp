@@ -5,7 +5,7 @@
 #include "console/keyboard.h"
 #include "forms/definitions_check.h"
 #include "forms/field_text.h"
-#include "kit/record_check.h"
+#include "kit/records/record_check.h"
 
 namespace kit {
 

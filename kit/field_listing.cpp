@@ -4,7 +4,7 @@
 #include <array>
 
 #include "console/cp437.h"
-#include "kit/text_formats.h"
+#include "kit/records/text_formats.h"
 
 namespace kit {
 

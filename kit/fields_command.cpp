@@ -1,6 +1,6 @@
 #include "kit/fields_command.h"
 
-#include "kit/command_line.h"
+#include "kit/cli/command_line.h"
 #include "kit/field_listing.h"
 #include "kit/form_loader.h"
 

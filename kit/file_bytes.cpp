@@ -8,7 +8,7 @@
 
 #include "console/dos_names.h"
 #include "console/posix_io.h"
-#include "kit/diagnostics.h"
+#include "kit/cli/diagnostics.h"
 
 namespace kit {
 

@@ -15,13 +15,13 @@
 #include "console/platform.h"
 #include "console/terminal_mode.h"
 #include "console/text_screen.h"
-#include "kit/command_line.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/default_notes.h"
-#include "kit/diagnostics.h"
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
 #include "kit/form_names.h"
-#include "kit/record_stream.h"
+#include "kit/records/record_stream.h"
 
 namespace kit {
 

@@ -10,10 +10,10 @@
 #include "console/popup_box.h"
 #include "console/text_screen.h"
 #include "forms/field_text.h"
-#include "kit/diagnostics.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/field_editor.h"
 #include "kit/fill_screen.h"
-#include "kit/record_check.h"
+#include "kit/records/record_check.h"
 
 namespace kit {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "forms/form.h"
-#include "kit/record_output.h"
+#include "kit/records/record_output.h"
 
 namespace kit {
 

@@ -7,7 +7,7 @@
 #include "console/path_parts.h"
 #include "forms/definitions_check.h"
 #include "forms/field_labels.h"
-#include "kit/diagnostics.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/file_bytes.h"
 #include "kit/form_names.h"
 #include "kit/screen_image.h"

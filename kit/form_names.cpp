@@ -6,7 +6,7 @@
 
 #include "console/ascii.h"
 #include "console/path_parts.h"
-#include "kit/diagnostics.h"
+#include "kit/cli/diagnostics.h"
 
 namespace kit {
 

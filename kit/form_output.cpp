@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "kit/diagnostics.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/form_loader.h"
 
 namespace kit {

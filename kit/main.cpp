@@ -8,10 +8,10 @@
 
 #include "console/posix_io.h"
 #include "kit/check_command.h"
-#include "kit/command_line.h"
+#include "kit/cli/command_line.h"
 #include "kit/define_command.h"
+#include "kit/export/export_formats.h"
 #include "kit/export_command.h"
-#include "kit/export_formats.h"
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
 #include "kit/make_command.h"
@@ -30,7 +30,7 @@ struct Subcommand {
 };
 
 // Adding a subcommand is one line here (and the include of its header); its options, help
-// and usage errors are in its own file (see kit/command_line.h).
+// and usage errors are in its own file (see kit/cli/command_line.h).
 const Subcommand SUBCOMMANDS[] = {
     {"show", kit::showCommand, "write the screen to standard output, in colour on a terminal"},
     {"fields", kit::fieldsCommand, "list the fields: a table, --json or --csv"},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/command_line.h"
-#include "kit/diagnostics.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/diagnostics.h"
 
 namespace kit {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/command_line.h"
+#include "kit/cli/command_line.h"
+#include "kit/export/painted_screen.h"
+#include "kit/export/screen_text.h"
 #include "kit/form_loader.h"
-#include "kit/painted_screen.h"
-#include "kit/screen_text.h"
 
 namespace kit {
 

@@ -5,16 +5,16 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "kit/export/html_export.h"
+#include "kit/export/painted_screen.h"
 #include "kit/field_editor.h"
-#include "kit/html_export.h"
-#include "kit/painted_screen.h"
-#include "kit/record_check.h"
+#include "kit/records/record_check.h"
+#include "kit/records/text_formats.h"
+#include "kit/records/utf8_to_cp437.h"
 #include "kit/serve/connection_queue.h"
 #include "kit/serve/form_body.h"
 #include "kit/serve/listen_address.h"
 #include "kit/serve/request_rules.h"
-#include "kit/text_formats.h"
-#include "kit/utf8_to_cp437.h"
 
 namespace serve {
 

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "console/posix_io.h"
-#include "kit/command_line.h"
-#include "kit/diagnostics.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/form_loader.h"
 #include "kit/form_names.h"
 #include "kit/serve/connection_watch.h"

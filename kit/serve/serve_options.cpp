@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/ascii.h"
-#include "kit/command_line.h"
+#include "kit/cli/command_line.h"
 
 namespace serve {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/record_output.h"
+#include "kit/records/record_output.h"
 #include "kit/serve/listen_address.h"
 
 namespace serve {

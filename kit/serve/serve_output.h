@@ -6,7 +6,7 @@
 #include <string>
 
 #include "forms/form.h"
-#include "kit/record_output.h"
+#include "kit/records/record_output.h"
 #include "kit/serve/record_writer.h"
 #include "kit/serve/serve_options.h"
 

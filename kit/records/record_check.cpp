@@ -1,0 +1,51 @@
+#include "kit/records/record_check.h"
+
+#include <cstdio>
+
+#include "console/cp437.h"
+#include "forms/field_text.h"
+#include "kit/records/utf8_to_cp437.h"
+
+namespace kit {
+
+std::string withoutTrailingBlanks(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return std::string(last == std::string_view::npos ? std::string_view{}
+                                                      : text.substr(0, last + 1));
+}
+
+std::vector<RecordProblem> recordProblems(const forms::Form& form,
+                                          const std::vector<std::string>& utf8Texts) {
+    std::vector<RecordProblem> problems;
+    for (std::size_t i = 0; i < form.fields.size() && i < utf8Texts.size(); ++i) {
+        const forms::Field& field = form.fields[i];
+        const FieldCells text = fieldCellsOf(withoutTrailingBlanks(utf8Texts[i]));
+        std::string message;
+        if (text.unmapped) {
+            char codePoint[16];
+            std::snprintf(codePoint, sizeof codePoint, "U+%04X",
+                          static_cast<unsigned>(*text.unmapped));
+            message = field.label + " cannot hold the character " + codePoint + ".";
+        } else if (text.characters > static_cast<std::size_t>(field.length)) {
+            message = field.label + " takes at most " + std::to_string(field.length) +
+                      (field.length == 1 ? " character." : " characters.");
+        } else if (field.necessary && text.bytes.empty()) {
+            message = field.label + " must be filled in.";
+        } else if (field.numeric && !text.bytes.empty() && !forms::isNumber(text.bytes)) {
+            message = field.label + " must be a number.";
+        }
+        if (!message.empty()) problems.push_back({i, std::move(message)});
+    }
+    return problems;
+}
+
+std::optional<RecordProblem> checkRecord(const forms::Form& form,
+                                         const std::vector<std::string>& texts) {
+    std::vector<std::string> utf8Texts;
+    for (const std::string& text : texts) utf8Texts.push_back(console::cp437ToUtf8(text));
+    std::vector<RecordProblem> problems = recordProblems(form, utf8Texts);
+    if (problems.empty()) return std::nullopt;
+    return std::move(problems.front());
+}
+
+}  // namespace kit

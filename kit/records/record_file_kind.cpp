@@ -1,0 +1,138 @@
+#include "kit/records/record_file_kind.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+#include "kit/records/text_formats.h"
+
+namespace kit {
+
+namespace {
+
+// Far longer than a header or a record of any form (20 fields of 80 cells).
+constexpr std::size_t READ_BACK_LIMIT = 64 * 1024;
+
+std::vector<std::string> labelsOf(const forms::Form& form) {
+    std::vector<std::string> labels;
+    for (const forms::Field& field : form.fields)
+        labels.push_back(console::cp437ToUtf8(field.label));
+    return labels;
+}
+
+// The values of one CSV line (RFC 4180: quoted values with doubled quotes inside).
+std::vector<std::string> csvValues(std::string_view line) {
+    std::vector<std::string> values(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            values.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            values.emplace_back();
+        } else {
+            values.back() += c;
+        }
+    }
+    return values;
+}
+
+// The keys of a JSON object, in the order they stand, met as the text is parsed.
+struct TopLevelKeys {
+    using json = nlohmann::json;
+    std::vector<std::string> keys;
+    int depth = 0;
+
+    bool null() { return depth > 0; }
+    bool boolean(bool) { return depth > 0; }
+    bool number_integer(json::number_integer_t) { return depth > 0; }
+    bool number_unsigned(json::number_unsigned_t) { return depth > 0; }
+    bool number_float(json::number_float_t, const json::string_t&) { return depth > 0; }
+    bool string(json::string_t&) { return depth > 0; }
+    bool binary(json::binary_t&) { return depth > 0; }
+    bool start_object(std::size_t) {
+        ++depth;
+        return true;
+    }
+    bool key(json::string_t& key) {
+        if (depth == 1) keys.push_back(key);
+        return true;
+    }
+    bool end_object() {
+        --depth;
+        return true;
+    }
+    bool start_array(std::size_t) {
+        ++depth;
+        return depth > 1;
+    }
+    bool end_array() {
+        --depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const json::exception&) { return false; }
+};
+
+std::optional<std::string> firstDifference(const std::vector<std::string>& labels,
+                                           const std::vector<std::string>& found) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i >= found.size() || found[i] != labels[i]) return labels[i];
+    }
+    if (found.size() > labels.size()) return found[labels.size()];
+    return std::nullopt;
+}
+
+std::optional<std::string> headerDifference(const std::vector<std::string>& labels,
+                                            std::string_view head) {
+    std::string_view line = head.substr(0, head.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return firstDifference(labels, csvValues(line));
+}
+
+std::optional<std::string> lastRecordDifference(const std::vector<std::string>& labels,
+                                                const RecordFileEnds& ends) {
+    std::string_view rest(ends.tail);
+    rest.remove_suffix(1);  // its line end
+    const std::size_t lineEnd = rest.rfind('\n');
+    // A last line longer than what was read back is no record of a form.
+    if (lineEnd == std::string_view::npos && !ends.whole) return firstDifference(labels, {});
+    const std::string_view line =
+        lineEnd == std::string_view::npos ? rest : rest.substr(lineEnd + 1);
+    TopLevelKeys parsed;
+    const bool whole = nlohmann::json::sax_parse(line.begin(), line.end(), &parsed);
+    const auto difference = firstDifference(labels, parsed.keys);
+    // Every key in place but the text broken after them: it breaks after the last.
+    if (!difference && !whole) return labels.empty() ? std::string() : labels.back();
+    return difference;
+}
+
+}  // namespace
+
+std::string recordKindMismatch(const forms::Form& form, bool csv, const RecordFileEnds& ends) {
+    if (ends.tail.empty()) return {};
+    if (ends.tail.back() != '\n') return "its last line has no line end (it was cut short)";
+    const std::vector<std::string> labels = labelsOf(form);
+    const auto difference =
+        csv ? headerDifference(labels, ends.head) : lastRecordDifference(labels, ends);
+    if (!difference) return {};
+    return std::string(csv ? "its header" : "its last record") +
+           " is not this form's (first difference: \"" + *difference + "\")";
+}
+
+std::string checkRecordFileKind(const RecordFile& file, const std::string& path,
+                                const forms::Form& form, bool csv) {
+    if (!file.regular || file.empty) return {};
+    RecordFileEnds ends;
+    if (const int error = readRecordFileEnds(file, path, READ_BACK_LIMIT, ends); error != 0) {
+        return std::strerror(error);
+    }
+    return recordKindMismatch(form, csv, ends);
+}
+
+}  // namespace kit

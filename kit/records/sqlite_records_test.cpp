@@ -1,0 +1,304 @@
+#include "kit/records/sqlite_records.h"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/process_run.h"
+#include "tests/support/sqlite_rows.h"
+
+namespace kit {
+namespace {
+
+using testsupport::directoryContents;
+using testsupport::queryRows;
+using testsupport::ScratchDirectory;
+using testsupport::writeFileBytes;
+using Rows = testsupport::SqlRows;
+
+const std::vector<std::string> LABELS = {"Name", "City", "Terms"};
+constexpr int SHORT_WAIT_MS = 100;
+
+// Runs SQL on the database through a connection of its own, as another program would.
+void execute(const std::filesystem::path& path, const std::string& sql) {
+    EXPECT_EQ(testsupport::executeSql(path, sql), "");
+}
+
+struct SqliteRecordsTest : ::testing::Test {
+    ScratchDirectory scratch;
+    std::filesystem::path path = scratch.path / "customers.db";
+    RecordDatabase database;
+
+    ~SqliteRecordsTest() override { closeRecordDatabase(database); }
+
+    std::string open(const std::string& table, const std::vector<std::string>& labels,
+                     int busyTimeoutMs = RECORD_DATABASE_BUSY_TIMEOUT_MS) {
+        return openRecordDatabase(path.string(), table, labels, database, busyTimeoutMs);
+    }
+};
+
+TEST_F(SqliteRecordsTest, MakesANewDatabaseOfAMissingOrEmptyFile) {
+    for (const bool emptyFile : {false, true}) {
+        SCOPED_TRACE(emptyFile ? "empty file" : "no file");
+        std::filesystem::remove(path);
+        if (emptyFile) writeFileBytes(path, "");
+        ASSERT_EQ(open("FORM", LABELS), "");
+        EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
+        EXPECT_EQ(insertRecord(database, {"Bob", "", "30"}), "");
+        closeRecordDatabase(database);
+
+        EXPECT_EQ(queryRows(path, "SELECT name, type FROM pragma_table_info('FORM')"),
+                  (Rows{{"Name", "TEXT"}, {"City", "TEXT"}, {"Terms", "TEXT"}}));
+        EXPECT_EQ(queryRows(path, "SELECT *, typeof(Terms) FROM FORM ORDER BY rowid"),
+                  (Rows{{"Ann", "Oslo", "007", "text"}, {"Bob", "", "30", "text"}}));
+        EXPECT_EQ(queryRows(path, "PRAGMA journal_mode"), (Rows{{"wal"}}));
+    }
+}
+
+TEST_F(SqliteRecordsTest, FillsAnExistingTableByColumnName) {
+    execute(path,
+            "CREATE TABLE form (terms TEXT, NAME TEXT, city TEXT);"
+            "INSERT INTO form VALUES ('1', 'Old', 'Rome')");
+    ASSERT_EQ(open("FORM", LABELS), "");
+    EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
+    closeRecordDatabase(database);
+    EXPECT_EQ(queryRows(path, "SELECT NAME, city, terms FROM form ORDER BY rowid"),
+              (Rows{{"Old", "Rome", "1"}, {"Ann", "Oslo", "007"}}));
+}
+
+struct Refusal {
+    const char* name;
+    const char* sql;    // makes the database, when set
+    const char* bytes;  // else the file's content, with a stale journal beside it
+    std::string reason;
+};
+
+TEST_F(SqliteRecordsTest, RefusesAnotherTableOrFileUntouched) {
+    const Refusal refusals[] = {
+        {"other columns", "CREATE TABLE FORM (Name TEXT, City TEXT, Zip TEXT)", nullptr,
+         "table FORM has no column \"Terms\"; it has \"Name\", \"City\", \"Zip\""},
+        {"one column more", "CREATE TABLE FORM (Name, City, Terms, Phone)", nullptr,
+         "table FORM has a column \"Phone\" that the form has no field for"},
+        // SQLite itself would delete the journal it found beside a file that is no database.
+        {"records as CSV", nullptr, "Name,City,Terms\r\nAnn,Oslo,007\r\n",
+         "file is not a database"},
+        {"cut-off header", nullptr, "SQLite format", "file is not a database"},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        std::filesystem::remove(path);
+        std::filesystem::remove(path.string() + "-journal");
+        if (refusal.sql != nullptr) {
+            execute(path, std::string(refusal.sql) + "; INSERT INTO FORM (Name) VALUES ('Old')");
+        } else {
+            writeFileBytes(path, refusal.bytes);
+            writeFileBytes(path.string() + "-journal", "Ann,Oslo,007\r\n");
+        }
+        const auto before = directoryContents(scratch.path);
+        EXPECT_EQ(open("FORM", LABELS), refusal.reason);
+        EXPECT_EQ(database.connection, nullptr);
+        EXPECT_EQ(directoryContents(scratch.path), before);
+    }
+}
+
+TEST_F(SqliteRecordsTest, StoresQuotesAndSemicolonsAsPlainText) {
+    const std::string table = "FO\"RM; --";
+    const std::vector<std::string> labels = {"Na\"me", "a;b", "\"); DROP TABLE FORM; --"};
+    const std::vector<std::string> values = {"'); DROP TABLE FORM; --", "\"; DELETE FROM x",
+                                             "\"); DROP TABLE FORM; --"};
+    execute(path, "CREATE TABLE FORM (x)");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(open(table, labels), "");
+        EXPECT_EQ(insertRecord(database, values), "");
+        closeRecordDatabase(database);
+    }
+    EXPECT_EQ(queryRows(path, "SELECT name FROM sqlite_schema ORDER BY name"),
+              (Rows{{table}, {"FORM"}}));
+    EXPECT_EQ(queryRows(path, "SELECT name FROM pragma_table_info('FO\"RM; --')"),
+              (Rows{{labels[0]}, {labels[1]}, {labels[2]}}));
+    EXPECT_EQ(queryRows(path, "SELECT * FROM \"FO\"\"RM; --\""), (Rows{values, values}));
+}
+
+TEST_F(SqliteRecordsTest, RefusesLabelsOneTableCannotHold) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"Name", "City", "NAME"},
+         "the labels \"Name\" and \"NAME\" differ only in case, as two columns of a table may "
+         "not"},
+        {{"City", "City"}, "the label \"City\" names two fields"},
+        {{}, "the form has no field to make a column of"},
+    };
+    for (const auto& [labels, reason] : cases) {
+        EXPECT_EQ(open("FORM", labels), reason);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+// What opening the database says to an ordinary user. The superuser writes read-only files,
+// so it then opens it in a child process as the user nobody.
+std::string openAsOrdinaryUser(const std::filesystem::path& path) {
+    if (::geteuid() != 0) {
+        RecordDatabase database;
+        const std::string reason = openRecordDatabase(path.string(), "FORM", LABELS, database);
+        closeRecordDatabase(database);
+        return reason;
+    }
+    int ends[2];
+    if (::pipe(ends) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        constexpr id_t NOBODY = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) {
+            ::_exit(3);
+        }
+        RecordDatabase database;
+        const std::string reason = openRecordDatabase(path.string(), "FORM", LABELS, database);
+        closeRecordDatabase(database);
+        const bool told =
+            ::write(ends[1], reason.data(), reason.size()) == static_cast<ssize_t>(reason.size());
+        ::_exit(told ? 0 : 4);
+    }
+    ::close(ends[1]);
+    std::string reason;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) reason.append(buffer, got);
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+    return reason;
+}
+
+TEST_F(SqliteRecordsTest, RefusesADatabaseItCannotWrite) {
+    struct Case {
+        const char* name;
+        ::mode_t directoryMode;
+        ::mode_t fileMode;
+        std::string reason;
+        std::string newDatabaseReason;
+    };
+    const Case cases[] = {
+        {"read-only file", 0777, 0444, "attempt to write a readonly database", ""},
+        {"read-only directory", 0555, 0666, "attempt to write a readonly database",
+         "Permission denied"},
+    };
+    ::chmod(scratch.path.c_str(), 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path directory = scratch.path / c.name;
+        std::filesystem::create_directory(directory);
+        const std::filesystem::path file = directory / "customers.db";
+        execute(file, "CREATE TABLE FORM (Name, City, Terms)");
+        ::chmod(file.c_str(), c.fileMode);
+        ::chmod(directory.c_str(), c.directoryMode);
+        const auto before = directoryContents(scratch.path);
+        EXPECT_EQ(openAsOrdinaryUser(file), c.reason);
+        EXPECT_EQ(directoryContents(scratch.path), before);
+        EXPECT_EQ(openAsOrdinaryUser(directory / "new.db"), c.newDatabaseReason);
+    }
+}
+
+TEST_F(SqliteRecordsTest, RefusesATableSqliteCannotCreate) {
+    EXPECT_EQ(open("sqlite_records", LABELS),
+              "object name reserved for internal use: sqlite_records");
+    EXPECT_EQ(database.connection, nullptr);
+}
+
+// SQLite reads a name that starts with "file:" as a URI with options; a path stays a path.
+TEST_F(SqliteRecordsTest, TakesAFileUriAsAPlainFileName) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path);
+    RecordDatabase inMemory;
+    const std::string reason =
+        openRecordDatabase("file:customers.db?mode=memory", "FORM", LABELS, inMemory);
+    const std::string written = insertRecord(inMemory, {"Ann", "Oslo", "007"});
+    closeRecordDatabase(inMemory);
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(reason, "");
+    EXPECT_EQ(written, "");
+    EXPECT_EQ(queryRows(scratch.path / "file:customers.db?mode=memory", "SELECT Name FROM FORM"),
+              (Rows{{"Ann"}}));
+}
+
+TEST_F(SqliteRecordsTest, FailsARecordWhileAnotherHoldsTheLock) {
+    ASSERT_EQ(open("FORM", LABELS, SHORT_WAIT_MS), "");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "database is locked");
+    EXPECT_EQ(insertRecords(database, Rows{{"Bob", "", ""}}), "database is locked");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(queryRows(path, "SELECT count(*) FROM FORM"), (Rows{{"0"}}));
+    // Tried again once the lock is gone, the record is written.
+    EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
+    EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM"), (Rows{{"Ann"}}));
+}
+
+// The switch of a database to the write-ahead log waits, within the busy timeout, for
+// another process writing it, as when two processes start on a new database at once.
+TEST_F(SqliteRecordsTest, WaitsForAWriterBeforeSwitchingToTheLog) {
+    execute(path, "CREATE TABLE Other (x)");
+    testsupport::SqlConnection writer(path);
+    ASSERT_EQ(writer.run("BEGIN IMMEDIATE"), "");
+    std::thread ending([&writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(SHORT_WAIT_MS));
+        writer.run("COMMIT");
+    });
+    const std::string reason = open("FORM", LABELS);
+    ending.join();
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(queryRows(path, "PRAGMA journal_mode"), (Rows{{"wal"}}));
+}
+
+TEST_F(SqliteRecordsTest, WritesABatchWholeOrNotAtAll) {
+    execute(path, "CREATE TABLE FORM (Name TEXT CHECK (Name <> 'bad'), City TEXT, Terms TEXT)");
+    ASSERT_EQ(open("FORM", LABELS), "");
+    EXPECT_EQ(insertRecords(database, Rows{{"Ann", "", ""}, {"Bob", "", ""}}), "");
+    const std::string refused =
+        insertRecords(database, Rows{{"Cid", "", ""}, {"bad", "", ""}, {"Dan", "", ""}});
+    EXPECT_EQ(refused.rfind("CHECK constraint failed", 0), 0u) << refused;
+    EXPECT_EQ(insertRecord(database, {"bad", "", ""}), refused);
+    EXPECT_EQ(insertRecord(database, {"Eve", "", ""}), "");
+    EXPECT_EQ(insertRecords(database, Rows{{"Fay", ""}}), "a record of 2 values for 3 columns");
+    EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM ORDER BY rowid"),
+              (Rows{{"Ann"}, {"Bob"}, {"Eve"}}));
+}
+
+// A limit on the file size stands for a disk that fills up while a record is committed.
+TEST_F(SqliteRecordsTest, LeavesNothingOfAFailedCommit) {
+    ASSERT_EQ(open("FORM", LABELS), "");
+    ASSERT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
+    const std::string bigName(20000, 'x');
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = std::filesystem::file_size(scratch.path / "customers.db-wal");
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string failed = insertRecord(database, {bigName, "", ""});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(failed, "disk I/O error");
+    EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM ORDER BY rowid"), (Rows{{"Ann"}}));
+    EXPECT_EQ(insertRecord(database, {bigName, "", ""}), "");
+    EXPECT_EQ(queryRows(path, "SELECT count(*), max(length(Name)) FROM FORM"),
+              (Rows{{"2", "20000"}}));
+}
+
+}  // namespace
+}  // namespace kit
