@@ -34,7 +34,7 @@ TEST(HtmlExport, EscapesEveryCharacterThatEndsTextOrAttribute) {
 
 TEST(HtmlExport, FileTextNeverBecomesMarkup) {
     const forms::Form form = formWithField(
-        {1, 4, 22, 30, false, false, "A \"x\" & <b>", "\"><img src=x onerror=alert(1)>"});
+        {1, 4, 22, 30, false, false, "A \"x\" & <b>", "\"><img src=x onerror=alert(1)>", {}});
     const std::string page = kit::htmlPage(form, form.screen, true);
 
     EXPECT_EQ(occurrences(page, "<img"), 0u);
@@ -47,14 +47,14 @@ TEST(HtmlExport, FileTextNeverBecomesMarkup) {
 }
 
 TEST(HtmlExport, InputsCarryTheFieldsProperties) {
-    const forms::Form numeric = formWithField({1, 2, 5, 8, true, true, "Limit", "12"});
+    const forms::Form numeric = formWithField({1, 2, 5, 8, true, true, "Limit", "12", {}});
     const std::string page = kit::htmlPage(numeric, numeric.screen, true);
     EXPECT_NE(page.find("maxlength=\"8\" size=\"8\" value=\"12\" required inputmode=\"decimal\" "
                         "pattern="),
               std::string::npos);
     EXPECT_NE(page.find("style=\"left:4ch;top:18px;width:8ch\""), std::string::npos);
 
-    const forms::Form text = formWithField({1, 2, 5, 8, false, false, "Name", ""});
+    const forms::Form text = formWithField({1, 2, 5, 8, false, false, "Name", "", {}});
     const std::string plain = kit::htmlPage(text, text.screen, true);
     EXPECT_EQ(occurrences(plain, "required"), 0u);
     EXPECT_EQ(occurrences(plain, "inputmode"), 0u);
@@ -62,8 +62,8 @@ TEST(HtmlExport, InputsCarryTheFieldsProperties) {
 }
 
 TEST(HtmlExport, EntryPageKeepsValuesAndNamesEachProblem) {
-    forms::Form form = formWithField({1, 2, 5, 8, true, false, "Limit", "12"});
-    form.fields.push_back({2, 3, 5, 8, false, true, "Name", ""});
+    forms::Form form = formWithField({1, 2, 5, 8, true, false, "Limit", "12", {}});
+    form.fields.push_back({2, 3, 5, 8, false, true, "Name", "", {}});
     const std::string page = kit::entryPage(
         form, form.screen, {{"1O0", "<b>Ann</b>"}, {"Limit must be a number.", ""}, "Look below"});
 
