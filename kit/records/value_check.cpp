@@ -371,6 +371,18 @@ ValueCheck checkValue(const forms::Field& field, std::string_view utf8, int cell
     return checked;
 }
 
+std::optional<std::string> patternProblem(std::string_view pattern) {
+    const auto codePoints = codePointsOf(pattern);
+    if (!codePoints) return "it is not UTF-8";
+    try {
+        const std::wregex expression(std::wstring(codePoints->begin(), codePoints->end()),
+                                     std::regex::ECMAScript);
+    } catch (const std::regex_error& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> integerOf(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {

@@ -40,6 +40,10 @@ struct ValueCheck {
 ValueCheck checkValue(const forms::Field& field, std::string_view utf8, int cells,
                       DateNumber today);
 
+// Why a pattern cannot be used as the browser's pattern attribute uses it (ECMAScript syntax,
+// the whole value matched), or nothing.
+std::optional<std::string> patternProblem(std::string_view pattern);
+
 // A whole number as integer fields and limits take it (optional sign, digits), or nothing.
 std::optional<std::int64_t> integerOf(std::string_view text);
 
