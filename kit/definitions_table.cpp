@@ -260,17 +260,26 @@ std::pair<std::string, std::ptrdiff_t> placed(const std::string& message, const 
 
 }  // namespace
 
-DefinitionsTable readDefinitionsTable(std::string_view table, std::string_view tableName,
-                                      std::string_view definitionsName, TableFormat format) {
-    const std::string prefix = std::string(tableName) + ": ";
+std::string_view withoutByteOrderMark(std::string_view table) {
     if (table.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
         table.remove_prefix(BYTE_ORDER_MARK.size());
     }
-    if (format == TableFormat::Guess) {
-        const std::size_t first = table.find_first_not_of(" \t\r\n");
-        format = first != std::string_view::npos && table[first] == '[' ? TableFormat::Json
-                                                                        : TableFormat::Csv;
-    }
+    return table;
+}
+
+TableFormat tableFormatOf(std::string_view table, TableFormat said) {
+    if (said != TableFormat::Guess) return said;
+    table = withoutByteOrderMark(table);
+    const std::size_t first = table.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && table[first] == '[' ? TableFormat::Json
+                                                                  : TableFormat::Csv;
+}
+
+DefinitionsTable readDefinitionsTable(std::string_view table, std::string_view tableName,
+                                      std::string_view definitionsName, TableFormat format) {
+    const std::string prefix = std::string(tableName) + ": ";
+    table = withoutByteOrderMark(table);
+    format = tableFormatOf(table, format);
     TableEntries read =
         format == TableFormat::Json ? jsonEntries(table, prefix) : csvEntries(table, prefix);
     DefinitionsTable result;

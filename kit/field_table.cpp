@@ -5,25 +5,25 @@
 #include <charconv>
 
 #include "console/ascii.h"
+#include "kit/field_listing.h"
 #include "kit/json_document.h"
 #include "kit/records/calendar_date.h"
 #include "kit/records/csv_table.h"
 #include "kit/records/field_names.h"
+#include "kit/records/field_value_check.h"
 #include "kit/records/text_formats.h"
 #include "kit/records/unicode_text.h"
-#include "kit/records/value_check.h"
 
 namespace kit {
 
 namespace {
 
 constexpr std::array<std::string_view, 14> TABLE_KEYS = {
-    "name", "help",  "type",    "min",     "max",  "places", "decimal_comma",
+    "name",   "help",    "type",    "min",  "max",  "places",   "decimal_comma",
     "format", "choices", "pattern", "case", "join", "autoskip", "label"};
 // The keys of a .DEF's listing, which a form's field table may also hold.
-constexpr std::array<std::string_view, 7> LISTING_KEYS = {"n",       "row",       "col",
-                                                          "length",  "numeric",   "necessary",
-                                                          "default"};
+constexpr std::array<std::string_view, 7> LISTING_KEYS = {
+    "n", "row", "col", "length", "numeric", "necessary", "default"};
 constexpr int MOST_PLACES = 6;
 constexpr std::size_t PATTERN_LIMIT = 256;
 
@@ -135,11 +135,10 @@ std::vector<forms::Choice> choicesOf(const Reading& r, const Cell& cell) {
         forms::Choice choice;
         const nlohmann::json* value = &item;
         if (item.is_object()) {
-            const bool onlyKnown = std::all_of(item.items().begin(), item.items().end(),
-                                               [](const auto& member) {
-                                                   return member.key() == "value" ||
-                                                          member.key() == "text";
-                                               });
+            const bool onlyKnown =
+                std::all_of(item.items().begin(), item.items().end(), [](const auto& member) {
+                    return member.key() == "value" || member.key() == "text";
+                });
             value = item.contains("value") ? &item["value"] : nullptr;
             if (onlyKnown && item.contains("text") && item["text"].is_string()) {
                 choice.text = nfc(item["text"].get<std::string>());
@@ -147,17 +146,17 @@ std::vector<forms::Choice> choicesOf(const Reading& r, const Cell& cell) {
                 value = nullptr;
             }
         }
-        if (value == nullptr || !value->is_string() || trimmedWhiteSpace(
-                                                           codePointsOf(value->get<std::string>())
-                                                               .value_or(std::u32string()))
-                                                           .empty()) {
+        if (value == nullptr || !value->is_string() ||
+            trimmedWhiteSpace(codePointsOf(value->get<std::string>()).value_or(std::u32string()))
+                .empty()) {
             r.problem("choice " + std::to_string(i + 1) +
                       " is not a text or an object {\"value\":..., \"text\":...}");
             continue;
         }
         choice.value = nfc(value->get<std::string>());
-        const bool twice = std::any_of(choices.begin(), choices.end(),
-                                       [&](const forms::Choice& c) { return c.value == choice.value; });
+        const bool twice = std::any_of(choices.begin(), choices.end(), [&](const forms::Choice& c) {
+            return c.value == choice.value;
+        });
         if (twice) r.problem("choice " + inQuotes(choice.value) + " twice");
         choices.push_back(std::move(choice));
     }
@@ -279,8 +278,7 @@ forms::FieldSpec specOf(const Reading& r) {
             r.problem("pattern of " + std::to_string(pattern->size()) + " bytes, more than " +
                       std::to_string(PATTERN_LIMIT));
         } else if (const auto fault = patternProblem(*pattern)) {
-            r.problem("pattern " + inQuotes(*pattern) + " is not a regular expression: " +
-                      *fault);
+            r.problem("pattern " + inQuotes(*pattern) + " is not a regular expression: " + *fault);
         } else {
             spec.pattern = std::move(*pattern);
         }
@@ -310,7 +308,8 @@ std::vector<RawEntry> jsonEntries(std::string_view table, const std::string& pre
     }
     document = std::move(read.value);
     if (!document.is_array()) {
-        if (use == FieldTableUse::FormFile) problems.push_back(prefix + "not a JSON array of fields");
+        if (use == FieldTableUse::FormFile)
+            problems.push_back(prefix + "not a JSON array of fields");
         return entries;
     }
     for (std::size_t i = 0; i < document.size(); ++i) {
@@ -342,8 +341,8 @@ std::vector<RawEntry> csvEntries(std::string_view table) {
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             // An empty cell is a key not given, as an absent column is.
             if (row.cells[c].empty()) continue;
-            entry.cells.push_back({header.cells[c], {CellKind::Text, row.cells[c],
-                                                     inQuotes(row.cells[c]), nullptr}});
+            entry.cells.push_back(
+                {header.cells[c], {CellKind::Text, row.cells[c], inQuotes(row.cells[c]), nullptr}});
         }
         entries.push_back(std::move(entry));
     }
@@ -462,10 +461,10 @@ FieldTableMatch applyFieldTable(std::vector<forms::Field>& fields, const FieldTa
         const std::string at = prefix + entry.place + ": ";
         if (field == fields.end()) {
             if (entry.row && entry.col && entry.length) {
-                match.warnings.push_back(at + "matches no field of " + std::string(definitionsName) +
-                                         " (row " + std::to_string(*entry.row) + ", column " +
-                                         std::to_string(*entry.col) + ", length " +
-                                         std::to_string(*entry.length) + "); it is left out");
+                match.warnings.push_back(
+                    at + "matches no field of " + std::string(definitionsName) + " (row " +
+                    std::to_string(*entry.row) + ", column " + std::to_string(*entry.col) +
+                    ", length " + std::to_string(*entry.length) + "); it is left out");
             }
             continue;
         }
@@ -492,13 +491,38 @@ FieldTableMatch applyFieldTable(std::vector<forms::Field>& fields, const FieldTa
     return match;
 }
 
+std::string fieldTableJson(const std::vector<forms::Field>& fields) {
+    // The listing writes one object a line; each gets its table keys before its "}".
+    const std::string listing = fieldsJson(fields);
+    std::string out;
+    std::size_t field = 0;
+    std::size_t lineStart = 0;
+    while (lineStart < listing.size()) {
+        std::size_t lineEnd = listing.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = listing.size();
+        std::string_view line(listing.data() + lineStart, lineEnd - lineStart);
+        const std::size_t close = line.rfind('}');
+        if (line.starts_with("  {") && close != std::string_view::npos && field < fields.size()) {
+            out += line.substr(0, close);
+            out += fieldTableMembers(fields[field++]);
+            out += line.substr(close);
+        } else {
+            out += line;
+        }
+        out += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return out;
+}
+
 std::string fieldTableMembers(const forms::Field& field) {
     const forms::FieldSpec& spec = field.spec;
-    std::string out = ",\"name\":" + jsonString(recordName(field)) +
-                      ",\"type\":" + jsonString(forms::typeName(spec.type));
+    std::string out;
     const auto text = [&](std::string_view key, const std::string& value) {
         if (!value.empty()) out += ",\"" + std::string(key) + "\":" + jsonString(value);
     };
+    text("name", spec.name);
+    if (spec.typeGiven) out += ",\"type\":" + jsonString(forms::typeName(spec.type));
     text("help", spec.help);
     if (spec.type == forms::FieldType::Decimal) {
         out += ",\"places\":" + std::to_string(spec.places);

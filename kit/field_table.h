@@ -28,7 +28,7 @@ struct FieldTableEntry {
 struct FieldTable {
     std::vector<FieldTableEntry> entries;  // in the table's order
     std::vector<std::string> problems;     // of the whole table ("not JSON")
-    bool describesFields = false;  // an entry holds a key beyond those of a .DEF's listing
+    bool describesFields = false;          // an entry holds a key beyond those of a .DEF's listing
 };
 
 enum class FieldTableUse {
@@ -66,8 +66,12 @@ std::vector<std::string> fieldSetProblems(const std::vector<forms::Field>& field
 // The field that field i continues (following joins back), or i itself.
 std::size_t joinHead(const std::vector<forms::Field>& fields, std::size_t i);
 
-// The JSON members of the field's table keys, each ',"key":value', for the listing: its
-// name and type always, the other keys where given.
+// The fields as `scrkit fields --json` lists a form with a field table: each object with its
+// table keys after those of the .DEF; what define and make write as FORM.fields.json.
+std::string fieldTableJson(const std::vector<forms::Field>& fields);
+
+// The JSON members of the field's table keys, each ',"key":value', for the listing: the
+// keys the table gives (a decimal's places always), so that define reads back the same.
 std::string fieldTableMembers(const forms::Field& field);
 
 }  // namespace kit

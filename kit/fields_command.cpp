@@ -2,6 +2,7 @@
 
 #include "kit/cli/command_line.h"
 #include "kit/field_listing.h"
+#include "kit/field_table.h"
 #include "kit/form_loader.h"
 
 namespace kit {
@@ -33,7 +34,8 @@ int fieldsCommand(int argc, char** argv) {
 
     const auto form = loadSoundForm(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
-    if (json) return writeOutput(fieldsJson(form->fields));
+    if (json)
+        return writeOutput(form->typed ? fieldTableJson(form->fields) : fieldsJson(form->fields));
     if (csv) return writeOutput(fieldsCsv(form->fields));
     return writeOutput(fieldsTable(form->fields));
 }

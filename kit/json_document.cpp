@@ -84,11 +84,12 @@ JsonDocument readJsonDocument(std::string_view text) {
         // A number beyond what a double holds ("1e999"): the parser says no more of where.
         document.problem = "not JSON that can be read: a number out of range";
     } catch (const RepeatedKey& repeated) {
-        const std::string key = nlohmann::json(repeated.key).dump(
-            -1, ' ', false, nlohmann::json::error_handler_t::replace);
-        document.problem = (repeated.element > 0 ? "record " + std::to_string(repeated.element) + ": "
-                                                 : std::string()) +
-                           "key " + key + " twice";
+        const std::string key = nlohmann::json(repeated.key)
+                                    .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        document.problem =
+            (repeated.element > 0 ? "record " + std::to_string(repeated.element) + ": "
+                                  : std::string()) +
+            "key " + key + " twice";
     }
     return document;
 }

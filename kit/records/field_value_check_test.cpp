@@ -1,4 +1,4 @@
-#include "kit/records/value_check.h"
+#include "kit/records/field_value_check.h"
 
 #include <gtest/gtest.h>
 
