@@ -6,10 +6,14 @@
 #include <string>
 
 #include "console/ascii.h"
+#include "console/failures.h"
 #include "console/file_pair_replace.h"
 #include "console/file_replace.h"
+#include "console/path_parts.h"
 #include "console/screen_image_file.h"
 #include "console/terminal_mode.h"
+#include "forms/definitions_check.h"
+#include "forms/field_labels.h"
 #include "kit/cli/command_line.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/drawings/ansi_art.h"
@@ -18,9 +22,11 @@
 #include "kit/drawings/drawing_fields.h"
 #include "kit/drawings/text_drawing.h"
 #include "kit/drawings/xbin.h"
+#include "kit/field_table.h"
 #include "kit/file_bytes.h"
 #include "kit/form_loader.h"
 #include "kit/form_output.h"
+#include "kit/records/field_names.h"
 #include "kit/records/utf8_to_cp437.h"
 
 namespace kit {
@@ -185,20 +191,52 @@ int writeImage(const FormOutputFile& image, const std::string& content,
     return EXIT_OK;
 }
 
-// Writes the fields the drawing marks and the image together.
+// The field table of the fields a drawing marks: each named after its label.
+std::string namedFieldTable(const std::vector<forms::FieldRecord>& records,
+                            const forms::Screen& screen) {
+    std::vector<forms::Field> fields = forms::fieldsOf(records);
+    forms::labelFields(screen, fields);
+    const std::vector<std::string> names = namesFromLabels(fields);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i].spec.given = true;
+        fields[i].spec.name = names[i];
+    }
+    return fieldTableJson(fields);
+}
+
+// Writes the fields the drawing marks, their field table and the image together: the table
+// is staged first and put in place once the other two are.
 int writeImageAndFields(const FormOutputFile& image, const std::string& content,
-                        const FormOutputFile& definitions, const forms::Screen& screen,
-                        std::uint8_t fieldCharacter) {
+                        const FormOutputFile& definitions, const FormOutputFile& fieldTable,
+                        const forms::Screen& screen, std::uint8_t fieldCharacter) {
     const DrawnFields fields = fieldsFromDrawing(screen, fieldCharacter, definitions.shown);
     if (!fields.problems.empty()) {
         for (const std::string& problem : fields.problems) reportError(problem);
+        return EXIT_BAD_DATA;
+    }
+    console::StagedFile stagedTable;
+    if (const int failure =
+            console::stageFile(fieldTable.path, namedFieldTable(fields.records, screen),
+                               console::FileUse::Write, stagedTable);
+        failure != 0) {
+        reportError(failureLine(fieldTable.shown, failure));
         return EXIT_BAD_DATA;
     }
     const std::string records = forms::definitionsContent(fields.records);
     const console::PairReplace written =
         console::replaceFilePair({definitions.path, records, console::FileUse::Record},
                                  {image.path, content, console::FileUse::Write});
-    if (written.failure == 0) return EXIT_OK;
+    if (written.failure == 0) {
+        const int failure = console::putStagedFileInPlace(stagedTable, console::FileUse::Write);
+        if (failure == 0 &&
+            console::syncDirectory(std::string(console::pathDirectory(stagedTable.target)))) {
+            return EXIT_OK;
+        }
+        reportError(
+            failureLine(fieldTable.shown, failure != 0 ? failure : console::DEVICE_IO_ERROR));
+        return EXIT_BAD_DATA;
+    }
+    console::discardStagedFile(stagedTable);
     reportError(
         failureLine((written.failedFile == 1 ? definitions : image).shown, written.failure));
     if (written.outcome == console::PairOutcome::FirstLeftNew) {
@@ -237,9 +275,17 @@ int makeCommand(int argc, char** argv) {
         reportError(nameFailure);
         return EXIT_BAD_DATA;
     }
-    if (writesFields && definitions.exists && !request.force) {
-        reportError(definitions.shown + ": exists; --force replaces it");
+    const FormOutputFile fieldTable =
+        formOutputFile(fieldTableFileName(baseName), console::FileUse::Write);
+    if (writesFields && !fieldTable.failure.empty()) {
+        reportError(fieldTable.failure);
         return EXIT_BAD_DATA;
+    }
+    for (const FormOutputFile* kept : {&definitions, &fieldTable}) {
+        if (writesFields && kept->exists && !request.force) {
+            reportError(kept->shown + ": exists; --force replaces it");
+            return EXIT_BAD_DATA;
+        }
     }
 
     const InputBytes source = readInput(line.operands[0], SOURCE_LIMIT);
@@ -259,7 +305,8 @@ int makeCommand(int argc, char** argv) {
     // A signal that ends the program while the files are written removes their temporary files.
     console::handleEndingSignals({}, -1);
     if (!writesFields) return writeImage(image, content, definitions, line.operands[1]);
-    return writeImageAndFields(image, content, definitions, drawn.screen, *request.fieldCharacter);
+    return writeImageAndFields(image, content, definitions, fieldTable, drawn.screen,
+                               *request.fieldCharacter);
 }
 
 }  // namespace kit
