@@ -92,7 +92,7 @@ TEST(ValueCheckTest, IntegerTakesWholeNumbersWithinItsLimits) {
              });
 }
 
-TEST(ValueCheckTest, DecimalKeepsItsPlacesAndNeverDropsASeparator) {
+TEST(ValueCheckTest, DecimalKeepsPlacesNeverDropsASeparator) {
     forms::FieldSpec spec;
     spec.type = forms::FieldType::Decimal;
     spec.places = 2;
@@ -125,7 +125,7 @@ TEST(ValueCheckTest, DecimalKeepsItsPlacesAndNeverDropsASeparator) {
                                                      });
 }
 
-TEST(ValueCheckTest, DateIsARealDayOfTheCalendarStoredAsIso) {
+TEST(ValueCheckTest, DateIsARealDayStoredAsIso) {
     forms::FieldSpec spec;
     spec.type = forms::FieldType::Date;
     spec.format = "DD.MM.YYYY";
