@@ -1,5 +1,6 @@
 #include "kit/records/field_value_check.h"
 
+#include <algorithm>
 #include <limits>
 #include <regex>
 #include <vector>
@@ -95,15 +96,35 @@ ValueCheck refused(std::string message) {
     return {{}, std::move(message)};
 }
 
-// The value in the field's format as a date, or why not.
-ValueCheck dateValue(const forms::Field& field, const std::string& label, const std::string& text,
-                     DateNumber now) {
-    const forms::FieldSpec& spec = field.spec;
-    const DateFormat format = formatOf(spec);
+// The day, month and year digits of text written exactly as the format writes dates (two
+// digits, two, four, and the separators between), in the format's order; empty when not.
+std::vector<std::string> exactDateParts(std::string_view text, const DateFormat& format) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (std::size_t part = 0; part < 3; ++part) {
+        if (part > 0) {
+            const std::string& separator = format.separators[part - 1];
+            if (text.substr(at, separator.size()) != separator) return {};
+            at += separator.size();
+        }
+        const std::size_t width = format.order[part] == DatePart::Year ? 4 : 2;
+        const std::string_view digits = text.substr(at, width);
+        if (digits.size() != width || !std::all_of(digits.begin(), digits.end(),
+                                                   [](char c) { return c >= '0' && c <= '9'; })) {
+            return {};
+        }
+        parts.emplace_back(digits);
+        at += width;
+    }
+    return at == text.size() ? parts : std::vector<std::string>{};
+}
+
+// The runs of digits of text, whatever parts them ("1.3.2000" gives 1, 3 and 2000).
+std::vector<std::string> digitGroups(std::string_view text) {
     std::vector<std::string> groups;
     bool inGroup = false;
     for (const char c : text) {
-        if (isDigit(static_cast<unsigned char>(c))) {
+        if (c >= '0' && c <= '9') {
             if (!inGroup) groups.emplace_back();
             groups.back() += c;
             inGroup = true;
@@ -111,16 +132,19 @@ ValueCheck dateValue(const forms::Field& field, const std::string& label, const 
             inGroup = false;
         }
     }
-    if (groups.size() == 1 && groups[0].size() == 8 && groups[0] == text) {
-        std::vector<std::string> split;
-        std::size_t at = 0;
-        for (const DatePart part : format.order) {
-            const std::size_t width = part == DatePart::Year ? 4 : 2;
-            split.push_back(groups[0].substr(at, width));
-            at += width;
-        }
-        groups = split;
-    }
+    return groups;
+}
+
+// The value in the field's format as a date, or why not.
+ValueCheck dateValue(const forms::Field& field, const std::string& label, const std::string& text,
+                     DateNumber now) {
+    const forms::FieldSpec& spec = field.spec;
+    const DateFormat format = formatOf(spec);
+    std::vector<std::string> groups = exactDateParts(text, format);
+    DateFormat digitsOnly = format;  // "02011990" for DD.MM.YYYY
+    digitsOnly.separators = {};
+    if (groups.empty()) groups = exactDateParts(text, digitsOnly);
+    if (groups.empty()) groups = digitGroups(text);
     const std::string shape =
         label + ": " + quoted(text) + " is not a date; it holds " + holdsWords(field);
     if (groups.size() != 3) return refused(shape);
