@@ -1,10 +1,12 @@
 #include "kit/export/html_export.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/cga_palette.h"
 #include "console/cp437.h"
 #include "kit/export/painted_screen.h"
+#include "kit/records/field_names.h"
 #include "kit/records/text_formats.h"
 
 namespace kit {
@@ -107,16 +109,83 @@ std::string problemId(const forms::Field& field) {
     return "problem-" + std::to_string(field.number);
 }
 
+// The id of the list of a choice field's values.
+std::string choicesId(const forms::Field& field) {
+    return "choices-" + std::to_string(field.number);
+}
+
+// What the field table says of a field, as attributes of its input: the keyboard a phone
+// shows and the pattern a browser checks before it posts (the server checks again with the
+// one checker), the help as the input's title, a choice field's list.
+std::string typedAttributes(const forms::Field& field) {
+    const forms::FieldSpec& spec = field.spec;
+    std::string attributes;
+    std::string pattern = spec.pattern;
+    switch (spec.type) {
+        case forms::FieldType::Integer:
+            attributes += " inputmode=\"numeric\"";
+            if (pattern.empty()) pattern = "[+\\-]?[0-9]+";
+            break;
+        case forms::FieldType::Decimal:
+            attributes += " inputmode=\"decimal\"";
+            if (pattern.empty()) {
+                pattern = "[+\\-]?([0-9]+([" + std::string(spec.decimalComma ? ".," : ".") +
+                          "][0-9]{0," + std::to_string(spec.places) + "})?|[" +
+                          (spec.decimalComma ? ".," : ".") + "][0-9]{1," +
+                          std::to_string(std::max(spec.places, 1)) + "})";
+            }
+            break;
+        case forms::FieldType::Date:
+            attributes += " inputmode=\"numeric\"";
+            // The format where it fits: not over the day of a date in three parts.
+            if (forms::dateFormatOf(spec).size() <= static_cast<std::size_t>(field.length)) {
+                attributes += " placeholder=\"" + escapeHtml(forms::dateFormatOf(spec)) + "\"";
+            }
+            break;
+        case forms::FieldType::Choice:
+            attributes += " list=\"" + choicesId(field) + "\"";
+            break;
+        default:
+            break;
+    }
+    // The browser matches what is typed; a case rule changes that first, so only the server
+    // can match the pattern then.
+    if (spec.letterCase == forms::LetterCase::Upper) attributes += " autocapitalize=\"characters\"";
+    if (!pattern.empty() && spec.letterCase == forms::LetterCase::AsTyped) {
+        attributes += " pattern=\"" + escapeHtml(pattern) + "\"";
+    }
+    if (!spec.help.empty()) attributes += " title=\"" + escapeHtml(spec.help) + "\"";
+    return attributes;
+}
+
+// A choice field's values as the list its input offers; nothing for another field.
+std::string choiceList(const forms::Field& field) {
+    if (!field.spec.given || field.spec.type != forms::FieldType::Choice) return {};
+    std::string list = "<datalist id=\"" + choicesId(field) + "\">";
+    for (const forms::Choice& choice : field.spec.choices) {
+        list += "<option value=\"" + escapeHtml(choice.value) + "\">" + escapeHtml(choice.text) +
+                "</option>";
+    }
+    return list + "</datalist>";
+}
+
 // The input over a field, showing utf8Value; with a problem, marked as refused.
 std::string fieldInput(const forms::Field& field, const forms::Screen& shown,
                        std::string_view utf8Value, bool refused) {
     const std::string label = escapeHtml(console::cp437ToUtf8(field.label));
     const std::string length = std::to_string(field.length);
-    std::string input = "<input type=\"text\" name=\"" + label + "\" aria-label=\"" + label +
-                        "\" maxlength=\"" + length + "\" size=\"" + length + "\" value=\"" +
-                        escapeHtml(utf8Value) + "\"";
+    const char* type = !field.spec.given                            ? "text"
+                       : field.spec.type == forms::FieldType::Email ? "email"
+                       : field.spec.type == forms::FieldType::Tel   ? "tel"
+                                                                    : "text";
+    std::string input = "<input type=\"" + std::string(type) + "\" name=\"" + label +
+                        "\" aria-label=\"" + escapeHtml(labelText(field)) + "\" maxlength=\"" +
+                        length + "\" size=\"" + length + "\" value=\"" + escapeHtml(utf8Value) +
+                        "\"";
     if (field.necessary) input += " required";
-    if (field.numeric) {
+    if (field.spec.given) {
+        input += typedAttributes(field);
+    } else if (field.numeric) {
         input += " inputmode=\"decimal\" pattern=\"" + escapeHtml(NUMBER_PATTERN) + "\"";
     }
     if (refused) input += " aria-invalid=\"true\" aria-describedby=\"" + problemId(field) + "\"";
@@ -124,7 +193,7 @@ std::string fieldInput(const forms::Field& field, const forms::Screen& shown,
     input += " style=\"left:" + std::to_string(field.col - 1) +
              "ch;top:" + std::to_string((field.row - 1) * CELL_HEIGHT_PX) + "px;width:" + length +
              "ch" + cellBackgrounds(field, shown) + "\">";
-    return input;
+    return input + choiceList(field);
 }
 
 // The page up to its body, the style sheet followed by extraStyle.

@@ -86,3 +86,38 @@ TEST(HtmlExport, EntryPageKeepsValuesAndNamesEachProblem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlExport, TypedInputsTellTheBrowserWhatTheyTake) {
+    forms::Field amount{1, 2, 5, 8, true, false, "Amount", "", {}};
+    amount.spec.given = true;
+    amount.spec.type = forms::FieldType::Decimal;
+    amount.spec.help = "In pounds <and> pence";
+    forms::Form form = formWithField(amount);
+    forms::Field kind{2, 3, 5, 1, false, false, "Kind", "", {}};
+    kind.spec.given = true;
+    kind.spec.type = forms::FieldType::Choice;
+    kind.spec.choices = {{"J", "Junior"}, {"A", "\"Adult\""}};
+    form.fields.push_back(kind);
+    forms::Field email{3, 4, 5, 20, true, false, "Email", "", {}};
+    email.spec.given = true;
+    email.spec.type = forms::FieldType::Email;
+    form.fields.push_back(email);
+    const std::string page = kit::htmlPage(form, form.screen, true);
+    EXPECT_NE(
+        page.find("inputmode=\"decimal\" pattern=\"[+\\-]?([0-9]+([.][0-9]{0,2})?|[.][0-9]{1,2})\""
+                  " title=\"In pounds &lt;and&gt; pence\""),
+        std::string::npos)
+        << page;
+    EXPECT_NE(page.find(" list=\"choices-2\""), std::string::npos);
+    EXPECT_NE(page.find("<datalist id=\"choices-2\"><option value=\"J\">Junior</option>"
+                        "<option value=\"A\">&quot;Adult&quot;</option></datalist>"),
+              std::string::npos);
+    // The type governs, not the .DEF's numeric flag.
+    EXPECT_NE(page.find("<input type=\"email\" name=\"Email\" aria-label=\"Email\" maxlength=\"20\""
+                        " size=\"20\" value=\"\" class="),
+              std::string::npos);
+}
+
+}  // namespace
