@@ -39,7 +39,14 @@ constexpr CommandHelp HELP = {
         "Every problem is listed ('fields.csv: line 4: length 0', the header being line 1;\n"
         "'record N:' for JSON), with the rules of scrkit check, and then nothing is written.\n"
         "An empty table is refused: remove FORM.DEF to have no fields. Nothing is printed\n"
-        "when the file is written.\n",
+        "when the file is written.\n"
+        "\n"
+        "A table with keys of the field table (name, help, type, min, max, places,\n"
+        "decimal_comma, format, choices, pattern, case, join, autoskip; see scrkit(1))\n"
+        "writes FORM.DEF and FORM.fields.json together, both or neither, with each numeric\n"
+        "flag set by the field's type where one is given, and keeps the labels; a table\n"
+        "without them leaves FORM.fields.json as it is. choices come only from JSON. JSON\n"
+        "nested more than 32 levels, or with a key twice in one object, is refused.\n",
 };
 
 // The records with the fields the table describes: each numeric flag set by its type where a

@@ -82,7 +82,8 @@ constexpr CommandHelp HELP = {
         "--fields, each run of CHAR cells on a row (default _) becomes a field of FORM.DEF,\n"
         "left to right and top to bottom: not numeric, not necessary, no default; runs that\n"
         "break the designer's rules (at most 20 fields, rows 1 to 24, no two touching) are\n"
-        "refused with the list. Both files are then replaced together or not at all.\n"
+        "refused with the list. Both files are then replaced together or not at all, and\n"
+        "FORM.fields.json beside them names each field after its label (date_of_birth).\n"
         "Without --fields an existing FORM.DEF is kept and checked against the new image,\n"
         "its problems shown as warnings. Nothing is written when anything is refused.\n",
     .notes =
