@@ -27,13 +27,13 @@ struct TextReader {
     Pen pen;
     int line = 1;
     int column = 0;               // the screen column of the last cell drawn or passed
-    bool pastLastColumn = false;  // this line has been refused for its width
+    bool pastLastColumn = false;  // this line has gone past column 80
     std::vector<DrawingError> errors{};
     int unlisted = 0;  // problems past LISTED_PROBLEMS
     std::vector<std::string> warnings{};
     std::set<char32_t> drawnNear{};  // the characters --nearest has said it draws near
 
-    // "draft.txt:3:17: ": the place of the cell that comes next.
+    // "draft.txt:3:17: ": the place of a cell of this line in messages.
     std::string place(int cell) const {
         return std::string(fileName) + ":" + std::to_string(line) + ":" + std::to_string(cell) +
                ": ";
