@@ -140,6 +140,8 @@ void startSession(TerminalSession& session, const SessionRequest& request) {
     VTermScreen* screen = vterm_obtain_screen(session.terminal);
     vterm_screen_set_callbacks(screen, &SCREEN_CALLBACKS, &session);
     vterm_screen_reset(screen, 1);
+    vterm_state_set_bold_highbright(vterm_obtain_state(session.terminal),
+                                    request.boldBrightens ? 1 : 0);
 #endif
     std::vector<std::string> words{request.program};
     words.insert(words.end(), request.arguments.begin(), request.arguments.end());
