@@ -10,6 +10,7 @@
 #include "console/file_replace.h"
 #include "console/screen_image_file.h"
 #include "console/terminal_mode.h"
+#include "console/utf8.h"
 #include "kit/cli/command_line.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/drawings/ansi_art.h"
@@ -105,9 +106,11 @@ const DrawingKind* kindOfFile(std::string_view path) {
 // The CP437 byte of the one character text holds, or nothing.
 std::optional<std::uint8_t> fieldCharacterOf(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    const auto decoded = decodeUtf8Character(text);
-    if (!decoded || decoded->bytes != text.size()) return std::nullopt;
-    return cp437ByteFor(decoded->codePoint);
+    const console::Utf8Decoded decoded = console::decodeUtf8(text);
+    if (decoded.status != console::Utf8Status::Character || decoded.length != text.size()) {
+        return std::nullopt;
+    }
+    return cp437ByteFor(decoded.codePoint);
 }
 
 // The values of make's options as given.

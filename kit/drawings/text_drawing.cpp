@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/utf8.h"
 #include "kit/drawings/control_sequence.h"
 #include "kit/drawings/drawing_canvas.h"
 #include "kit/records/utf8_to_cp437.h"
@@ -66,12 +67,12 @@ struct TextReader {
     // Reads the character at the start of rest; returns the bytes it takes.
     std::size_t next(std::string_view rest) {
         ++character;
-        const auto decoded = decodeUtf8Character(rest);
-        if (!decoded) {
+        const console::Utf8Decoded decoded = console::decodeUtf8(rest);
+        if (decoded.status != console::Utf8Status::Character) {
             refuse(invalidUtf8Message(rest));
             return 1;
         }
-        const char32_t c = decoded->codePoint;
+        const char32_t c = decoded.codePoint;
         if (c == '\n') {
             endLine();
         } else if (c == '\r' && rest.size() > 1 && rest[1] == '\n') {
@@ -90,7 +91,7 @@ struct TextReader {
         } else {
             refuse(noCp437FormMessage(c));
         }
-        return decoded->bytes;
+        return decoded.length;
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/key_decoder.h"
+#include "console/utf8.h"
 
 namespace serve {
 
@@ -35,19 +35,6 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return decoded;
 }
 
-bool isUtf8(std::string_view text) {
-    while (!text.empty()) {
-        std::size_t length = 1;
-        if (static_cast<unsigned char>(text[0]) >= 0x80) {
-            const console::Utf8Char character = console::decodeUtf8(text);
-            if (character.status != console::DecodeStatus::Key) return false;
-            length = character.length;
-        }
-        text.remove_prefix(length);
-    }
-    return true;
-}
-
 // The name as an error message may quote it: control characters shown as "?".
 std::string quoted(std::string_view name) {
     std::string shown = "\"";
@@ -77,7 +64,7 @@ PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string
             record.error = "the form data holds a % that is not followed by two hex digits";
             return record;
         }
-        if (!isUtf8(*name) || !isUtf8(*value)) {
+        if (!console::isUtf8(*name) || !console::isUtf8(*value)) {
             record.error = "the form data is not UTF-8 text";
             return record;
         }
