@@ -9,6 +9,7 @@
 
 #include "console/ascii.h"
 #include "forms/definitions_check.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/field_listing.h"
 #include "kit/records/csv_table.h"
 #include "kit/records/utf8_to_cp437.h"
@@ -45,10 +46,6 @@ struct TableEntries {
     std::vector<TableEntry> entries;
     std::vector<std::string> tailProblems;  // where the reading stopped
 };
-
-std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 const Cell* cellNamed(const TableEntry& entry, std::string_view name) {
     for (const auto& [column, cell] : entry.cells) {
@@ -139,15 +136,15 @@ std::vector<std::string> headerProblems(const CsvRow& header, const std::string&
     const std::string at = prefix + "line " + std::to_string(header.line) + ": ";
     const auto& names = header.cells;
     for (auto name = names.begin(); name != names.end(); ++name) {
-        if (!knownColumn(*name)) problems.push_back(at + "unknown column " + inQuotes(*name));
+        if (!knownColumn(*name)) problems.push_back(at + "unknown column " + quotedName(*name));
         if (std::find(names.begin(), name, *name) != name) {
-            problems.push_back(at + "column " + inQuotes(*name) + " twice");
+            problems.push_back(at + "column " + quotedName(*name) + " twice");
         }
     }
     for (const FieldColumn needed : NEEDED_COLUMNS) {
         const std::string_view name = fieldColumnName(needed);
         if (std::find(names.begin(), names.end(), name) == names.end()) {
-            problems.push_back(at + "missing column " + inQuotes(name));
+            problems.push_back(at + "missing column " + quotedName(name));
         }
     }
     return problems;
@@ -171,7 +168,7 @@ TableEntries csvEntries(std::string_view table, const std::string& prefix) {
         } else {
             for (std::size_t c = 0; c < row.cells.size(); ++c) {
                 entry.cells.push_back(
-                    {header.cells[c], {CellKind::Text, row.cells[c], inQuotes(row.cells[c])}});
+                    {header.cells[c], {CellKind::Text, row.cells[c], quotedName(row.cells[c])}});
             }
         }
         read.entries.push_back(std::move(entry));
@@ -223,13 +220,13 @@ TableEntries jsonEntries(std::string_view table, const std::string& prefix) {
         } else {
             for (const auto& [name, value] : object.items()) {
                 if (!knownColumn(name))
-                    entry.problems.push_back(at + "unknown key " + inQuotes(name));
+                    entry.problems.push_back(at + "unknown key " + quotedName(name));
                 entry.cells.push_back({name, jsonCell(value)});
             }
             for (const FieldColumn needed : NEEDED_COLUMNS) {
                 const std::string_view name = fieldColumnName(needed);
                 if (!object.contains(name)) {
-                    entry.problems.push_back(at + "missing key " + inQuotes(name));
+                    entry.problems.push_back(at + "missing key " + quotedName(name));
                 }
             }
         }

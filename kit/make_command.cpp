@@ -8,6 +8,7 @@
 #include "console/ascii.h"
 #include "console/file_pair_replace.h"
 #include "console/file_replace.h"
+#include "console/path_parts.h"
 #include "console/screen_image_file.h"
 #include "console/terminal_mode.h"
 #include "console/utf8.h"
@@ -95,12 +96,8 @@ const DrawingKind* kindNamed(std::string_view name) {
 
 // The kind a file name's extension gives, or nothing.
 const DrawingKind* kindOfFile(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return nullptr;
-    }
-    return kindNamed(path.substr(dot + 1));
+    const std::string_view extension = console::extensionOf(path);
+    return extension.empty() ? nullptr : kindNamed(extension);
 }
 
 // The CP437 byte of the one character text holds, or nothing.

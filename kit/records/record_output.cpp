@@ -28,16 +28,11 @@ std::string cp437CsvLine(const std::vector<std::string>& cp437Fields) {
     return csvLine(cells);
 }
 
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           console::equalIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
-}
-
 // A record's texts as it is stored: trailing blanks removed, still CP437.
 std::vector<std::string> storedTexts(const std::vector<std::string>& texts) {
     std::vector<std::string> values;
     values.reserve(texts.size());
-    for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
+    for (const std::string& text : texts) values.push_back(console::withoutTrailingBlanks(text));
     return values;
 }
 
@@ -111,10 +106,12 @@ std::string notWrittenMessage(const RecordOutput& output, const std::string& wor
 }  // namespace
 
 RecordFormat recordFormatForPath(std::string_view path) {
-    for (const std::string_view end : {".db", ".sqlite", ".sqlite3"}) {
-        if (endsWithIgnoringCase(path, end)) return RecordFormat::Sqlite;
+    const std::string_view extension = console::extensionOf(path);
+    for (const std::string_view sqlite : {"db", "sqlite", "sqlite3"}) {
+        if (console::equalIgnoringAsciiCase(extension, sqlite)) return RecordFormat::Sqlite;
     }
-    return endsWithIgnoringCase(path, ".csv") ? RecordFormat::Csv : RecordFormat::JsonLines;
+    return console::equalIgnoringAsciiCase(extension, "csv") ? RecordFormat::Csv
+                                                             : RecordFormat::JsonLines;
 }
 
 std::optional<RecordFormat> recordFormatNamed(std::string_view name) {

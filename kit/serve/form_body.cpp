@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/utf8.h"
+#include "kit/cli/diagnostics.h"
 
 namespace serve {
 
@@ -35,16 +36,6 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return decoded;
 }
 
-// The name as an error message may quote it: control characters shown as "?".
-std::string quoted(std::string_view name) {
-    std::string shown = "\"";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
-    }
-    return shown + "\"";
-}
-
 }  // namespace
 
 PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string>& names) {
@@ -71,11 +62,11 @@ PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string
         std::size_t field = 0;
         while (field < names.size() && names[field] != *name) ++field;
         if (field == names.size()) {
-            record.error = "the form has no field " + quoted(*name);
+            record.error = "the form has no field " + kit::quotedName(*name);
             return record;
         }
         if (given[field]) {
-            record.error = "the field " + quoted(*name) + " is given twice";
+            record.error = "the field " + kit::quotedName(*name) + " is given twice";
             return record;
         }
         given[field] = true;
@@ -83,7 +74,7 @@ PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string
     }
     for (std::size_t field = 0; field < names.size(); ++field) {
         if (!given[field]) {
-            record.error = "the field " + quoted(names[field]) + " is missing";
+            record.error = "the field " + kit::quotedName(names[field]) + " is missing";
             return record;
         }
     }
