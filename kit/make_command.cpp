@@ -12,6 +12,7 @@
 #include "console/path_parts.h"
 #include "console/screen_image_file.h"
 #include "console/terminal_mode.h"
+#include "console/utf8.h"
 #include "forms/definitions_check.h"
 #include "forms/field_colours.h"
 #include "forms/field_labels.h"
@@ -112,20 +113,18 @@ const DrawingKind* kindNamed(std::string_view name) {
 
 // The kind a file name's extension gives, or nothing.
 const DrawingKind* kindOfFile(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return nullptr;
-    }
-    return kindNamed(path.substr(dot + 1));
+    const std::string_view extension = console::extensionOf(path);
+    return extension.empty() ? nullptr : kindNamed(extension);
 }
 
 // The CP437 byte of the one character text holds, or nothing.
 std::optional<std::uint8_t> fieldCharacterOf(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    const auto decoded = decodeUtf8Character(text);
-    if (!decoded || decoded->bytes != text.size()) return std::nullopt;
-    return cp437ByteFor(decoded->codePoint);
+    const console::Utf8Decoded decoded = console::decodeUtf8(text);
+    if (decoded.status != console::Utf8Status::Character || decoded.length != text.size()) {
+        return std::nullopt;
+    }
+    return cp437ByteFor(decoded.codePoint);
 }
 
 // The values of make's options as given.

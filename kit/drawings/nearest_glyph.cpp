@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace kit {
 
@@ -88,8 +88,9 @@ std::optional<char32_t> nearestDrawnCharacter(char32_t codePoint) {
 
 std::string drawnAsMessage(char32_t codePoint, char32_t standIn) {
     const auto glyph = [](char32_t c) {
-        char bytes[4];
-        return std::string(bytes, static_cast<std::size_t>(console::encodeUtf8(c, bytes)));
+        std::string text;
+        console::appendUtf8(text, c);
+        return text;
     };
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));

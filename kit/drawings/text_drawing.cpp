@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "console/utf8.h"
 #include "kit/drawings/control_sequence.h"
 #include "kit/drawings/drawing_canvas.h"
 #include "kit/drawings/nearest_glyph.h"
@@ -109,13 +110,13 @@ struct TextReader {
 
     // Reads the character at the start of rest; returns the bytes it takes.
     std::size_t next(std::string_view rest) {
-        const auto decoded = decodeUtf8Character(rest);
-        if (!decoded) {
+        const console::Utf8Decoded decoded = console::decodeUtf8(rest);
+        if (decoded.status != console::Utf8Status::Character) {
             refuse(invalidUtf8Message(rest));
             ++column;
             return 1;
         }
-        const char32_t c = decoded->codePoint;
+        const char32_t c = decoded.codePoint;
         if (c == '\n') {
             endLine();
         } else if (c == '\r' && rest.size() > 1 && rest[1] == '\n') {
@@ -134,7 +135,7 @@ struct TextReader {
         } else {
             drawLacking(c);
         }
-        return decoded->bytes;
+        return decoded.length;
     }
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/text_palette.h"
 
@@ -282,9 +283,7 @@ ShownCell shownCell(const TerminalSession& session, int row, int col) {
 std::string shownRow(const TerminalSession& session, int row) {
     std::string text;
     for (int col = 1; col <= session.cols; ++col) {
-        char buffer[4];
-        const int n = console::encodeUtf8(shownCell(session, row, col).glyph, buffer);
-        text.append(buffer, static_cast<std::size_t>(n));
+        console::appendUtf8(text, shownCell(session, row, col).glyph);
     }
     return text;
 }
