@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "kit/field_listing.h"
 #include "kit/field_table.h"
 #include "kit/records/calendar_date.h"
 #include "kit/records/field_names.h"
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (!match.problems.empty()) return 0;
-    const std::string listed = kit::fieldTableJson(fields);
+    const std::string listed = kit::fieldsJson(fields, true);
     const kit::FieldTable back =
         kit::readFieldTable(listed, "listed.json", true, kit::FieldTableUse::FormFile);
     FUZZ_CHECK(back.problems.empty());

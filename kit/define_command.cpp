@@ -12,6 +12,7 @@
 #include "kit/cli/command_line.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/definitions_table.h"
+#include "kit/field_listing.h"
 #include "kit/field_table.h"
 #include "kit/file_bytes.h"
 #include "kit/form_loader.h"
@@ -95,7 +96,7 @@ int defineWithFieldTable(const FormRead& form, const FormOutputFile& definitions
     if (!fields) return EXIT_BAD_DATA;
     for (const std::string& warning : table.warnings) reportError(warning);
     const std::string records = forms::definitionsContent(table.records);
-    const std::string json = fieldTableJson(*fields);
+    const std::string json = fieldsJson(*fields, true);
     console::handleEndingSignals({}, -1);
     const console::PairReplace written =
         console::replaceFilePair({definitions.path, records, console::FileUse::Record},

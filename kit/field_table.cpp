@@ -5,7 +5,6 @@
 #include <charconv>
 
 #include "console/ascii.h"
-#include "kit/field_listing.h"
 #include "kit/json_document.h"
 #include "kit/records/calendar_date.h"
 #include "kit/records/csv_table.h"
@@ -489,78 +488,6 @@ FieldTableMatch applyFieldTable(std::vector<forms::Field>& fields, const FieldTa
         match.problems.push_back(std::move(problem));
     }
     return match;
-}
-
-std::string fieldTableJson(const std::vector<forms::Field>& fields) {
-    // The listing writes one object a line; each gets its table keys before its "}".
-    const std::string listing = fieldsJson(fields);
-    std::string out;
-    std::size_t field = 0;
-    std::size_t lineStart = 0;
-    while (lineStart < listing.size()) {
-        std::size_t lineEnd = listing.find('\n', lineStart);
-        if (lineEnd == std::string::npos) lineEnd = listing.size();
-        std::string_view line(listing.data() + lineStart, lineEnd - lineStart);
-        const std::size_t close = line.rfind('}');
-        if (line.starts_with("  {") && close != std::string_view::npos && field < fields.size()) {
-            out += line.substr(0, close);
-            out += fieldTableMembers(fields[field++]);
-            out += line.substr(close);
-        } else {
-            out += line;
-        }
-        out += '\n';
-        lineStart = lineEnd + 1;
-    }
-    return out;
-}
-
-std::string fieldTableMembers(const forms::Field& field) {
-    const forms::FieldSpec& spec = field.spec;
-    std::string out;
-    const auto text = [&](std::string_view key, const std::string& value) {
-        if (!value.empty()) out += ",\"" + std::string(key) + "\":" + jsonString(value);
-    };
-    text("name", spec.name);
-    if (spec.typeGiven) out += ",\"type\":" + jsonString(forms::typeName(spec.type));
-    text("help", spec.help);
-    if (spec.type == forms::FieldType::Decimal) {
-        out += ",\"places\":" + std::to_string(spec.places);
-        if (spec.decimalComma) out += ",\"decimal_comma\":true";
-    }
-    if (spec.type == forms::FieldType::Date) text("format", spec.format);
-    const auto limit = [&](std::string_view key, const std::optional<forms::Limit>& value) {
-        if (!value) return;
-        out += ",\"" + std::string(key) + "\":";
-        if (spec.type == forms::FieldType::Date) {
-            out += jsonString(value->today ? "today" : isoText(value->value));
-        } else if (spec.type == forms::FieldType::Decimal) {
-            out += jsonString(decimalText(value->value, spec.places));
-        } else {
-            out += std::to_string(value->value);
-        }
-    };
-    limit("min", spec.min);
-    limit("max", spec.max);
-    if (!spec.choices.empty()) {
-        out += ",\"choices\":[";
-        for (std::size_t i = 0; i < spec.choices.size(); ++i) {
-            if (i > 0) out += ",";
-            const forms::Choice& choice = spec.choices[i];
-            out += choice.text.empty() ? jsonString(choice.value)
-                                       : "{\"value\":" + jsonString(choice.value) +
-                                             ",\"text\":" + jsonString(choice.text) + "}";
-        }
-        out += "]";
-    }
-    text("pattern", spec.pattern);
-    if (spec.letterCase != forms::LetterCase::AsTyped) {
-        out += std::string(",\"case\":") +
-               (spec.letterCase == forms::LetterCase::Upper ? "\"upper\"" : "\"lower\"");
-    }
-    text("join", spec.join);
-    if (spec.autoskip) out += ",\"autoskip\":true";
-    return out;
 }
 
 }  // namespace kit

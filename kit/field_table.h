@@ -66,12 +66,4 @@ std::vector<std::string> fieldSetProblems(const std::vector<forms::Field>& field
 // The field that field i continues (following joins back), or i itself.
 std::size_t joinHead(const std::vector<forms::Field>& fields, std::size_t i);
 
-// The fields as `scrkit fields --json` lists a form with a field table: each object with its
-// table keys after those of the .DEF; what define and make write as FORM.fields.json.
-std::string fieldTableJson(const std::vector<forms::Field>& fields);
-
-// The JSON members of the field's table keys, each ',"key":value', for the listing: the
-// keys the table gives (a decimal's places always), so that define reads back the same.
-std::string fieldTableMembers(const forms::Field& field);
-
 }  // namespace kit

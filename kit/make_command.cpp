@@ -25,6 +25,7 @@
 #include "kit/drawings/drawing_fields.h"
 #include "kit/drawings/text_drawing.h"
 #include "kit/drawings/xbin.h"
+#include "kit/field_listing.h"
 #include "kit/field_table.h"
 #include "kit/file_bytes.h"
 #include "kit/form_loader.h"
@@ -250,7 +251,7 @@ std::string namedFieldTable(const std::vector<forms::FieldRecord>& records,
         fields[i].spec.given = true;
         fields[i].spec.name = names[i];
     }
-    return fieldTableJson(fields);
+    return fieldsJson(fields, true);
 }
 
 // Writes the fields the drawing marks, their field table and the image together: the table
