@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "console/ascii.h"
+#include "console/cp437.h"
 #include "kit/json_document.h"
 #include "kit/records/calendar_date.h"
 #include "kit/records/csv_table.h"
@@ -486,6 +487,25 @@ FieldTableMatch applyFieldTable(std::vector<forms::Field>& fields, const FieldTa
     }
     for (std::string& problem : fieldSetProblems(fields, places, tableName)) {
         match.problems.push_back(std::move(problem));
+    }
+    // A default the field would refuse (a part of a joined value is checked with the rest).
+    const DateNumber now = today();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const forms::Field& field = fields[i];
+        const bool joined = std::any_of(fields.begin(), fields.end(), [&](const forms::Field& f) {
+            return !f.spec.join.empty() &&
+                   joinHead(fields, static_cast<std::size_t>(&f - fields.data())) == i;
+        });
+        if (!field.spec.given || !field.spec.join.empty() || joined || field.defaultValue.empty()) {
+            continue;
+        }
+        const ValueCheck checked =
+            checkValue(field, console::cp437ToUtf8(field.defaultValue), field.length, now);
+        if (checked.refusal) {
+            match.warnings.push_back(prefix + places[i] + ": the default value of " +
+                                     std::string(definitionsName) +
+                                     " is refused: " + *checked.refusal);
+        }
     }
     return match;
 }
