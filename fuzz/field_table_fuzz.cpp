@@ -19,6 +19,7 @@
 #include "kit/records/calendar_date.h"
 #include "kit/records/field_names.h"
 #include "kit/records/field_value_check.h"
+#include "kit/records/typed_record.h"
 #include "kit/records/unicode_text.h"
 
 namespace {

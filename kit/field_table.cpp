@@ -12,6 +12,7 @@
 #include "kit/records/field_names.h"
 #include "kit/records/field_value_check.h"
 #include "kit/records/text_formats.h"
+#include "kit/records/typed_record.h"
 #include "kit/records/unicode_text.h"
 
 namespace kit {
@@ -396,18 +397,6 @@ FieldTable readFieldTable(std::string_view table, std::string_view tableName, bo
         result.entries.push_back(std::move(entry));
     }
     return result;
-}
-
-std::size_t joinHead(const std::vector<forms::Field>& fields, std::size_t i) {
-    for (std::size_t steps = 0; steps < fields.size() && !fields[i].spec.join.empty(); ++steps) {
-        std::size_t earlier = i;
-        for (std::size_t j = 0; j < i; ++j) {
-            if (recordName(fields[j]) == fields[i].spec.join) earlier = j;
-        }
-        if (earlier == i) return i;
-        i = earlier;
-    }
-    return i;
 }
 
 std::vector<std::string> fieldSetProblems(const std::vector<forms::Field>& fields,

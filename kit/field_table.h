@@ -63,7 +63,4 @@ std::vector<std::string> fieldSetProblems(const std::vector<forms::Field>& field
                                           const std::vector<std::string>& places,
                                           std::string_view tableName);
 
-// The field that field i continues (following joins back), or i itself.
-std::size_t joinHead(const std::vector<forms::Field>& fields, std::size_t i);
-
 }  // namespace kit
