@@ -41,6 +41,12 @@ void setKeyboardInput(int fd);
 // (it is dropped either way). Off at start.
 void setBellForUnmappedCharacters(bool on);
 
+// When on, redirected input is UTF-8 text, as a terminal's is: a character of two to four
+// bytes is one key, its CP437 byte where code page 437 has it, else its own UTF-8 bytes
+// (data entry on a form with a field table takes any character). Off at start: then each
+// byte is a key.
+void setUtf8RedirectedKeys(bool on);
+
 // The first character typed on a terminal since the last call that code page 437 has no
 // form for (such characters are dropped), in UTF-8; empty when there was none.
 std::string takeUnmappedCharacter();
