@@ -312,7 +312,8 @@ TEST_F(FillSqliteTest, StoresQuotesAndSemicolonsAsPlainText) {
 
 // What scrkit says to an ordinary user: the superuser writes read-only files, so it then
 // runs as the user nobody.
-RunResult runAsOrdinaryUser(const std::filesystem::path& directory, std::vector<std::string> words) {
+RunResult runAsOrdinaryUser(const std::filesystem::path& directory,
+                            std::vector<std::string> words) {
     if (::geteuid() != 0) {
         return testsupport::runProgram({SCRKIT_PATH, words, recordKeys("Ann"), directory});
     }

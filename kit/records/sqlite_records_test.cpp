@@ -22,8 +22,8 @@
 namespace kit {
 namespace {
 
-using testsupport::formWithLabels;
 using testsupport::directoryContents;
+using testsupport::formWithLabels;
 using testsupport::queryRows;
 using testsupport::ScratchDirectory;
 using testsupport::writeFileBytes;
