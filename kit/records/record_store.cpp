@@ -24,7 +24,7 @@ constexpr RecordStoreKind STORE_KINDS[] = {
      {},
      false,
      openCsvStore},
-    {"sqlite", "an SQLite database, one row a record", SQLITE_ENDS, {}, true, openSqliteStore},
+    {"sqlite", "an SQLite database (a row a record)", SQLITE_ENDS, {}, true, openSqliteStore},
 };
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
@@ -122,9 +122,10 @@ std::string tableMisplaced() {
     return "--table is for a database (" + joined(names, " or ") + ")";
 }
 
+// Why a store lacks an ability: "a jsonl store cannot read records back".
 Failure cannot(const RecordStore& store, std::string_view what) {
-    return std::string(store.kind != nullptr ? store.kind->name : "this") + " records cannot be " +
-           std::string(what) + " here";
+    const std::string name = store.kind != nullptr ? std::string(store.kind->name) : "closed";
+    return "a " + name + " store cannot " + std::string(what);
 }
 
 }  // namespace
@@ -185,24 +186,24 @@ Failure openRecordStore(RecordStore& store, const OutputChoice& choice, const fo
 
 Failure writeRecords(RecordStore& store, std::span<const Record> records) {
     if (records.empty()) return std::nullopt;
-    if (!store.write) return cannot(store, "written");
+    if (!store.write) return cannot(store, "write records");
     if (Failure why = store.write(records)) return why;
     store.written += static_cast<int>(records.size());
     return std::nullopt;
 }
 
 Failure readRecords(RecordStore& store, const RecordVisitor& visit) {
-    if (!store.read) return cannot(store, "read back");
+    if (!store.read) return cannot(store, "read records back");
     return store.read(visit);
 }
 
 Failure changeRecord(RecordStore& store, RecordId id, const Record& record) {
-    if (!store.change) return cannot(store, "changed");
+    if (!store.change) return cannot(store, "change a record");
     return store.change(id, record);
 }
 
 Failure deleteRecord(RecordStore& store, RecordId id) {
-    if (!store.remove) return cannot(store, "deleted");
+    if (!store.remove) return cannot(store, "delete a record");
     return store.remove(id);
 }
 
