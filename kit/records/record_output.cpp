@@ -16,22 +16,6 @@ namespace kit {
 
 namespace {
 
-// RFC 4180 ends every CSV line with CR LF.
-constexpr std::string_view CSV_LINE_END = "\r\n";
-
-std::string csvLine(const std::vector<std::string>& utf8Fields) {
-    // A line with nothing on it is no record to a CSV reader: one empty value is quoted.
-    if (utf8Fields.size() == 1 && utf8Fields[0].empty()) {
-        return "\"\"" + std::string(CSV_LINE_END);
-    }
-    std::string line;
-    for (std::size_t i = 0; i < utf8Fields.size(); ++i) {
-        if (i > 0) line += ',';
-        line += csvField(utf8Fields[i]);
-    }
-    return line + std::string(CSV_LINE_END);
-}
-
 // The labels of the form's fields in UTF-8, in field order.
 std::vector<std::string> labelsOf(const forms::Form& form) {
     std::vector<std::string> labels;

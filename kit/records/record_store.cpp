@@ -11,9 +11,9 @@ namespace kit {
 
 namespace {
 
-constexpr std::string_view JSON_LINES_ENDS[] = {".jsonl"};
-constexpr std::string_view CSV_ENDS[] = {".csv"};
-constexpr std::string_view SQLITE_ENDS[] = {".db", ".sqlite", ".sqlite3"};
+constexpr std::string_view JSON_LINES_ENDS[] = {"jsonl"};
+constexpr std::string_view CSV_ENDS[] = {"csv"};
+constexpr std::string_view SQLITE_ENDS[] = {"db", "sqlite", "sqlite3"};
 
 // The stores. A new one is a row here and the open of its code.
 constexpr RecordStoreKind STORE_KINDS[] = {
@@ -26,11 +26,6 @@ constexpr RecordStoreKind STORE_KINDS[] = {
      openCsvStore},
     {"sqlite", "an SQLite database (a row a record)", SQLITE_ENDS, {}, true, openSqliteStore},
 };
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           console::equalIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
-}
 
 // The scheme of a URI ("postgresql" of "postgresql://host/db"), or empty.
 std::string_view uriScheme(std::string_view path) {
@@ -52,7 +47,7 @@ const RecordStoreKind* kindNamed(std::string_view name) {
     return nullptr;
 }
 
-// The kind -o's name asks for: its URI scheme, else its end, else the first row.
+// The kind -o's name asks for: its URI scheme, else its extension, else the first row.
 const RecordStoreKind& kindForPath(std::string_view path) {
     const std::string_view scheme = uriScheme(path);
     for (const RecordStoreKind& kind : STORE_KINDS) {
@@ -60,9 +55,10 @@ const RecordStoreKind& kindForPath(std::string_view path) {
             if (!scheme.empty() && console::equalIgnoringAsciiCase(scheme, taken)) return kind;
         }
     }
+    const std::string_view extension = console::extensionOf(path);
     for (const RecordStoreKind& kind : STORE_KINDS) {
-        for (const std::string_view end : kind.extensions) {
-            if (endsWithIgnoringCase(path, end)) return kind;
+        for (const std::string_view taken : kind.extensions) {
+            if (console::equalIgnoringAsciiCase(extension, taken)) return kind;
         }
     }
     return STORE_KINDS[0];
@@ -70,7 +66,10 @@ const RecordStoreKind& kindForPath(std::string_view path) {
 
 // The names of a kind's -o: ".db, .sqlite, .sqlite3" and "postgresql://".
 std::vector<std::string> namesOfKind(const RecordStoreKind& kind) {
-    std::vector<std::string> names(kind.extensions.begin(), kind.extensions.end());
+    std::vector<std::string> names;
+    for (const std::string_view extension : kind.extensions) {
+        names.push_back("." + std::string(extension));
+    }
     for (const std::string_view scheme : kind.uriSchemes)
         names.push_back(std::string(scheme) + "://");
     return names;
@@ -137,7 +136,7 @@ std::array<Option, 4> outputOptionRows(OutputChoice& choice) {
                   "FILE that is not empty must hold this form's records in the same format, "
                   "and the form's own .SCR and .DEF are refused"),
         withValue("--format", "FORMAT", choice.format, formatHelp(), kindNames()),
-        flag("--csv", choice.csv, "the same as --format=csv"),
+        flag("--csv", choice.asCsv, "the same as --format=csv"),
         withValue("--table", "NAME", choice.table,
                   "the table of a database FILE, made when missing (default: FORM's name "
                   "without its directories)"),
@@ -145,7 +144,7 @@ std::array<Option, 4> outputOptionRows(OutputChoice& choice) {
 }
 
 Failure outputChoiceError(const OutputChoice& choice) {
-    if (choice.csv && choice.format && *choice.format != "csv") {
+    if (choice.asCsv && choice.format && *choice.format != "csv") {
         return "--csv and --format=" + *choice.format + " name two formats";
     }
     const RecordStoreKind& kind = chosenStoreKind(choice);
@@ -163,7 +162,7 @@ const RecordStoreKind& chosenStoreKind(const OutputChoice& choice) {
     if (choice.format) {
         if (const RecordStoreKind* kind = kindNamed(*choice.format)) return *kind;
     }
-    if (choice.csv) return *kindNamed("csv");
+    if (choice.asCsv) return *kindNamed("csv");
     return choice.path ? kindForPath(*choice.path) : STORE_KINDS[0];
 }
 
