@@ -112,16 +112,8 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
 
 }  // namespace
 
-std::string jsonRecordLine(const forms::Form& form, const Record& record) {
-    return jsonLine(labelsOf(form), record);
-}
-
 std::string csvRecordLine(const Record& record) {
     return csvLine(record.values);
-}
-
-std::string csvHeaderLine(const forms::Form& form) {
-    return csvLine(labelsOf(form));
 }
 
 Failure openJsonLinesStore(RecordStore& store, const StoreRequest& request) {
