@@ -19,6 +19,7 @@
 #include "kit/records/typed_record.h"
 #include "kit/records/unicode_text.h"
 #include "kit/typed_field_editor.h"
+#include "kit/write_failure_box.h"
 
 namespace kit {
 
@@ -186,6 +187,19 @@ bool tell(const RecordEntry& entry, std::string_view message) {
     return keyCame;
 }
 
+// Shows UTF-8 words in a message box (told on standard error whole when no terminal shows
+// it); false when the keys ended while it waited.
+bool tellWords(const RecordEntry& entry, std::string_view utf8Words) {
+    if (entry.settings.reasonsToStandardError) {
+        reportError(entry.form.name + ": " + std::string(utf8Words));
+    }
+    console::hideEditorCursor();
+    const bool keyCame =
+        console::showMessageBox(boxText(utf8Words), FILL_BOXES, console::waitForKey);
+    console::takeUnmappedCharacter();
+    return keyCame;
+}
+
 // After a character is typed into a full field: the cursor runs on to the next field where
 // the field says autoskip, or where the next field continues it (a joined part).
 void runOn(RecordEntry& entry) {
@@ -292,32 +306,20 @@ bool editTyped(RecordEntry& entry, const console::KeyPress& key, bool& keysEnded
 }
 
 // Checks and writes the record; false (with the problem told) when it stays on the form.
-bool submit(RecordEntry& entry, RecordOutput& output, bool& keysEndedInABox) {
-    std::vector<std::string> texts = textsOf(entry);
-    if (entry.form.typed) {
-        const CheckedRecord checked = checkRecordColumns(entry.form, texts, today());
-        if (!checked.problems.empty()) {
-            const CheckedRecord::Problem& problem = checked.problems.front();
-            if (entry.settings.reasonsToStandardError) {
-                reportError(entry.form.name + ": " + problem.message);
-            }
-            console::hideEditorCursor();
-            keysEndedInABox =
-                !console::showMessageBox(boxText(problem.message), FILL_BOXES, console::waitForKey);
-            console::takeUnmappedCharacter();
-            enterField(entry, problem.field);
-            return false;
-        }
-        for (std::string& text : texts) text = boxText(text);
-    } else if (const auto problem = checkRecord(entry.form, texts)) {
-        keysEndedInABox = !tell(entry, problem->message);
+bool submit(RecordEntry& entry, RecordStore& store, bool& keysEndedInABox) {
+    // Where the record leaves the editor for Unicode text, once: a typed form's editors hold
+    // UTF-8, the others CP437.
+    const Record record =
+        entry.form.typed ? recordOfUtf8(textsOf(entry)) : recordOfCp437(textsOf(entry));
+    if (const auto problem = checkRecord(entry.form, record)) {
+        keysEndedInABox = !tellWords(entry, problem->message);
         enterField(entry, problem->field);
         return false;
     }
-    const std::string failure = putRecord(output, entry.form, texts);
-    if (failure.empty()) return true;
+    const Failure failure = writeRecords(store, {&record, 1});
+    if (!failure) return true;
     entry.writeFailed = true;
-    keysEndedInABox = !tell(entry, failure);
+    keysEndedInABox = !tell(entry, writeFailureBox(store, *failure));
     return false;
 }
 
@@ -326,7 +328,7 @@ bool typesCharacter(const console::KeyPress& key) {
     return key.size() == 1 && forms::isTextByte(key[0]);
 }
 
-RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
+RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
     DrawnForm drawn;
     if (console::outputIsTerminal()) drawFillScreen(entry.form, entry.editors, entry.active, drawn);
     for (;;) {
@@ -368,7 +370,7 @@ RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
                 if (entry.active > 0) enterField(entry, entry.active - 1);
                 break;
             case Move::Submit:
-                if (submit(entry, output, keysEndedInABox)) return RecordEnd::Submitted;
+                if (submit(entry, store, keysEndedInABox)) return RecordEnd::Submitted;
                 break;
             case Move::Cancel: {
                 if (!changed(entry)) return RecordEnd::Unchanged;
@@ -401,15 +403,14 @@ RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
 
 }  // namespace
 
-FillEnd runFillSession(const forms::Form& form, RecordOutput& output,
-                       const FillSettings& settings) {
+FillEnd runFillSession(const forms::Form& form, RecordStore& store, const FillSettings& settings) {
     // Piped keys are UTF-8 text on a form with a field table, which takes any character.
     console::setUtf8RedirectedKeys(form.typed);
     std::vector<std::string> lastSubmitted;
     for (;;) {
         RecordEntry entry = freshRecord(form, settings);
         if (!lastSubmitted.empty()) entry.lastSubmitted = &lastSubmitted;
-        switch (enterRecord(entry, output)) {
+        switch (enterRecord(entry, store)) {
             case RecordEnd::Submitted:
                 lastSubmitted = textsOf(entry);
                 if (!settings.repeat) return FillEnd::Finished;

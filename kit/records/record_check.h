@@ -8,23 +8,23 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "kit/records/record.h"
 
 namespace kit {
 
 struct RecordProblem {
     std::size_t field = 0;  // index into the form's fields
-    std::string message;    // CP437, for the message box ("Limit must be a number.")
+    std::string message;    // UTF-8 ("Limit must be a number.")
 };
 
 // Every field, in field order, that keeps the record from being written, each with its first
 // problem: a character code page 437 lacks (or a control character), more characters than
 // the field has cells, a necessary field empty, a numeric field not holding a number.
-// utf8Texts holds one UTF-8 text per field of the form; trailing blanks do not count.
-std::vector<RecordProblem> recordProblems(const forms::Form& form,
-                                          const std::vector<std::string>& utf8Texts);
+// The record holds one value per field of the form. A form with a field table is checked by
+// the one checker of typed values instead (checkRecordColumns): the words it says.
+std::vector<RecordProblem> recordProblems(const forms::Form& form, const Record& record);
 
-// The first of the record's problems; texts holds one text of CP437 bytes per field.
-std::optional<RecordProblem> checkRecord(const forms::Form& form,
-                                         const std::vector<std::string>& texts);
+// The first of the record's problems.
+std::optional<RecordProblem> checkRecord(const forms::Form& form, const Record& record);
 
 }  // namespace kit

@@ -11,11 +11,12 @@
 #include "kit/field_editor.h"
 #include "kit/records/record_check.h"
 #include "kit/records/text_formats.h"
-#include "kit/records/utf8_to_cp437.h"
 #include "kit/serve/connection_queue.h"
 #include "kit/serve/form_body.h"
 #include "kit/serve/listen_address.h"
+#include "kit/typed_field_editor.h"
 #include "kit/serve/request_rules.h"
+#include "kit/typed_field_editor.h"
 
 namespace serve {
 
@@ -28,6 +29,14 @@ using HandlerResponse = httplib::Server::HandlerResponse;
 constexpr const char* HTML = "text/html; charset=utf-8";
 constexpr const char* TEXT = "text/plain; charset=utf-8";
 constexpr int IDLE_SECONDS = 5;
+
+// The answer to a body over BODY_LIMIT: "a record is at most 64 KiB".
+const std::string TOO_LONG = "a record is at most " + std::to_string(BODY_LIMIT / 1024) + " KiB";
+
+// What the page says once record number N is written: "Record 3 saved".
+std::string savedWords(const std::string& number) {
+    return "Record " + number + " saved";
+}
 
 void answerText(Response& res, int status, const std::string& reason) {
     res.status = status;
@@ -92,7 +101,7 @@ bool answerFromHead(ServedForm& served, const Request& req, Response& res) {
         return refuse(415, "a record is application/x-www-form-urlencoded UTF-8");
     }
     if (!hasBody && lengths == 0) return refuse(400, "the request holds no record");
-    if (length > BODY_LIMIT) return refuse(413, "a record is at most 64 KiB");
+    if (length > BODY_LIMIT) return refuse(413, TOO_LONG);
     return false;
 }
 
@@ -100,7 +109,7 @@ std::string savedMessage(const Request& req) {
     const std::string number = req.get_param_value("saved");
     const bool counted = !number.empty() && number.size() <= 9 && number[0] != '0' &&
                          std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
-    return counted ? "Record " + number + " saved" : std::string();
+    return counted ? savedWords(number) : std::string();
 }
 
 void answerPage(const ServedForm& served, Response& res, int status, const kit::EntryPage& page) {
@@ -122,33 +131,31 @@ void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Respon
     requestRead(*served.watch);
     if (!whole) {
         closeAfterAnswer(*served.watch);
-        if (tooLong) return answerText(res, 413, "a record is at most 64 KiB");
+        if (tooLong) return answerText(res, 413, TOO_LONG);
         return answerText(res, 400, "the record was cut off");
     }
     const PostedRecord posted = decodeFormBody(body, served.names);
     if (!posted.error.empty()) return answerText(res, 400, posted.error);
 
     const forms::Form& form = *served.form;
-    const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, posted.values);
+    // The record as it goes to the store: the posted UTF-8, never converted on the way.
+    kit::Record record = kit::recordOfUtf8(posted.values);
+    const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);
     if (!problems.empty()) {
         kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}};
         for (const kit::RecordProblem& problem : problems) {
-            page.problems[problem.field] = console::cp437ToUtf8(problem.message);
+            page.problems[problem.field] = problem.message;
         }
         return answerPage(served, res, 422, page);
     }
-    RecordTexts texts;
-    for (const std::string& value : posted.values) {
-        texts.push_back(kit::utf8ToCp437(console::withoutTrailingBlanks(value)).bytes);
-    }
-    const WriteOutcome outcome = writeRecord(*served.writer, std::move(texts));
+    const WriteOutcome outcome = writeRecord(*served.writer, std::move(record));
     if (!outcome.failure.empty()) {
         return answerPage(served, res, 503, {posted.values, {}, outcome.failure});
     }
     const std::string number = std::to_string(outcome.number);
     res.status = 303;
     res.set_header("Location", "/?saved=" + number);
-    res.set_content("Record " + number + " saved\n", TEXT);
+    res.set_content(savedWords(number) + "\n", TEXT);
 }
 
 // The body of an error answer the library makes itself (a request line it cannot read, a
@@ -158,7 +165,7 @@ std::string libraryReason(int status) {
         case 400:
             return "the request cannot be read";
         case 413:
-            return "a record is at most 64 KiB";
+            return TOO_LONG;
         case 414:
             return "the request line is too long";
         default:
@@ -175,7 +182,10 @@ ServedForm servedForm(const forms::Form& form, const std::string& listenHost, in
     served.shown = kit::paintedScreen(form);
     for (const forms::Field& field : form.fields) {
         served.names.push_back(console::cp437ToUtf8(field.label));
-        served.freshValues.push_back(console::cp437ToUtf8(kit::startField(field).text));
+        // A typed field starts as fill's does, its default already UTF-8.
+        served.freshValues.push_back(form.typed
+                                         ? kit::startTypedField(field).text
+                                         : console::cp437ToUtf8(kit::startField(field).text));
     }
     served.listenHost = listenHost;
     served.port = port;

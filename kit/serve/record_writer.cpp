@@ -15,17 +15,20 @@ void writeBatches(RecordWriter& writer) {
         batch.swap(writer.queue);
         lock.unlock();
 
-        std::vector<RecordTexts> records;
+        std::vector<kit::Record> records;
         records.reserve(batch.size());
-        for (const PendingRecord* record : batch) records.push_back(record->texts);
-        const std::string failure = writer.writeBatch(records);
+        for (const PendingRecord* pending : batch) records.push_back(pending->record);
+        const BatchResult result = writer.writeBatch(records);
 
         lock.lock();
         ++writer.batchesWritten;
-        for (PendingRecord* record : batch) {
-            record->outcome = failure.empty() ? WriteOutcome{++writer.recordsWritten, {}}
-                                              : WriteOutcome{0, failure};
-            record->done = true;
+        writer.recordsWritten = result.written;
+        // The records of a written batch are the last of the output's count, in order.
+        int number = result.written - static_cast<int>(batch.size());
+        for (PendingRecord* pending : batch) {
+            pending->outcome =
+                result.failure ? WriteOutcome{0, *result.failure} : WriteOutcome{++number, {}};
+            pending->done = true;
         }
         writer.written.notify_all();
     }
@@ -38,13 +41,13 @@ void startRecordWriter(RecordWriter& writer, BatchWrite writeBatch) {
     writer.thread = std::thread(writeBatches, std::ref(writer));
 }
 
-WriteOutcome writeRecord(RecordWriter& writer, RecordTexts texts) {
-    PendingRecord record{std::move(texts), false, {}};
+WriteOutcome writeRecord(RecordWriter& writer, kit::Record record) {
+    PendingRecord pending{std::move(record), false, {}};
     std::unique_lock<std::mutex> lock(writer.mutex);
-    writer.queue.push_back(&record);
+    writer.queue.push_back(&pending);
     writer.accepted.notify_one();
-    writer.written.wait(lock, [&record] { return record.done; });
-    return record.outcome;
+    writer.written.wait(lock, [&pending] { return pending.done; });
+    return pending.outcome;
 }
 
 void stopRecordWriter(RecordWriter& writer) {
