@@ -14,7 +14,6 @@
 #include "kit/serve/connection_queue.h"
 #include "kit/serve/form_body.h"
 #include "kit/serve/listen_address.h"
-#include "kit/typed_field_editor.h"
 #include "kit/serve/request_rules.h"
 #include "kit/typed_field_editor.h"
 
