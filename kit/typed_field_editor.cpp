@@ -6,7 +6,6 @@
 #include "console/cp437.h"
 #include "console/keyboard.h"
 #include "forms/field_text.h"
-#include "kit/records/field_names.h"
 #include "kit/records/field_value_check.h"
 #include "kit/records/unicode_text.h"
 
@@ -82,10 +81,9 @@ TypedEdit typeIntoField(FieldEditor& editor, const forms::Field& field, char32_t
     } else {
         characters[at] = character;
     }
-    if (cellsOf(characters) > static_cast<std::size_t>(field.length)) {
-        return {EditOutcome::Refused, labelText(field) + ": the field is full; it takes " +
-                                          std::to_string(field.length) +
-                                          (field.length == 1 ? " cell" : " cells")};
+    if (const std::size_t width = cellsOf(characters);
+        width > static_cast<std::size_t>(field.length)) {
+        return {EditOutcome::Refused, widthRefusal(field, utf8Of(characters), width, field.length)};
     }
     keep(editor, characters);
     editor.position = static_cast<int>(at) + 1;

@@ -29,7 +29,7 @@ TEST(TypedFieldEditorTest, HoldsUnicodeAndSaysWhatItRefuses) {
     EXPECT_TRUE(fieldIsFull(editor, surname));
     const TypedEdit full = typeIntoField(editor, surname, U'x');
     EXPECT_EQ(full.outcome, EditOutcome::Refused);
-    EXPECT_EQ(full.refusal, "Surname: the field is full; it takes 8 cells");
+    EXPECT_EQ(full.refusal, "Surname: \"Ødegaardx\" takes 9 cells; the field has 8");
     editTypedField(editor, surname, testsupport::HOME);
     editTypedField(editor, surname, testsupport::DEL);
     EXPECT_EQ(editor.text, "degaard");

@@ -316,6 +316,12 @@ std::string holdsWords(const forms::Field& field) {
     return "text";
 }
 
+std::string widthRefusal(const forms::Field& field, std::string_view utf8, std::size_t width,
+                         int cells) {
+    return labelText(field) + ": " + quoted(utf8) + " takes " + std::to_string(width) +
+           " cells; the field has " + std::to_string(cells);
+}
+
 std::optional<std::string> characterRefusal(const forms::Field& field, char32_t character) {
     if (!excludedCategory(character) && takesCharacter(field.spec, character)) return std::nullopt;
     std::string message = labelText(field) + ": " + shownCharacter(character);
@@ -353,10 +359,8 @@ ValueCheck checkValue(const forms::Field& field, std::string_view utf8, int cell
     for (char32_t& c : text) c = typedCharacter(field, c);
     const std::string typed = utf8Of(text);
     const std::size_t width = cellsOf(text);
-    if (width > static_cast<std::size_t>(cells)) {
-        return refused(label + ": " + quoted(typed) + " takes " + std::to_string(width) +
-                       " cells; the field has " + std::to_string(cells));
-    }
+    if (width > static_cast<std::size_t>(cells))
+        return refused(widthRefusal(field, typed, width, cells));
     ValueCheck checked{typed, std::nullopt};
     const forms::FieldSpec& spec = field.spec;
     switch (spec.type) {

@@ -26,6 +26,10 @@ std::optional<std::string> characterRefusal(const forms::Field& field, char32_t 
 // The typed character as the field keeps it: in capitals or small letters by its case rule.
 char32_t typedCharacter(const forms::Field& field, char32_t character);
 
+// The words for a text wider than the field: 'Initial: "漢" takes 2 cells; the field has 1'.
+std::string widthRefusal(const forms::Field& field, std::string_view utf8, std::size_t width,
+                         int cells);
+
 // A checked value: what the record stores, or why it is refused.
 struct ValueCheck {
     std::string value;  // UTF-8, normalised; empty for a blank value
