@@ -36,7 +36,7 @@ struct KeyboardInput {
 
 KeyboardInput input;
 bool bellForUnmapped = false;
-bool utf8Redirected = false;
+bool unicodeKeys = false;
 KeyHook keyHook = nullptr;
 
 // The bytes read but not yet taken as keys.
@@ -100,7 +100,7 @@ int escapeWaitLeft() {
 std::size_t redirectedKeyLength() {
     const std::string_view bytes = pending();
     if (bytes.empty()) return 0;
-    if (utf8Redirected && static_cast<unsigned char>(bytes[0]) >= 0x80) {
+    if (unicodeKeys && static_cast<unsigned char>(bytes[0]) >= 0x80) {
         const Utf8Decoded decoded = decodeUtf8(bytes);
         if (decoded.status == Utf8Status::Character) return decoded.length;
         // A sequence the input may still complete waits for it; a broken one is a byte.
@@ -111,7 +111,7 @@ std::size_t redirectedKeyLength() {
 }
 
 KeyPress pollRedirected() {
-    if (pending().size() < (utf8Redirected ? UTF8_MAX_BYTES : 2)) readAvailable();
+    if (pending().size() < (unicodeKeys ? UTF8_MAX_BYTES : 2)) readAvailable();
     const std::size_t length = redirectedKeyLength();
     if (length == 0) {
         if (input.ended) endProgram();
@@ -133,6 +133,11 @@ KeyPress pollTerminal() {
         const bool idle = input.ended || escapeWaitLeft() == 0;
         const DecodedKey decoded = decodeKey(pending(), idle);
         if (decoded.status == DecodeStatus::Incomplete) return {};
+        if (decoded.unmapped && unicodeKeys) {  // a key of its own, in UTF-8
+            KeyPress key(pending().substr(0, decoded.length));
+            take(decoded.length);
+            return key;
+        }
         if (decoded.unmapped && input.unmapped.empty()) {
             input.unmapped = pending().substr(0, decoded.length);
         }
@@ -169,8 +174,8 @@ void setBellForUnmappedCharacters(bool on) {
     bellForUnmapped = on;
 }
 
-void setUtf8RedirectedKeys(bool on) {
-    utf8Redirected = on;
+void setUnicodeKeys(bool on) {
+    unicodeKeys = on;
 }
 
 std::string takeUnmappedCharacter() {
@@ -227,7 +232,7 @@ void waitForInput(int timeoutMs) {
 bool inputEnded() {
     source();
     if (input.terminal) return false;  // pollKey itself ends the run when a terminal is gone
-    if (pending().size() < (utf8Redirected ? UTF8_MAX_BYTES : 2)) readAvailable();
+    if (pending().size() < (unicodeKeys ? UTF8_MAX_BYTES : 2)) readAvailable();
     return input.ended && redirectedKeyLength() == 0;
 }
 

@@ -275,7 +275,7 @@ void typeUnmapped(RecordEntry& entry, std::string_view utf8) {
 bool editTyped(RecordEntry& entry, const console::KeyPress& key, bool& keysEndedInABox) {
     FieldEditor& editor = entry.editors[entry.active];
     const forms::Field& field = entry.form.fields[entry.active];
-    if (key.size() > 1 && key[0] != '\0') {  // a piped character without a CP437 byte
+    if (key.size() > 1 && key[0] != '\0') {  // a character without a CP437 byte
         typeUnmapped(entry, key);
         return true;
     }
@@ -404,8 +404,8 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
 }  // namespace
 
 FillEnd runFillSession(const forms::Form& form, RecordStore& store, const FillSettings& settings) {
-    // Piped keys are UTF-8 text on a form with a field table, which takes any character.
-    console::setUtf8RedirectedKeys(form.typed);
+    // A form with a field table takes any character: one without a CP437 byte is a key.
+    console::setUnicodeKeys(form.typed);
     std::vector<std::string> lastSubmitted;
     for (;;) {
         RecordEntry entry = freshRecord(form, settings);

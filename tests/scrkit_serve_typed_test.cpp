@@ -10,6 +10,7 @@
 #include "tests/support/http_client.h"
 #include "tests/support/process_run.h"
 #include "tests/support/server_process.h"
+#include "tests/support/terminal_session.h"
 
 namespace {
 
@@ -158,6 +159,36 @@ TEST_F(TypedEntry, ServeByPostTakesAndRefusesAsTheChecker) {
     }
     testsupport::stopServer(server, SIGTERM);
     EXPECT_EQ(readFileBytes(scratch.path / "out.jsonl").value_or(""), expected);
+}
+
+// In a terminal the field shows what was typed, over the form's cells, and a refusal is said
+// on the last row.
+TEST_F(TypedEntry, TerminalShowsUnicodeAndSaysRefusals) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    testsupport::TerminalSession session;
+    testsupport::startSession(session, {SCRKIT_PATH, {"fill", "CLUB"}, scratch.path});
+    ASSERT_TRUE(testsupport::waitForText(session, 2, 3, "Name    : ________"))
+        << testsupport::shownRow(session, 2);
+    testsupport::typeKeys(session, "Ødegaard");
+    EXPECT_TRUE(testsupport::waitForText(session, 2, 13, "Ødegaard"))
+        << testsupport::shownRow(session, 2);
+    testsupport::typeKeys(session, "\t漢");
+    // The wide character takes columns 11 and 12.
+    EXPECT_TRUE(testsupport::waitForText(session, 25, 1, "Initial: \"漢"))
+        << testsupport::shownRow(session, 25);
+    EXPECT_TRUE(testsupport::waitForText(session, 25, 13, "\" takes 2 cells; the field has 1"))
+        << testsupport::shownRow(session, 25);
+    testsupport::typeKeys(session, "\t2,");
+    EXPECT_TRUE(testsupport::waitForText(
+        session, 25, 1,
+        "Amount: \",\" is not taken here; it holds a number with 2 decimals, such as 25.50"))
+        << testsupport::shownRow(session, 25);
+    EXPECT_TRUE(testsupport::waitForText(session, 4, 13, "2_______"))
+        << testsupport::shownRow(session, 4);
+    testsupport::typeKeys(session, "\x1b");
+    testsupport::pumpOutput(session, std::chrono::milliseconds(300));
+    testsupport::typeKeys(session, "y");
+    EXPECT_EQ(testsupport::waitForExit(session), 1);
 }
 
 }  // namespace
