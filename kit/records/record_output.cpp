@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "console/cp437.h"
+#include "kit/records/line_records.h"
 #include "kit/records/record_file.h"
 #include "kit/records/record_stream.h"
 #include "kit/records/text_formats.h"
@@ -85,6 +86,19 @@ Failure openLineFile(LineStore& state, const StoreRequest& request) {
     return mismatch;
 }
 
+// The read-back of a file of lines, and its refusal of changes in place.
+void addLineReadBack(RecordStore& store, const std::shared_ptr<LineStore>& state,
+                     const std::string& path) {
+    store.read = [state, path](const RecordVisitor& visit) {
+        return readLineRecords(state->file, path, *state->form, state->format, visit);
+    };
+    const std::string refusal = notChangedInPlace(path, state->format);
+    store.change = [refusal](RecordId, const Record&, const Record&) {
+        return changeNotWritten(refusal);
+    };
+    store.remove = [refusal](RecordId, const Record&) { return changeNotWritten(refusal); };
+}
+
 Failure openLineStore(RecordStore& store, const StoreRequest& request, LineFormat format) {
     auto state = std::make_shared<LineStore>();
     state->format = format;
@@ -101,6 +115,7 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
             return writeLines(*state, records);
         };
     }
+    if (state->ownFile) addLineReadBack(store, state, request.path);
     store.close = [state] {
         if (state->ownFile) closeRecordFile(state->file);
     };
