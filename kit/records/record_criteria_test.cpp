@@ -44,7 +44,7 @@ const CriterionCase CASES[] = {
     {"'; DROP TABLE t; --", false, {"'; DROP TABLE t; --"}, {""}},
 };
 
-TEST(RecordCriteriaTest, FindsWhatEachKindOfCriterionSays) {
+TEST(RecordCriteriaTest, FindsEachKind) {
     for (const CriterionCase& test : CASES) {
         SCOPED_TRACE(test.criterion);
         RecordQuery query;
@@ -59,7 +59,7 @@ TEST(RecordCriteriaTest, FindsWhatEachKindOfCriterionSays) {
     }
 }
 
-TEST(RecordCriteriaTest, RefusesCriteriaThatSayNothingClear) {
+TEST(RecordCriteriaTest, RefusesUnclearCriteria) {
     const struct {
         std::string criterion;
         bool numeric;
@@ -87,7 +87,7 @@ TEST(RecordCriteriaTest, AnEmptyCriterionIsNone) {
     EXPECT_EQ(sqlCondition(query, {}, "rowid").sql, "1");
 }
 
-TEST(RecordCriteriaTest, TheCriteriaOfSeveralFieldsAllHold) {
+TEST(RecordCriteriaTest, SeveralFieldsAllHold) {
     RecordQuery query;
     ASSERT_EQ(addCriterion(query, 0, {}, "~ann"), std::nullopt);
     ASSERT_EQ(addCriterion(query, 1, {true}, "10..20"), std::nullopt);
@@ -96,7 +96,7 @@ TEST(RecordCriteriaTest, TheCriteriaOfSeveralFieldsAllHold) {
     EXPECT_FALSE(queryHolds(query, 1, Record{{"Jo", "15"}}));
 }
 
-TEST(RecordCriteriaTest, TheIdentityTakesWholeNumbers) {
+TEST(RecordCriteriaTest, IdentityTakesWholeNumbers) {
     RecordQuery query;
     ASSERT_EQ(addCriterion(query, std::nullopt, {}, "2..3"), std::nullopt);
     EXPECT_FALSE(queryHolds(query, 1, Record{{"x"}}));
@@ -107,7 +107,7 @@ TEST(RecordCriteriaTest, TheIdentityTakesWholeNumbers) {
     EXPECT_EQ(addCriterion(list, std::nullopt, {}, "x"), "\"x\": the identity is a whole number");
 }
 
-TEST(RecordCriteriaTest, ASemicolonSeparatesWhereTheCommaIsTheDecimalSeparator) {
+TEST(RecordCriteriaTest, SemicolonWithDecimalComma) {
     RecordQuery query;
     ASSERT_EQ(addCriterion(query, 0, {true, ';'}, "1,5;2,5"), std::nullopt);
     EXPECT_TRUE(queryHolds(query, 1, Record{{"1,5"}}));
@@ -115,7 +115,7 @@ TEST(RecordCriteriaTest, ASemicolonSeparatesWhereTheCommaIsTheDecimalSeparator) 
     EXPECT_FALSE(queryHolds(query, 1, Record{{"1"}}));
 }
 
-TEST(RecordCriteriaTest, TheSqlNamesColumnsAndBindsEveryValue) {
+TEST(RecordCriteriaTest, SqlBindsEveryValue) {
     RecordQuery query;
     ASSERT_EQ(addCriterion(query, 0, {}, "O'Brien"), std::nullopt);
     ASSERT_EQ(addCriterion(query, 1, {true}, "1..2"), std::nullopt);
@@ -131,7 +131,7 @@ TEST(RecordCriteriaTest, TheSqlNamesColumnsAndBindsEveryValue) {
     EXPECT_EQ(condition.parameters[3].text, "%50\\%\\_%");
 }
 
-TEST(RecordCriteriaTest, AFieldIsNamedByItsLabelOrTheLabelAsAName) {
+TEST(RecordCriteriaTest, FieldNamedByLabelOrName) {
     const forms::Form form = testsupport::formWithLabels({"Surname", "Amount paid", "Date 2"});
     const struct {
         std::string name;
