@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
         const double findMs = medianMilliseconds(runs, [&] { shown = find(store, test.query); });
         // PgDn through the results from the first, one record a key.
         kit::RecordId at = shown.id;
-        const double nextMs = medianMilliseconds(runs * 20, [&] { at = next(store, test.query, at); });
+        const double nextMs =
+            medianMilliseconds(runs * 20, [&] { at = next(store, test.query, at); });
         std::printf("%-36s %10lld %10.2f %12.4f %7.0f ms / 1 ms\n", test.title,
                     static_cast<long long>(shown.found), findMs, nextMs, test.target);
     }
