@@ -107,7 +107,7 @@ int fillCommand(int argc, char** argv) {
     }
     RecordStore store;
     if (const Failure refusal = openRecordStore(store, choice, *form, StoreAccess::Write, keep)) {
-        reportError(*choice.path + ": " + *refusal);
+        reportError(choice.path.value_or("standard output") + ": " + *refusal);
         return EXIT_BAD_DATA;
     }
 

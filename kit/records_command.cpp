@@ -60,14 +60,6 @@ struct Output {
 
 enum class Shape : std::uint8_t { Table, JsonLines, Csv };
 
-std::vector<std::string> labelsOf(const forms::Form& form) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : form.fields) {
-        labels.push_back(console::cp437ToUtf8(field.label));
-    }
-    return labels;
-}
-
 // The query of the --find options, or the usage error of one.
 Failure readQuery(const forms::Form& form, const std::vector<std::string>& finds,
                   RecordQuery& query) {
@@ -79,7 +71,7 @@ Failure readQuery(const forms::Form& form, const std::vector<std::string>& finds
         const std::string name = find.substr(0, equals);
         std::optional<std::size_t> place;
         if (!findField(form, name, place)) {
-            std::vector<std::string> labels = labelsOf(form);
+            const std::vector<std::string> labels = fieldLabels(form);
             const std::vector<std::string_view> shown(labels.begin(), labels.end());
             return "--find: the form has no field '" + name + "'; its fields are " +
                    joinedWords(shown, " and ");
@@ -98,7 +90,7 @@ Failure printRecords(RecordStore& store, const forms::Form& form, const RecordQu
     if (shape == Shape::Table) {
         // Two readings: the widths first, so that memory does not grow with the records.
         std::vector<std::string> header = {"id"};
-        for (const std::string& label : labelsOf(form)) header.push_back(terminalSafe(label));
+        for (const std::string& label : fieldLabels(form)) header.push_back(terminalSafe(label));
         ColumnWidths widths;
         widths.widen(header);
         const auto rowOf = [](RecordId id, const Record& record) {
@@ -118,9 +110,10 @@ Failure printRecords(RecordStore& store, const forms::Form& form, const RecordQu
             return !output.failed;
         });
     }
-    if (shape == Shape::Csv) output.add(csvHeaderLine(form));
+    const std::vector<std::string> labels = fieldLabels(form);
+    if (shape == Shape::Csv) output.add(csvLine(labels));
     return findRecords(store, query, {}, [&](RecordId, const Record& record) {
-        output.add(shape == Shape::Csv ? csvRecordLine(record) : jsonRecordLine(form, record));
+        output.add(shape == Shape::Csv ? csvRecordLine(record) : jsonRecordLine(labels, record));
         return !output.failed;
     });
 }

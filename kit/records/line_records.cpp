@@ -6,20 +6,11 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "console/cp437.h"
 #include "kit/records/csv_table.h"
 
 namespace kit {
 
 namespace {
-
-std::vector<std::string> labelsOf(const forms::Form& form) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : form.fields) {
-        labels.push_back(console::cp437ToUtf8(field.label));
-    }
-    return labels;
-}
 
 // A JSON value as a record's text: a string as it is, null as empty, another as JSON.
 std::string textOf(const nlohmann::json& value) {
@@ -79,13 +70,13 @@ Failure readCsvRecords(std::string_view text, const std::vector<std::string>& la
 
 }  // namespace
 
-Failure readLineRecords(const RecordFile& file, const std::string& path, const forms::Form& form,
-                        LineFormat format, const RecordVisitor& visit) {
+Failure readLineRecords(const RecordFile& file, const std::string& path,
+                        const std::vector<std::string>& labels, LineFormat format,
+                        const RecordVisitor& visit) {
     RecordFileEnds whole;
     if (const int error = readRecordFileEnds(file, path, SIZE_MAX, whole); error != 0) {
         return std::strerror(error);
     }
-    const std::vector<std::string> labels = labelsOf(form);
     if (format == LineFormat::Csv) return readCsvRecords(whole.head, labels, visit);
     return readJsonLines(whole.head, labels, visit);
 }

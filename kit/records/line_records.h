@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "forms/form.h"
 #include "kit/records/record_file.h"
@@ -13,11 +14,12 @@
 namespace kit {
 
 // Reads the file's records in order, under the shared lock that appends wait for, each as
-// the form's values in field order (a key or column the file lacks is empty), until visit
-// returns false. The identity is the record's number from 1 (a CSV header not counted).
-// Why not: "line 3: a quoted cell has no closing quote", or the system's words.
+// the values of the labels, the form's in field order (a key or column the file lacks is
+// empty), until visit returns false. The identity is the record's number from 1 (a CSV
+// header not counted). Why not: "line 3: a quoted cell has no closing quote", or the
+// system's words.
 [[nodiscard]] Failure readLineRecords(const RecordFile& file, const std::string& path,
-                                      const forms::Form& form, LineFormat format,
+                                      const std::vector<std::string>& labels, LineFormat format,
                                       const RecordVisitor& visit);
 
 // Why a record of a file of lines is not changed or deleted, to follow its name: "records

@@ -6,8 +6,9 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "forms/form.h"
 
 namespace kit {
 
@@ -20,8 +21,9 @@ struct Record {
     std::vector<std::string> values;
 };
 
-// A text with its trailing blanks removed, as a record holds it.
-std::string withoutTrailingBlanks(std::string_view text);
+// The labels of the form's fields in UTF-8, in field order: the keys, header cells and
+// columns of its records.
+std::vector<std::string> fieldLabels(const forms::Form& form);
 
 // The record of texts typed as UTF-8 (a decoded POST): their trailing blanks removed.
 Record recordOfUtf8(const std::vector<std::string>& texts);

@@ -48,7 +48,7 @@ bool isSpecial(const Mark& mark, char c) {
 std::string trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
-    return withoutTrailingBlanks(text.substr(first));
+    return console::withoutTrailingBlanks(text.substr(first));
 }
 
 // Where the first ".." no backslash made literal starts, or npos.
@@ -218,7 +218,7 @@ Failure addCriterion(RecordQuery& query, std::optional<std::size_t> place,
     } else if (dots != std::string_view::npos) {
         failure = readRange(marks, dots, numeric, criterion);
     } else {
-        criterion.values.push_back(withoutTrailingBlanks(textOf(marks)));
+        criterion.values.push_back(console::withoutTrailingBlanks(textOf(marks)));
     }
     if (!failure && !place && criterion.kind != CriterionKind::Range) {
         for (std::string& value : criterion.values) {

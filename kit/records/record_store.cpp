@@ -12,9 +12,9 @@ namespace kit {
 
 namespace {
 
-constexpr std::string_view JSON_LINES_ENDS[] = {".jsonl"};
-constexpr std::string_view CSV_ENDS[] = {".csv"};
-constexpr std::string_view SQLITE_ENDS[] = {".db", ".sqlite", ".sqlite3"};
+constexpr std::string_view JSON_LINES_ENDS[] = {"jsonl"};
+constexpr std::string_view CSV_ENDS[] = {"csv"};
+constexpr std::string_view SQLITE_ENDS[] = {"db", "sqlite", "sqlite3"};
 
 // The stores. A new one is a row here and the open of its code.
 constexpr RecordStoreKind STORE_KINDS[] = {
@@ -25,13 +25,8 @@ constexpr RecordStoreKind STORE_KINDS[] = {
      {},
      false,
      openCsvStore},
-    {"sqlite", "an SQLite database, one row a record", SQLITE_ENDS, {}, true, openSqliteStore},
+    {"sqlite", "an SQLite database (a row a record)", SQLITE_ENDS, {}, true, openSqliteStore},
 };
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           console::equalIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
-}
 
 // The scheme of a URI ("postgresql" of "postgresql://host/db"), or empty.
 std::string_view uriScheme(std::string_view path) {
@@ -53,7 +48,7 @@ const RecordStoreKind* kindNamed(std::string_view name) {
     return nullptr;
 }
 
-// The kind -o's name asks for: its URI scheme, else its end, else the first row.
+// The kind -o's name asks for: its URI scheme, else its extension, else the first row.
 const RecordStoreKind& kindForPath(std::string_view path) {
     const std::string_view scheme = uriScheme(path);
     for (const RecordStoreKind& kind : STORE_KINDS) {
@@ -61,9 +56,10 @@ const RecordStoreKind& kindForPath(std::string_view path) {
             if (!scheme.empty() && console::equalIgnoringAsciiCase(scheme, taken)) return kind;
         }
     }
+    const std::string_view extension = console::extensionOf(path);
     for (const RecordStoreKind& kind : STORE_KINDS) {
-        for (const std::string_view end : kind.extensions) {
-            if (endsWithIgnoringCase(path, end)) return kind;
+        for (const std::string_view taken : kind.extensions) {
+            if (console::equalIgnoringAsciiCase(extension, taken)) return kind;
         }
     }
     return STORE_KINDS[0];
@@ -71,7 +67,10 @@ const RecordStoreKind& kindForPath(std::string_view path) {
 
 // The names of a kind's -o: ".db, .sqlite, .sqlite3" and "postgresql://".
 std::vector<std::string> namesOfKind(const RecordStoreKind& kind) {
-    std::vector<std::string> names(kind.extensions.begin(), kind.extensions.end());
+    std::vector<std::string> names;
+    for (const std::string_view extension : kind.extensions) {
+        names.push_back("." + std::string(extension));
+    }
     for (const std::string_view scheme : kind.uriSchemes)
         names.push_back(std::string(scheme) + "://");
     return names;
@@ -123,9 +122,10 @@ std::string tableMisplaced() {
     return "--table is for a database (" + joined(names, " or ") + ")";
 }
 
+// Why a store lacks an ability: "a jsonl store cannot read records back".
 Failure cannot(const RecordStore& store, std::string_view what) {
-    return std::string(store.kind != nullptr ? store.kind->name : "this") + " records cannot be " +
-           std::string(what) + " here";
+    const std::string name = store.kind != nullptr ? std::string(store.kind->name) : "closed";
+    return "a " + name + " store cannot " + std::string(what);
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ std::array<Option, 4> outputOptionRows(OutputChoice& choice) {
                   "FILE that is not empty must hold this form's records in the same format, "
                   "and the form's own .SCR and .DEF are refused"),
         withValue("--format", "FORMAT", choice.format, formatHelp(), kindNames()),
-        flag("--csv", choice.csv, "the same as --format=csv"),
+        flag("--csv", choice.asCsv, "the same as --format=csv"),
         withValue("--table", "NAME", choice.table,
                   "the table of a database FILE, made when missing (default: FORM's name "
                   "without its directories)"),
@@ -145,7 +145,7 @@ std::array<Option, 4> outputOptionRows(OutputChoice& choice) {
 }
 
 Failure outputChoiceError(const OutputChoice& choice) {
-    if (choice.csv && choice.format && *choice.format != "csv") {
+    if (choice.asCsv && choice.format && *choice.format != "csv") {
         return "--csv and --format=" + *choice.format + " name two formats";
     }
     const RecordStoreKind& kind = chosenStoreKind(choice);
@@ -163,7 +163,7 @@ const RecordStoreKind& chosenStoreKind(const OutputChoice& choice) {
     if (choice.format) {
         if (const RecordStoreKind* kind = kindNamed(*choice.format)) return *kind;
     }
-    if (choice.csv) return *kindNamed("csv");
+    if (choice.asCsv) return *kindNamed("csv");
     return choice.path ? kindForPath(*choice.path) : STORE_KINDS[0];
 }
 
@@ -186,21 +186,21 @@ Failure openRecordStore(RecordStore& store, const OutputChoice& choice, const fo
 
 Failure writeRecords(RecordStore& store, std::span<const Record> records) {
     if (records.empty()) return std::nullopt;
-    if (!store.write) return cannot(store, "written");
+    if (!store.write) return cannot(store, "write records");
     if (Failure why = store.write(records)) return why;
     store.written += static_cast<int>(records.size());
     return std::nullopt;
 }
 
 Failure readRecords(RecordStore& store, const RecordVisitor& visit) {
-    if (!store.read) return cannot(store, "read back");
+    if (!store.read) return cannot(store, "read records back");
     return store.read(visit);
 }
 
 Failure findRecords(RecordStore& store, const RecordQuery& query, const RecordPage& page,
                     const RecordVisitor& visit) {
     if (store.find) return store.find(query, page, visit);
-    if (!store.read) return cannot(store, "read back");
+    if (!store.read) return cannot(store, "read records back");
     return findInRecordsRead(store.read, query, page, visit);
 }
 
@@ -215,12 +215,12 @@ Failure countRecords(RecordStore& store, const RecordQuery& query, std::int64_t&
 
 ChangeResult changeRecord(RecordStore& store, RecordId id, const Record& shown,
                           const Record& changed) {
-    if (!store.change) return changeNotWritten(*cannot(store, "changed"));
+    if (!store.change) return changeNotWritten(*cannot(store, "change a record"));
     return store.change(id, shown, changed);
 }
 
 ChangeResult deleteRecord(RecordStore& store, RecordId id, const Record& shown) {
-    if (!store.remove) return changeNotWritten(*cannot(store, "deleted"));
+    if (!store.remove) return changeNotWritten(*cannot(store, "delete a record"));
     return store.remove(id, shown);
 }
 

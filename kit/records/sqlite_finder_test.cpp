@@ -192,7 +192,7 @@ TEST_F(SqliteFinderTest, RowidWithoutIdColumn) {
     EXPECT_EQ(found({}), (std::vector<std::int64_t>{1, 3}));
     EXPECT_EQ(recordOf(3).values, (std::vector<std::string>{"c", "3"}));
     const ChangeResult refused = changeRecord(store, {3}, recordOf(3), Record{{"c", "4"}});
-    EXPECT_EQ(refused.failure, "sqlite records cannot be changed here");
+    EXPECT_EQ(refused.failure, "a sqlite store cannot change a record");
 }
 
 TEST_F(SqliteFinderTest, ReadsTheChangesKept) {

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "console/ascii.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/records/sqlite_library.h"
 #endif
 
@@ -37,11 +38,6 @@ constexpr std::string_view DATABASE_HEADER{"SQLite format 3\0", 16};
 
 constexpr std::string_view READ_ONLY = "the database is read-only";
 
-// A name as a message shows it: in double quotes, as it is.
-std::string shownName(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
-}
-
 // Names as SQLite tells columns apart: blind to the case of A to Z only.
 std::string nameKey(const std::string& name) {
     return console::upperAscii(name);
@@ -58,8 +54,8 @@ Failure labelClash(const std::vector<std::string>& labels) {
     for (const std::string& label : labels) {
         const auto [found, added] = seen.emplace(nameKey(label), &label);
         if (added) continue;
-        if (*found->second == label) return "the label " + shownName(label) + " names two fields";
-        return "the labels " + shownName(*found->second) + " and " + shownName(label) +
+        if (*found->second == label) return "the label " + quotedName(label) + " names two fields";
+        return "the labels " + quotedName(*found->second) + " and " + quotedName(label) +
                " differ only in case, as two columns of a table may not";
     }
     return std::nullopt;
@@ -133,19 +129,19 @@ Failure columnMismatch(const std::string& table, const std::vector<std::string>&
     std::string columnList;
     for (const std::string& column : columns) {
         columnByKey.emplace(nameKey(column), &column);
-        columnList += (columnList.empty() ? "" : ", ") + shownName(column);
+        columnList += (columnList.empty() ? "" : ", ") + quotedName(column);
     }
     std::map<std::string, const std::string*> labelByKey;
     for (const std::string& label : labels) {
         labelByKey.emplace(nameKey(label), &label);
         if (!columnByKey.contains(nameKey(label))) {
-            return "table " + table + " has no column " + shownName(label) + "; it has " +
+            return "table " + table + " has no column " + quotedName(label) + "; it has " +
                    columnList;
         }
     }
     for (const std::string& column : columns) {
         if (!labelByKey.contains(nameKey(column))) {
-            return "table " + table + " has a column " + shownName(column) +
+            return "table " + table + " has a column " + quotedName(column) +
                    " that the form has no field for";
         }
     }
@@ -344,10 +340,7 @@ void closeRecordDatabase(RecordDatabase& database) {
 }
 
 Failure openSqliteStore(RecordStore& store, const StoreRequest& request) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : request.form.fields) {
-        labels.push_back(console::cp437ToUtf8(field.label));
-    }
+    const std::vector<std::string> labels = fieldLabels(request.form);
     auto database = std::make_shared<RecordDatabase>();
     if (Failure why = openRecordDatabase(request.path, request.table, labels, *database,
                                          RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access)) {
