@@ -7,6 +7,7 @@
 #include "console/ascii.h"
 #include "console/cp437.h"
 #include "forms/field_text.h"
+#include "kit/cli/diagnostics.h"
 #include "kit/records/case_fold.h"
 
 namespace kit {
@@ -61,7 +62,7 @@ std::size_t rangeDots(std::span<const Mark> marks) {
 
 Failure readRange(std::span<const Mark> marks, std::size_t dots, bool numeric,
                   Criterion& criterion) {
-    const std::string shown = "\"" + textOf(marks) + "\"";
+    const std::string shown = quotedName(textOf(marks));
     if (!numeric) {
         return shown + ": a range (lo..hi) is for a numeric field; \\. takes a dot literally";
     }
@@ -84,7 +85,7 @@ Failure readList(std::span<const Mark> marks, char separator, Criterion& criteri
         if (i < marks.size() && !isSpecial(marks[i], separator)) continue;
         const std::span<const Mark> element = marks.subspan(start, i - start);
         if (rangeDots(element) != std::string_view::npos) {
-            return "\"" + textOf(marks) + "\": a list holds values, not ranges";
+            return quotedName(textOf(marks)) + ": a list holds values, not ranges";
         }
         const bool empty = element.size() == 1 && isSpecial(element[0], '=');
         criterion.values.push_back(empty ? std::string() : trimmed(textOf(element)));
@@ -226,13 +227,13 @@ Failure addCriterion(RecordQuery& query, std::optional<std::size_t> place,
             const auto [end, error] =
                 std::from_chars(value.data(), value.data() + value.size(), number);
             if (error != std::errc() || end != value.data() + value.size()) {
-                failure = "\"" + std::string(text) + "\": the identity is a whole number";
+                failure = quotedName(text) + ": the identity is a whole number";
             }
             value = std::to_string(number);  // as the identity is compared: "007" is 7
         }
         if (criterion.values.empty())
-            failure = "\"" + std::string(text) +
-                      "\": the identity is a number, a list or a range of numbers";
+            failure =
+                quotedName(text) + "\": the identity is a number, a list or a range of numbers";
     }
     if (failure) return failure;
     query.criteria.push_back(std::move(criterion));
