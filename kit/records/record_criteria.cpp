@@ -232,8 +232,7 @@ Failure addCriterion(RecordQuery& query, std::optional<std::size_t> place,
             value = std::to_string(number);  // as the identity is compared: "007" is 7
         }
         if (criterion.values.empty())
-            failure =
-                quotedName(text) + "\": the identity is a number, a list or a range of numbers";
+            failure = quotedName(text) + ": the identity is a number, a list or a range of numbers";
     }
     if (failure) return failure;
     query.criteria.push_back(std::move(criterion));
