@@ -105,6 +105,8 @@ TEST(RecordCriteriaTest, IdentityTakesWholeNumbers) {
     ASSERT_EQ(addCriterion(list, std::nullopt, {}, "007,9"), std::nullopt);
     EXPECT_TRUE(queryHolds(list, 7, Record{{"x"}}));
     EXPECT_EQ(addCriterion(list, std::nullopt, {}, "x"), "\"x\": the identity is a whole number");
+    EXPECT_EQ(addCriterion(list, std::nullopt, {}, "~3"),
+              "\"~3\": the identity is a number, a list or a range of numbers");
 }
 
 TEST(RecordCriteriaTest, SemicolonWithDecimalComma) {

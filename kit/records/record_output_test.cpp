@@ -84,8 +84,7 @@ TEST(RecordOutputTest, WritesABatchWholeWithOneCsvHeader) {
 
 TEST(RecordOutputTest, WritesNoneOfABatchWhoseWriteFails) {
     RecordStore store;
-    const forms::Form form = twoFields();  // the store keeps the form it was opened for
-    ASSERT_EQ(openStore(store, form, "/dev/full", nullptr), std::nullopt);
+    ASSERT_EQ(openStore(store, twoFields(), "/dev/full", nullptr), std::nullopt);
     const std::vector<Record> batch = {recordOfCp437({"Ann", "Paris"}), recordOfCp437({"Bob", ""})};
     const Failure failure = writeRecords(store, batch);
     closeRecordStore(store);
