@@ -13,11 +13,13 @@
 
 namespace kit {
 
-// Reads the file's records in order, under the shared lock that appends wait for, each as
-// the values of the labels, the form's in field order (a key or column the file lacks is
-// empty), until visit returns false. The identity is the record's number from 1 (a CSV
-// header not counted). Why not: "line 3: a quoted cell has no closing quote", or the
-// system's words.
+// Reads the file's records in order, as far as it held whole records under the shared lock
+// that appends wait for (the lock is not held while they are read, so writers need not wait
+// for the reader), each as the values of the labels, the form's in field order (a key or
+// column the file lacks is empty), until visit returns false. JSON Lines are read a piece at
+// a time; a CSV file is read whole, as its quoted cells may hold line ends. The identity is the
+// record's number from 1 (a CSV header not counted). Why not: "line 3: a quoted cell has no closing
+// quote", or the system's words.
 [[nodiscard]] Failure readLineRecords(const RecordFile& file, const std::string& path,
                                       const std::vector<std::string>& labels, LineFormat format,
                                       const RecordVisitor& visit);

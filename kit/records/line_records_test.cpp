@@ -69,6 +69,25 @@ TEST_P(LinesTest, ReadsBackByNumberAndFinds) {
     }
 }
 
+// Records read a piece of the file at a time come back whole across the pieces.
+TEST_P(LinesTest, ReadsPastOnePiece) {
+    open(StoreAccess::Write);
+    std::vector<Record> many;
+    for (int i = 0; i < 1000; ++i) {
+        many.push_back({{std::to_string(i) + std::string(100, 'x'), std::to_string(i)}});
+    }
+    ASSERT_EQ(writeRecords(store, many), std::nullopt);
+    open(StoreAccess::Read);
+    std::int64_t read = 0;
+    ASSERT_EQ(readRecords(store,
+                          [&](RecordId id, const Record& record) {
+                              EXPECT_EQ(record.values, many[static_cast<std::size_t>(read)].values);
+                              return ++read == id.number;
+                          }),
+              std::nullopt);
+    EXPECT_EQ(read, 1000);
+}
+
 TEST_P(LinesTest, RefusesChangesInPlace) {
     open(StoreAccess::Write);
     ASSERT_EQ(writeRecords(store, RECORDS), std::nullopt);
