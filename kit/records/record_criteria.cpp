@@ -212,6 +212,7 @@ Failure addCriterion(RecordQuery& query, std::optional<std::size_t> place,
     if (!marks.empty() && isSpecial(marks[0], '~')) {
         criterion.kind = CriterionKind::Part;
         criterion.part = foldedCase(textOf(std::span(marks).subspan(1)));
+        if (criterion.part.empty()) return std::nullopt;  // every text holds no part
     } else if (marks.size() == 1 && isSpecial(marks[0], '=')) {
         criterion.kind = CriterionKind::Empty;
     } else if (hasSeparator(marks, field.listSeparator)) {

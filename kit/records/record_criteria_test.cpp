@@ -82,6 +82,7 @@ TEST(RecordCriteriaTest, AnEmptyCriterionIsNone) {
     RecordQuery query;
     EXPECT_EQ(addCriterion(query, 0, {}, ""), std::nullopt);
     EXPECT_EQ(addCriterion(query, 0, {}, "   "), std::nullopt);
+    EXPECT_EQ(addCriterion(query, 0, {}, "~"), std::nullopt);
     EXPECT_TRUE(query.criteria.empty());
     EXPECT_TRUE(queryHolds(query, 1, Record{{"any"}}));
     EXPECT_EQ(sqlCondition(query, {}, "rowid").sql, "1");
