@@ -173,6 +173,26 @@ TEST_F(SqliteFinderTest, KeepsAnothersChange) {
               (Rows{{"0"}}));
 }
 
+// Two stores on one database, as two fill processes: one deletes the record the other is
+// changing; the change is refused and nothing of either is lost.
+TEST_F(SqliteFinderTest, TwoStoresOneRecord) {
+    open();
+    ASSERT_EQ(writeRecords(store, ROWS), std::nullopt);
+    RecordStore other;
+    OutputChoice choice;
+    choice.path = path.string();
+    ASSERT_EQ(openRecordStore(other, choice, form, StoreAccess::Write), std::nullopt);
+    const Record shown = recordOf(4);
+    EXPECT_EQ(deleteRecord(other, {4}, shown).failure, std::nullopt);
+    const ChangeResult refused = changeRecord(store, {4}, shown, Record{{"Müller", "1"}});
+    EXPECT_EQ(refused.failure, std::string(DELETED_MEANWHILE));
+    EXPECT_EQ(changeRecord(other, {5}, recordOf(5), Record{{"hi", "8"}}).failure, std::nullopt);
+    closeRecordStore(other);
+    EXPECT_EQ(queryRows(path, "SELECT count(*) FROM club WHERE rowid = 4"), (Rows{{"0"}}));
+    EXPECT_EQ(queryRows(path, "SELECT id, kind FROM club_changes ORDER BY rowid"),
+              (Rows{{"4", "delete"}, {"5", "change"}}));
+}
+
 TEST_F(SqliteFinderTest, NullIsShownEmpty) {
     open();
     ASSERT_EQ(testsupport::executeSql(path, "INSERT INTO club VALUES ('Ann', NULL)"), "");
