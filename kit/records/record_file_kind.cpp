@@ -18,13 +18,6 @@ namespace {
 // Far longer than a header or a record of any form (20 fields of 80 cells).
 constexpr std::size_t READ_BACK_LIMIT = 64 * 1024;
 
-std::vector<std::string> labelsOf(const forms::Form& form) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : form.fields)
-        labels.push_back(console::cp437ToUtf8(field.label));
-    return labels;
-}
-
 // The keys of a JSON object, in the order they stand, met as the text is parsed.
 struct TopLevelKeys {
     using json = nlohmann::json;
@@ -114,7 +107,7 @@ Failure keysMismatch(const std::vector<std::string>& labels, LineFormat format,
 }  // namespace
 
 Failure recordKindMismatch(const forms::Form& form, LineFormat format, const RecordFileEnds& ends) {
-    return keysMismatch(labelsOf(form), format, ends);
+    return keysMismatch(fieldLabels(form), format, ends);
 }
 
 Failure checkRecordFileKind(const RecordFile& file, const std::string& path,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "console/cp437.h"
+#include "kit/records/line_records.h"
 #include "kit/records/record_file.h"
 #include "kit/records/record_stream.h"
 #include "kit/records/text_formats.h"
@@ -16,25 +17,6 @@
 namespace kit {
 
 namespace {
-
-// The labels of the form's fields in UTF-8, in field order.
-std::vector<std::string> labelsOf(const forms::Form& form) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : form.fields)
-        labels.push_back(console::cp437ToUtf8(field.label));
-    return labels;
-}
-
-std::string jsonLine(const std::vector<std::string>& labels, const Record& record) {
-    std::string line = "{";
-    for (std::size_t i = 0; i < labels.size() && i < record.values.size(); ++i) {
-        if (i > 0) line += ',';
-        line += jsonString(labels[i]);
-        line += ':';
-        line += jsonString(record.values[i]);
-    }
-    return line + "}\n";
-}
 
 // The state of an open store of lines; it keeps what it needs of the form.
 struct LineStore {
@@ -72,7 +54,7 @@ std::string linesOf(const LineStore& store, std::span<const Record> records) {
             lines += typedLine(store, record);
         } else {
             lines += store.format == LineFormat::Csv ? csvLine(record.values)
-                                                     : jsonLine(store.labels, record);
+                                                     : jsonRecordLine(store.labels, record);
         }
     }
     return lines;
@@ -113,14 +95,27 @@ Failure openLineFile(LineStore& state, const StoreRequest& request) {
     if (mismatch) closeRecordFile(state.file);
     // A file of labels that an earlier version wrote is written on as it is.
     if (labelled) state.typedForm.reset();
-    if (labelled) state.labels = labelsOf(request.form);
+    if (labelled) state.labels = fieldLabels(request.form);
     return mismatch;
+}
+
+// The read-back of a file of lines, and its refusal of changes in place.
+void addLineReadBack(RecordStore& store, const std::shared_ptr<LineStore>& state,
+                     const std::string& path) {
+    store.read = [state, path](const RecordVisitor& visit) {
+        return readLineRecords(state->file, path, state->labels, state->format, visit);
+    };
+    const std::string refusal = notChangedInPlace(path, state->format);
+    store.change = [refusal](RecordId, const Record&, const Record&) {
+        return changeNotWritten(refusal);
+    };
+    store.remove = [refusal](RecordId, const Record&) { return changeNotWritten(refusal); };
 }
 
 Failure openLineStore(RecordStore& store, const StoreRequest& request, LineFormat format) {
     auto state = std::make_shared<LineStore>();
     state->format = format;
-    state->labels = labelsOf(request.form);
+    state->labels = fieldLabels(request.form);
     if (request.form.typed) {
         state->typedForm = std::make_shared<const forms::Form>(request.form);
         state->labels.clear();
@@ -140,6 +135,7 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
             return writeLines(*state, records);
         };
     }
+    if (state->ownFile) addLineReadBack(store, state, request.path);
     store.close = [state] {
         if (state->ownFile) closeRecordFile(state->file);
     };
@@ -147,6 +143,17 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
 }
 
 }  // namespace
+
+std::string jsonRecordLine(std::span<const std::string> labels, const Record& record) {
+    std::string line = "{";
+    for (std::size_t i = 0; i < labels.size() && i < record.values.size(); ++i) {
+        if (i > 0) line += ',';
+        line += jsonString(labels[i]);
+        line += ':';
+        line += jsonString(record.values[i]);
+    }
+    return line + "}\n";
+}
 
 std::string csvRecordLine(const Record& record) {
     return csvLine(record.values);
