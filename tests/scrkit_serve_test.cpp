@@ -43,8 +43,8 @@ using testsupport::writeFileBytes;
 using Clock = std::chrono::steady_clock;
 
 const std::string CONTENT_SECURITY_POLICY =
-    "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
-    "frame-ancestors 'none'";
+    "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; form-action 'self'; "
+    "base-uri 'none'; frame-ancestors 'none'";
 
 // FORM: "Number" (numeric, necessary, 5 cells, default 42), "Name" (necessary, 8 cells),
 // "City" (8 cells, default Paris) and "Limit" (numeric, 6 cells).

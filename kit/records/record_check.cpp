@@ -14,6 +14,14 @@ std::string withoutTrailingBlanks(std::string_view text) {
                                                       : text.substr(0, last + 1));
 }
 
+std::string missingMessage(const forms::Field& field) {
+    return field.label + " must be filled in.";
+}
+
+std::string notNumberMessage(const forms::Field& field) {
+    return field.label + " must be a number.";
+}
+
 std::vector<RecordProblem> recordProblems(const forms::Form& form,
                                           const std::vector<std::string>& utf8Texts) {
     std::vector<RecordProblem> problems;
@@ -30,9 +38,9 @@ std::vector<RecordProblem> recordProblems(const forms::Form& form,
             message = field.label + " takes at most " + std::to_string(field.length) +
                       (field.length == 1 ? " character." : " characters.");
         } else if (field.necessary && text.bytes.empty()) {
-            message = field.label + " must be filled in.";
+            message = missingMessage(field);
         } else if (field.numeric && !text.bytes.empty() && !forms::isNumber(text.bytes)) {
-            message = field.label + " must be a number.";
+            message = notNumberMessage(field);
         }
         if (!message.empty()) problems.push_back({i, std::move(message)});
     }

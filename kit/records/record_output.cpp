@@ -1,5 +1,6 @@
 #include "kit/records/record_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/ascii.h"
@@ -61,31 +62,47 @@ std::vector<std::vector<std::string>> databaseRows(
     return rows;
 }
 
-// The records as lines of a flat file, one after another.
+// The records as lines of a flat file, one after another; starts gets the offset of each
+// record's first line among them, in lines (a CSV value may hold a line end).
 std::string recordLines(const RecordOutput& output, const forms::Form& form,
-                        std::span<const std::vector<std::string>> records) {
+                        std::span<const std::vector<std::string>> records,
+                        std::vector<std::int64_t>& starts) {
     std::string lines;
+    std::int64_t lineCount = 0;
     for (const std::vector<std::string>& texts : records) {
-        lines += recordLine(form, storedTexts(texts), output.format == RecordFormat::Csv);
+        starts.push_back(lineCount);
+        const std::string line =
+            recordLine(form, storedTexts(texts), output.format == RecordFormat::Csv);
+        lineCount += std::count(line.begin(), line.end(), '\n');
+        lines += line;
     }
     return lines;
 }
 
-// Writes the records; "" or the words of the failure, without the file's name.
+// Writes the records; "" or the words of the failure, without the file's name. ids, when
+// given, gets each record's id.
 std::string writeRecords(RecordOutput& output, const forms::Form& form,
-                         std::span<const std::vector<std::string>> records) {
+                         std::span<const std::vector<std::string>> records,
+                         std::vector<std::int64_t>* ids = nullptr) {
+    if (ids != nullptr) ids->clear();
     if (records.empty()) return "";
     if (output.format == RecordFormat::Sqlite) {
-        return insertRecords(output.database, databaseRows(records));
+        return insertRecords(output.database, databaseRows(records), ids);
     }
     const std::string header =
         output.format == RecordFormat::Csv ? csvHeaderLine(form) : std::string();
-    const std::string lines = recordLines(output, form, records);
+    std::vector<std::int64_t> starts;
+    const std::string lines = recordLines(output, form, records, starts);
     // A file: -o FILE, or standard output when records leave as they are submitted.
     if (output.file.fd >= 0) {
         // The file tells, under its lock, whether the header is due.
-        if (const int error = appendRecord(output.file, lines, header); error != 0) {
+        std::int64_t firstLine = 0;
+        if (const int error = appendRecord(output.file, lines, header, &firstLine); error != 0) {
             return std::strerror(error);
+        }
+        if (ids != nullptr) {
+            for (const std::int64_t start : starts)
+                ids->push_back(firstLine ? firstLine + start : 0);
         }
     } else {
         // A signal that ends the program writes the kept records once the terminal is back.
@@ -93,6 +110,7 @@ std::string writeRecords(RecordOutput& output, const forms::Form& form,
         output.kept += (output.written == 0 ? header : std::string()) + lines;
         console::setEndingOutput(output.kept);
         console::holdEndingSignals(false);
+        if (ids != nullptr) ids->assign(records.size(), 0);
     }
     return "";
 }
@@ -176,8 +194,9 @@ std::string openRecordOutput(RecordOutput& output, const forms::Form& form, cons
 }
 
 std::string putRecords(RecordOutput& output, const forms::Form& form,
-                       std::span<const std::vector<std::string>> records) {
-    const std::string words = writeRecords(output, form, records);
+                       std::span<const std::vector<std::string>> records,
+                       std::vector<std::int64_t>* ids) {
+    const std::string words = writeRecords(output, form, records, ids);
     if (!words.empty()) {
         return output.format == RecordFormat::Sqlite ? output.path + ": " + words : words;
     }

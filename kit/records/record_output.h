@@ -62,9 +62,12 @@ std::string openRecordOutput(RecordOutput& output, const forms::Form& form, cons
                              RecordFormat format, const std::string& table);
 
 // Writes submitted records (the texts of each in field order) as one: all of them, or none
-// and why ("customers.db: database or disk is full", "No space left on device").
+// and why ("customers.db: database or disk is full", "No space left on device"). ids, when
+// given, gets each record's id in the output: its row id in a database, the number of the
+// line it starts on in a file, 0 where the output cannot tell (standard output, a device).
 std::string putRecords(RecordOutput& output, const forms::Form& form,
-                       std::span<const std::vector<std::string>> records);
+                       std::span<const std::vector<std::string>> records,
+                       std::vector<std::int64_t>* ids = nullptr);
 
 // Writes one submitted record (with the CSV header in front when its file is empty).
 // Returns "" or the words of the failed-write box ("The record was not written: ..."); the

@@ -301,7 +301,8 @@ std::string insertRecord(RecordDatabase& database, const std::vector<std::string
 // An ending signal may stop this anywhere: SQLite's commit is atomic, so a record whose
 // COMMIT has not returned is then not in the table, and every one before it is.
 std::string insertRecords(RecordDatabase& database,
-                          std::span<const std::vector<std::string>> records) {
+                          std::span<const std::vector<std::string>> records,
+                          std::vector<std::int64_t>* rowids) {
     for (const std::vector<std::string>& values : records) {
         if (values.size() != database.fieldCount) {
             return "a record of " + std::to_string(values.size()) + " values for " +
@@ -309,12 +310,15 @@ std::string insertRecords(RecordDatabase& database,
         }
     }
     if (records.empty()) return "";
+    std::vector<std::int64_t> inserted;
     std::string failure = runStatement(database.connection, "BEGIN IMMEDIATE");
     for (std::size_t i = 0; i < records.size() && failure.empty(); ++i) {
         failure = insertOne(database, records[i]);
+        inserted.push_back(sqlite3_last_insert_rowid(database.connection));
     }
     if (failure.empty()) failure = runStatement(database.connection, "COMMIT");
     if (!failure.empty()) rollBack(database.connection);
+    if (rowids != nullptr) *rowids = failure.empty() ? std::move(inserted) : decltype(inserted){};
     return failure;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,8 +40,10 @@ std::string openRecordDatabase(const std::string& path, const std::string& table
 std::string insertRecord(RecordDatabase& database, const std::vector<std::string>& values);
 
 // Inserts the records in one transaction: all of them, or none with SQLite's words why.
+// rowids, when given, gets the row id of each record inserted.
 std::string insertRecords(RecordDatabase& database,
-                          std::span<const std::vector<std::string>> records);
+                          std::span<const std::vector<std::string>> records,
+                          std::vector<std::int64_t>* rowids = nullptr);
 
 // Closes the database, if open; the records inserted are already on the disk.
 void closeRecordDatabase(RecordDatabase& database);

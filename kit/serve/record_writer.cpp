@@ -18,14 +18,16 @@ void writeBatches(RecordWriter& writer) {
         std::vector<RecordTexts> records;
         records.reserve(batch.size());
         for (const PendingRecord* record : batch) records.push_back(record->texts);
-        const std::string failure = writer.writeBatch(records);
+        std::vector<std::int64_t> ids;
+        const std::string failure = writer.writeBatch(records, ids);
 
         lock.lock();
         ++writer.batchesWritten;
-        for (PendingRecord* record : batch) {
-            record->outcome = failure.empty() ? WriteOutcome{++writer.recordsWritten, {}}
-                                              : WriteOutcome{0, failure};
-            record->done = true;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (failure.empty()) ++writer.recordsWritten;
+            batch[i]->outcome = failure.empty() ? WriteOutcome{i < ids.size() ? ids[i] : 0, {}}
+                                                : WriteOutcome{0, failure};
+            batch[i]->done = true;
         }
         writer.written.notify_all();
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -16,14 +17,16 @@ namespace serve {
 // One record: the CP437 text of each field, in field order.
 using RecordTexts = std::vector<std::string>;
 
-// Writes a whole batch or none of it; returns "" or why none of it was written. This is
-// where an output plugs in: a file of JSON Lines or CSV, or a database.
-using BatchWrite = std::function<std::string(const std::vector<RecordTexts>& batch)>;
+// Writes a whole batch or none of it; returns "" or why none of it was written, and puts
+// the id the output gives each record of it into ids (0 where the output cannot tell). This
+// is where an output plugs in: a file of JSON Lines or CSV, or a database.
+using BatchWrite = std::function<std::string(const std::vector<RecordTexts>& batch,
+                                             std::vector<std::int64_t>& ids)>;
 
 // What became of a record handed to the writer.
 struct WriteOutcome {
-    int number = 0;       // the record's number among those written since the start (1, 2 ...)
-    std::string failure;  // why it was not written; then number is 0
+    std::int64_t id = 0;  // the record's id in the output: its row id, or its line in a file
+    std::string failure;  // why it was not written; then id is 0
 };
 
 // A record waiting for its batch; lives on the stack of the thread that waits for it.

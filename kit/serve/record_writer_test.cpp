@@ -13,10 +13,12 @@ struct Batches {
     std::mutex mutex;
     std::vector<std::vector<std::string>> names;  // the first text of each record, batch by batch
     std::set<std::string> failing;                // a batch holding one of these fails
+    std::int64_t lastId = 0;  // the ids are the records' places in the store, as lines of a file
 };
 
 BatchWrite recording(Batches& batches) {
-    return [&batches](const std::vector<RecordTexts>& batch) -> std::string {
+    return [&batches](const std::vector<RecordTexts>& batch,
+                      std::vector<std::int64_t>& ids) -> std::string {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a flush to the disk
         const std::lock_guard<std::mutex> lock(batches.mutex);
         std::vector<std::string> names;
@@ -27,6 +29,7 @@ BatchWrite recording(Batches& batches) {
         }
         if (fails) return "disk full";
         batches.names.push_back(names);
+        for (std::size_t i = 0; i < batch.size(); ++i) ids.push_back(++batches.lastId);
         return "";
     };
 }
@@ -53,8 +56,8 @@ TEST(RecordWriter, WritesWhatArrivesMeanwhileAsOneBatchInOrder) {
     EXPECT_LT(batches.names.size(), static_cast<std::size_t>(CLIENTS) / 2);
     for (int i = 0; i < CLIENTS; ++i) {
         EXPECT_EQ(outcomes[i].failure, "");
-        ASSERT_GE(outcomes[i].number, 1);
-        EXPECT_EQ(written.at(static_cast<std::size_t>(outcomes[i].number - 1)), std::to_string(i));
+        ASSERT_GE(outcomes[i].id, 1);
+        EXPECT_EQ(written.at(static_cast<std::size_t>(outcomes[i].id - 1)), std::to_string(i));
     }
 }
 
@@ -63,11 +66,11 @@ TEST(RecordWriter, FailedBatchFailsEachRecordCountsNone) {
     batches.failing = {"bad"};
     RecordWriter writer;
     startRecordWriter(writer, recording(batches));
-    EXPECT_EQ(writeRecord(writer, {"first"}).number, 1);
+    EXPECT_EQ(writeRecord(writer, {"first"}).id, 1);
     const WriteOutcome failed = writeRecord(writer, {"bad"});
-    EXPECT_EQ(failed.number, 0);
+    EXPECT_EQ(failed.id, 0);
     EXPECT_EQ(failed.failure, "disk full");
-    EXPECT_EQ(writeRecord(writer, {"next"}).number, 2);
+    EXPECT_EQ(writeRecord(writer, {"next"}).id, 2);
     stopRecordWriter(writer);
     EXPECT_EQ(writer.recordsWritten, 2);
 }

@@ -11,8 +11,8 @@ std::string openServeOutput(ServeOutput& output, const ServeOptions& options,
 }
 
 BatchWrite outputBatchWrite(ServeOutput& output, const forms::Form& form) {
-    return [&output, &form](const std::vector<RecordTexts>& batch) {
-        const std::string words = kit::putRecords(output.records, form, batch);
+    return [&output, &form](const std::vector<RecordTexts>& batch, std::vector<std::int64_t>& ids) {
+        const std::string words = kit::putRecords(output.records, form, batch, &ids);
         return words.empty() ? words : "The record was not written: " + words + ".";
     };
 }
