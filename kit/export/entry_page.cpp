@@ -64,6 +64,8 @@ constexpr std::string_view STYLE =
     "line-height:1.125}\n"
     ".row{display:block;grid-column:1/-1;white-space:pre;height:1.125em;overflow:hidden}\n"
     ".row span{display:inline-block;vertical-align:top;height:1.125em}\n"
+    ".gap{display:flex;height:auto}\n"
+    ".gap span{height:auto}\n"
     ".field{display:contents}\n"
     ".field input{min-height:0;height:1.125em;width:auto;padding:0;border:0;font:inherit;"
     "letter-spacing:0;color:var(--text);background-color:var(--back);"
@@ -72,7 +74,8 @@ constexpr std::string_view STYLE =
     "box-shadow:0 0 0 5px var(--ring-out)}\n"
     ".field input[aria-invalid=true]{border:0}\n"
     ".field input[aria-invalid=true]:not(:focus){outline:3px dashed var(--ring-out)}\n"
-    ".problem{justify-self:start;max-width:100%;margin:4px 0 6px;font-family:\"DejaVu Sans\","
+    ".problem{z-index:1;justify-self:start;max-width:100%;margin:4px 0 6px;font-family:\"DejaVu "
+    "Sans\","
     "system-ui,sans-serif;font-size:16px;line-height:1.3}\n"
     ".problem p{margin:0;padding:2px 8px;background:#fff;border-left:4px solid #aa0000}\n"
     ".entry{position:sticky;bottom:0;margin:0;padding:12px 0;background:#000}\n"
@@ -122,7 +125,8 @@ std::string screenTitle(const forms::Form& form) {
 // track per row, then one per problem on that row, left to right.
 struct GridTracks {
     int rowTrack[console::SCREEN_ROWS + 1] = {};
-    std::vector<int> problemTrack;  // per field; 0 when it has no problem
+    int problemsBelow[console::SCREEN_ROWS + 1] = {};  // the tracks of problems below the row
+    std::vector<int> problemTrack;                     // per field; 0 when it has no problem
 };
 
 GridTracks gridTracks(const forms::Form& form, const EntryPage& entry) {
@@ -138,8 +142,28 @@ GridTracks gridTracks(const forms::Form& form, const EntryPage& entry) {
         std::vector<std::size_t>& refused = refusedOnRow[row];
         std::ranges::sort(refused, {}, [&form](std::size_t i) { return form.fields[i].col; });
         for (const std::size_t i : refused) tracks.problemTrack[i] = track++;
+        tracks.problemsBelow[row] = static_cast<int>(refused.size());
     }
     return tracks;
+}
+
+// What fills the tracks of the problems below a row: blanks in the row's colours, a
+// field's cells in those of the cell left of it, so that the screen stays whole around
+// the problems and no field seems to grow.
+std::string gapBelow(const forms::Form& form, const forms::Screen& shown, int row, int firstTrack,
+                     int tracks) {
+    forms::Screen gap = shown;
+    for (int col = 1; col <= console::SCREEN_COLS; ++col) gap[forms::cellAt(row, col)] = ' ';
+    for (const forms::Field& field : form.fields) {
+        if (field.row != row || field.col < 2) continue;
+        const std::uint8_t left = attributeAt(shown, row, field.col - 1);
+        for (int col = field.col; col < field.col + field.length; ++col) {
+            gap[forms::cellAt(row, col) + 1] = left;
+        }
+    }
+    return "<div class=\"row gap\" aria-hidden=\"true\" style=\"grid-row:" +
+           std::to_string(firstTrack) + "/span " + std::to_string(tracks) + "\">" +
+           rowSpans(gap, row) + "</div>\n";
 }
 
 // The backgrounds of the cells around a field, where its focus ring is drawn.
@@ -161,18 +185,17 @@ std::vector<int> surroundingBackgrounds(const forms::Field& field, const forms::
 
 // The wide layout's colours of a field's input as CSS custom properties: its text and
 // background (the drawn pair, or the nearest readable one), the cells' own backgrounds when
-// the drawn pair is kept, and the two rings of its focus: the outer one against what is
-// around the field, the inner one against the input and the outer ring.
+// the drawn pair is kept, and the two bands of its focus ring.
 std::string inputColours(const forms::Field& field, const forms::Screen& shown) {
     const std::uint8_t drawn = attributeAt(shown, field.row, field.col);
     const std::uint8_t readable = readableAttribute(drawn);
     const auto& palette = console::CGA_PALETTE;
     const int back = (readable >> 4) & 7;
-    const int outer = ringColour(surroundingBackgrounds(field, shown));
-    const int inner = ringColour(std::vector<int>{back, outer});
-    std::string style =
-        "--text:" + hexColour(palette[readable & 15]) + ";--back:" + hexColour(palette[back]) +
-        ";--ring-in:" + hexColour(palette[inner]) + ";--ring-out:" + hexColour(palette[outer]);
+    const FocusRings rings = focusRings(back, surroundingBackgrounds(field, shown));
+    std::string style = "--text:" + hexColour(palette[readable & 15]) +
+                        ";--back:" + hexColour(palette[back]) +
+                        ";--ring-in:" + hexColour(palette[rings.inner]) +
+                        ";--ring-out:" + hexColour(palette[rings.outer]);
     if (readable == drawn) {
         if (const std::string cells = cellGradient(field, shown); !cells.empty()) {
             style += ";--cells:" + cells;
@@ -268,6 +291,9 @@ std::string entryPage(const forms::Form& form, const forms::Screen& shown,
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         page += "<div class=\"row\" aria-hidden=\"true\" style=\"grid-row:" +
                 std::to_string(tracks.rowTrack[row]) + "\">" + rowSpans(shown, row) + "</div>\n";
+        if (tracks.problemsBelow[row] > 0) {
+            page += gapBelow(form, shown, row, tracks.rowTrack[row] + 1, tracks.problemsBelow[row]);
+        }
     }
     for (std::size_t i = 0; i < form.fields.size(); ++i) {
         const std::string_view value =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace kit {
 
@@ -54,21 +55,23 @@ std::uint8_t readableAttribute(std::uint8_t attribute) {
     return static_cast<std::uint8_t>(best);
 }
 
-int ringColour(std::span<const int> backgrounds) {
-    int best = 15;
-    double bestContrast = 0;
-    for (int colour = 0; colour < 16; ++colour) {
-        double least = 21;
-        for (const int background : backgrounds) {
-            least = std::min(least, contrastRatio(console::CGA_PALETTE[colour],
-                                                  console::CGA_PALETTE[background & 7]));
-        }
-        if (least > bestContrast) {
-            bestContrast = least;
-            best = colour;
+FocusRings focusRings(int inputBackground, std::span<const int> surroundings) {
+    const auto& palette = console::CGA_PALETTE;
+    constexpr int BLACK = 0;
+    constexpr int WHITE = 15;
+    const auto reaches = [&palette](int ring, int background) {
+        return contrastRatio(palette[ring], palette[background & 7]) >= RING_CONTRAST;
+    };
+    for (const int colour : {WHITE, BLACK}) {
+        if (reaches(colour, inputBackground) &&
+            std::ranges::all_of(surroundings, [&](int b) { return reaches(colour, b); })) {
+            return {colour, colour};
         }
     }
-    return best;
+    const auto& back = palette[inputBackground & 7];
+    const int inner =
+        contrastRatio(palette[WHITE], back) >= contrastRatio(palette[BLACK], back) ? WHITE : BLACK;
+    return {inner, inner == WHITE ? BLACK : WHITE};
 }
 
 }  // namespace kit

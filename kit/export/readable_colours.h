@@ -22,8 +22,15 @@ double contrastRatio(const console::Rgb& one, const console::Rgb& other);
 // the squared RGB distances of text and background).
 std::uint8_t readableAttribute(std::uint8_t attribute);
 
-// The palette colour whose least contrast against every one of the backgrounds (0 to 7) is
-// the greatest.
-int ringColour(std::span<const int> backgrounds);
+// The two bands of an input's focus ring, palette colours: the inner one against the
+// input's background, the outer one against the cells around it. One colour, black or
+// white, where it reaches RING_CONTRAST against the input and every cell around; else black
+// and white, the one of more contrast with the input inside: of two bands 21:1 apart, one
+// reaches 3:1 against any colour.
+struct FocusRings {
+    int inner = 15;
+    int outer = 15;
+};
+FocusRings focusRings(int inputBackground, std::span<const int> surroundings);
 
 }  // namespace kit
