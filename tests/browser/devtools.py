@@ -153,3 +153,11 @@ def evaluate_promise(page, expression):
     if "exceptionDetails" in result:
         fail("page script failed: " + json.dumps(result["exceptionDetails"])[:500])
     return result["result"].get("value")
+
+
+def end_processes(processes):
+    """Kills each of the processes this test started that is still running."""
+    for process in processes:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()

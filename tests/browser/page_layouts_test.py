@@ -23,7 +23,8 @@ import subprocess
 import sys
 import tempfile
 
-from devtools import CHROMIUM, DEADLINE_SECONDS, check, evaluate_promise, start_browser, start_server, wait_for
+from devtools import (CHROMIUM, DEADLINE_SECONDS, check, end_processes, evaluate_promise, start_browser,
+                      start_server, wait_for)
 
 AXE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node_modules", "axe-core", "axe.min.js")
 
@@ -285,10 +286,7 @@ def main():
         print("passed")
         return 0
     finally:
-        for process in [browser] + servers:
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait()
+        end_processes([browser] + servers)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from devtools import CHROMIUM, DEADLINE_SECONDS, check, start_browser, start_server, wait_for
+from devtools import CHROMIUM, DEADLINE_SECONDS, check, end_processes, start_browser, start_server, wait_for
 
 
 def main():
@@ -83,10 +83,7 @@ def main():
         print("passed")
         return 0
     finally:
-        for process in (browser, server):
-            if process is not None and process.poll() is None:
-                process.kill()
-                process.wait()
+        end_processes((browser, server))
         shutil.rmtree(work, ignore_errors=True)
 
 
