@@ -16,9 +16,10 @@ struct ServeOptions {
     kit::RecordFormat format = kit::RecordFormat::JsonLines;
     std::string table;  // --table NAME, for a database; empty for the form's base name
     ListenAddress listen;
+    bool noQr = false;  // --no-qr: the addresses a phone opens without their QR codes
 };
 
-// Reads `serve [--listen ADDR:PORT] -o FILE [--format F] [--table NAME] FORM` (argv[0] is
+// Reads `serve [--listen ADDR:PORT] [--no-qr] -o FILE [--format F] [--table NAME] FORM` (argv[0] is
 // the command's name) into options. Returns the exit status when the command ends here:
 // after --help, or a usage error told on standard error.
 std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& options);

@@ -177,6 +177,12 @@ def check_default_replaced(page, viewport, form):
     before = page.evaluate("document.querySelector(%s).value" % json.dumps(selector))
     check(before != "", "%s has no default" % form["defaulted"])
     (page.tap if viewport["mobile"] else page.click)(selector)
+    # A tap becomes a click once the browser has told it from a swipe: the keys wait for it.
+    wait_for("the default of %s selected on the %s" % (form["defaulted"], viewport["name"]),
+             lambda: page.evaluate("(() => { const e = document.querySelector(%s);"
+                                   " return document.activeElement === e && e.selectionStart === 0"
+                                   " && e.selectionEnd === e.value.length; })()" % json.dumps(selector)),
+             seconds=5)
     page.type_keys(form["key"])
     after = page.evaluate("document.querySelector(%s).value" % json.dumps(selector))
     check(after == form["key"], "%s on the %s: typing %r into %r gave %r"
