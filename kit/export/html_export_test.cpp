@@ -7,8 +7,11 @@
 #include <string>
 
 #include "kit/export/entry_page.h"
+#include "tests/support/text_count.h"
 
 namespace {
+
+using testsupport::occurrences;
 
 forms::Form formWithField(forms::Field field) {
     forms::Form form;
@@ -19,14 +22,6 @@ forms::Form formWithField(forms::Field field) {
     }
     form.fields.push_back(std::move(field));
     return form;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 TEST(HtmlExport, EscapesEveryCharacterThatEndsTextOrAttribute) {

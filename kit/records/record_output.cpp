@@ -1,6 +1,5 @@
 #include "kit/records/record_output.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "console/ascii.h"
@@ -62,19 +61,13 @@ std::vector<std::vector<std::string>> databaseRows(
     return rows;
 }
 
-// The records as lines of a flat file, one after another; starts gets the offset of each
-// record's first line among them, in lines (a CSV value may hold a line end).
+// The records as lines of a flat file, one after another. Each is one line: a control
+// byte of a text is a glyph of code page 437, never a line end.
 std::string recordLines(const RecordOutput& output, const forms::Form& form,
-                        std::span<const std::vector<std::string>> records,
-                        std::vector<std::int64_t>& starts) {
+                        std::span<const std::vector<std::string>> records) {
     std::string lines;
-    std::int64_t lineCount = 0;
     for (const std::vector<std::string>& texts : records) {
-        starts.push_back(lineCount);
-        const std::string line =
-            recordLine(form, storedTexts(texts), output.format == RecordFormat::Csv);
-        lineCount += std::count(line.begin(), line.end(), '\n');
-        lines += line;
+        lines += recordLine(form, storedTexts(texts), output.format == RecordFormat::Csv);
     }
     return lines;
 }
@@ -91,8 +84,7 @@ std::string writeRecords(RecordOutput& output, const forms::Form& form,
     }
     const std::string header =
         output.format == RecordFormat::Csv ? csvHeaderLine(form) : std::string();
-    std::vector<std::int64_t> starts;
-    const std::string lines = recordLines(output, form, records, starts);
+    const std::string lines = recordLines(output, form, records);
     // A file: -o FILE, or standard output when records leave as they are submitted.
     if (output.file.fd >= 0) {
         // The file tells, under its lock, whether the header is due.
@@ -100,9 +92,8 @@ std::string writeRecords(RecordOutput& output, const forms::Form& form,
         if (const int error = appendRecord(output.file, lines, header, &firstLine); error != 0) {
             return std::strerror(error);
         }
-        if (ids != nullptr) {
-            for (const std::int64_t start : starts)
-                ids->push_back(firstLine ? firstLine + start : 0);
+        for (std::size_t i = 0; ids != nullptr && i < records.size(); ++i) {
+            ids->push_back(firstLine == 0 ? 0 : firstLine + static_cast<std::int64_t>(i));
         }
     } else {
         // A signal that ends the program writes the kept records once the terminal is back.

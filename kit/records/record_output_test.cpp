@@ -150,6 +150,57 @@ TEST_F(RecordOutputFileTest, WritesABatchAsOne) {
               (Rows{{"Ann", "cr\xC3\xA8me"}, {"Bob", ""}}));
 }
 
+// Each record is named by its id in the output: the line it starts on in a file, counted
+// over a CSV header and over what another writer appended meanwhile, or its row id in a
+// database.
+TEST_F(RecordOutputFileTest, NamesEachRecordByItsLineOrRowId) {
+    const std::vector<std::vector<std::string>> batch = {{"Ann", "Paris"}, {"Bob", ""}};
+    struct IdCase {
+        const char* file;
+        RecordFormat format;
+        std::vector<std::int64_t> first, afterOthers;
+    };
+    const IdCase cases[] = {
+        {"out.csv", RecordFormat::Csv, {2, 3}, {6, 7}},  // the header is line 1
+        {"out.jsonl", RecordFormat::JsonLines, {1, 2}, {5, 6}},
+        {"out.db", RecordFormat::Sqlite, {1, 2}, {5, 6}},
+    };
+    for (const IdCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path path = scratch.path / c.file;
+        output = RecordOutput{};
+        ASSERT_EQ(open(path, c.format), "");
+        RecordOutput other;
+        ASSERT_EQ(openRecordOutput(other, form, path.string(), c.format, "FORM"), "");
+        std::vector<std::int64_t> ids;
+        EXPECT_EQ(putRecords(output, form, batch, &ids), "");
+        EXPECT_EQ(ids, c.first);
+        EXPECT_EQ(putRecords(other, form, batch), "");
+        EXPECT_EQ(putRecords(output, form, batch, &ids), "");
+        EXPECT_EQ(ids, c.afterOthers);
+        closeRecordOutput(other);
+        closeRecordOutput(output);
+    }
+}
+
+TEST(RecordOutputTest, GivesNoIdWhereTheOutputCannotTell) {
+    const forms::Form form = twoFields();
+    RecordOutput kept;
+    std::vector<std::int64_t> ids;
+    EXPECT_EQ(putRecords(kept, form, std::vector<std::vector<std::string>>{{"Ann", ""}}, &ids), "");
+    EXPECT_EQ(ids, std::vector<std::int64_t>{0});
+
+    RecordOutput device;
+    device.toFile = true;
+    device.path = "/dev/null";
+    ASSERT_EQ(openRecordFile(device.path, device.file), 0);
+    EXPECT_EQ(
+        putRecords(device, form, std::vector<std::vector<std::string>>{{"A", ""}, {"B", ""}}, &ids),
+        "");
+    closeRecordFile(device.file);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{0, 0}));
+}
+
 // The failed-write box names the database and stays on the screen, however long the path
 // and SQLite's words.
 TEST_F(RecordOutputFileTest, NamesTheDatabaseInABoxThatFits) {
