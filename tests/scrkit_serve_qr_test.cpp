@@ -151,7 +151,7 @@ protected:
     }
 };
 
-TEST_F(ServeQrTest, EachAddressAPhoneOpensHasACodeThatReadsBackToIt) {
+TEST_F(ServeQrTest, EachAddressHasACodeThatReadsBackToIt) {
     if (::access(ZBARIMG, X_OK) != 0)
         GTEST_SKIP() << "zbarimg (Debian zbar-tools) is not installed";
     const std::string address = nonLoopbackAddress();

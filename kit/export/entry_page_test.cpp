@@ -115,7 +115,7 @@ TEST(EntryPage, BrowserSaysTheServersWords) {
     EXPECT_EQ(fieldMarkup(page, "field-3").find("data-missing"), std::string::npos);
 }
 
-TEST(EntryPage, RefusedRecordHasASummaryAndEachProblemBesideItsField) {
+TEST(EntryPage, RefusalSummarisedAndBesideEachField) {
     const forms::Form form = clubForm();
     const std::string page = entryPage(
         form, form.screen, FRESH,

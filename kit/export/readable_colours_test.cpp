@@ -36,7 +36,7 @@ TEST(ReadableColours, EveryPairReadsAndAReadableOneIsKept) {
 
 // Of the two bands, 21:1 apart, the inner one shows against the input, and one of them
 // against every cell around; one band alone shows against all of them.
-TEST(ReadableColours, FocusRingShowsAgainstTheInputAndAllAround) {
+TEST(ReadableColours, FocusRingShowsOnInputAndAround) {
     const std::vector<std::vector<int>> surroundings = {{1}, {0}, {7}, {1, 7}, {0, 7, 3}, {2, 6}};
     for (int input = 0; input < 8; ++input) {
         for (const std::vector<int>& around : surroundings) {

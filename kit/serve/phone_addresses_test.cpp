@@ -32,7 +32,7 @@ TEST(PhoneAddresses, UrlsAPhoneCanOpen) {
     }
 }
 
-TEST(PhoneAddresses, CodeIsSquareRowsOfHalfBlocksInBlackOnWhite) {
+TEST(PhoneAddresses, CodeIsRowsOfHalfBlocksBlackOnWhite) {
     const std::string code = qrCodeText("http://192.0.2.7:8080/");
     if (code.empty()) GTEST_SKIP() << "built without libqrencode";
     std::vector<std::string> rows;
