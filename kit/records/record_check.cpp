@@ -2,17 +2,12 @@
 
 #include <cstdio>
 
+#include "console/ascii.h"
 #include "console/cp437.h"
 #include "forms/field_text.h"
 #include "kit/records/utf8_to_cp437.h"
 
 namespace kit {
-
-std::string withoutTrailingBlanks(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(last == std::string_view::npos ? std::string_view{}
-                                                      : text.substr(0, last + 1));
-}
 
 std::string missingMessage(const forms::Field& field) {
     return field.label + " must be filled in.";
@@ -27,7 +22,7 @@ std::vector<RecordProblem> recordProblems(const forms::Form& form,
     std::vector<RecordProblem> problems;
     for (std::size_t i = 0; i < form.fields.size() && i < utf8Texts.size(); ++i) {
         const forms::Field& field = form.fields[i];
-        const FieldCells text = fieldCellsOf(withoutTrailingBlanks(utf8Texts[i]));
+        const FieldCells text = fieldCellsOf(console::withoutTrailingBlanks(utf8Texts[i]));
         std::string message;
         if (text.unmapped) {
             char codePoint[16];

@@ -11,9 +11,6 @@
 
 namespace kit {
 
-// A text with its trailing blanks removed, as a record holds it.
-std::string withoutTrailingBlanks(std::string_view text);
-
 struct RecordProblem {
     std::size_t field = 0;  // index into the form's fields
     std::string message;    // CP437, for the message box ("Limit must be a number.")

@@ -15,37 +15,24 @@ namespace kit {
 
 namespace {
 
-// RFC 4180 ends every CSV line with CR LF.
-constexpr std::string_view CSV_LINE_END = "\r\n";
-
 // The last column of the screen, which a box must not pass.
 constexpr int LAST_COLUMN = 80;
 
 constexpr std::string_view NOT_WRITTEN = "The record was not written: ";
 
-std::string csvLine(const std::vector<std::string>& cp437Fields) {
-    // A line with nothing on it is no record to a CSV reader: one empty value is quoted.
-    if (cp437Fields.size() == 1 && cp437Fields[0].empty()) {
-        return "\"\"" + std::string(CSV_LINE_END);
-    }
-    std::string line;
-    for (std::size_t i = 0; i < cp437Fields.size(); ++i) {
-        if (i > 0) line += ',';
-        line += csvField(console::cp437ToUtf8(cp437Fields[i]));
-    }
-    return line + std::string(CSV_LINE_END);
-}
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           console::equalIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
+// A CSV line of CP437 texts, in UTF-8.
+std::string cp437CsvLine(const std::vector<std::string>& cp437Fields) {
+    std::vector<std::string> cells;
+    cells.reserve(cp437Fields.size());
+    for (const std::string& field : cp437Fields) cells.push_back(console::cp437ToUtf8(field));
+    return csvLine(cells);
 }
 
 // A record's texts as it is stored: trailing blanks removed, still CP437.
 std::vector<std::string> storedTexts(const std::vector<std::string>& texts) {
     std::vector<std::string> values;
     values.reserve(texts.size());
-    for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
+    for (const std::string& text : texts) values.push_back(console::withoutTrailingBlanks(text));
     return values;
 }
 
@@ -128,10 +115,12 @@ std::string notWrittenMessage(const RecordOutput& output, const std::string& wor
 }  // namespace
 
 RecordFormat recordFormatForPath(std::string_view path) {
-    for (const std::string_view end : {".db", ".sqlite", ".sqlite3"}) {
-        if (endsWithIgnoringCase(path, end)) return RecordFormat::Sqlite;
+    const std::string_view extension = console::extensionOf(path);
+    for (const std::string_view sqlite : {"db", "sqlite", "sqlite3"}) {
+        if (console::equalIgnoringAsciiCase(extension, sqlite)) return RecordFormat::Sqlite;
     }
-    return endsWithIgnoringCase(path, ".csv") ? RecordFormat::Csv : RecordFormat::JsonLines;
+    return console::equalIgnoringAsciiCase(extension, "csv") ? RecordFormat::Csv
+                                                             : RecordFormat::JsonLines;
 }
 
 std::optional<RecordFormat> recordFormatNamed(std::string_view name) {
@@ -146,7 +135,7 @@ std::string defaultRecordTable(const forms::Form& form) {
 }
 
 std::string recordLine(const forms::Form& form, const std::vector<std::string>& texts, bool csv) {
-    if (csv) return csvLine(texts);
+    if (csv) return cp437CsvLine(texts);
     std::string line = "{";
     for (std::size_t i = 0; i < form.fields.size() && i < texts.size(); ++i) {
         if (i > 0) line += ',';
@@ -160,7 +149,7 @@ std::string recordLine(const forms::Form& form, const std::vector<std::string>& 
 std::string csvHeaderLine(const forms::Form& form) {
     std::vector<std::string> labels;
     for (const forms::Field& field : form.fields) labels.push_back(field.label);
-    return csvLine(labels);
+    return cp437CsvLine(labels);
 }
 
 std::string openRecordOutput(RecordOutput& output, const forms::Form& form, const std::string& path,

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/ascii.h"
+#include "kit/cli/diagnostics.h"
 
 namespace kit {
 
@@ -31,11 +32,6 @@ std::string quotedIdentifier(std::string_view name) {
     return quoted + "\"";
 }
 
-// A name as a message shows it: in double quotes, as it is.
-std::string shownName(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
-}
-
 // Names as SQLite tells columns apart: blind to the case of A to Z only.
 std::string nameKey(const std::string& name) {
     return console::upperAscii(name);
@@ -52,8 +48,8 @@ std::string labelClash(const std::vector<std::string>& labels) {
     for (const std::string& label : labels) {
         const auto [found, added] = seen.emplace(nameKey(label), &label);
         if (added) continue;
-        if (*found->second == label) return "the label " + shownName(label) + " names two fields";
-        return "the labels " + shownName(*found->second) + " and " + shownName(label) +
+        if (*found->second == label) return "the label " + quotedName(label) + " names two fields";
+        return "the labels " + quotedName(*found->second) + " and " + quotedName(label) +
                " differ only in case, as two columns of a table may not";
     }
     return "";
@@ -140,19 +136,19 @@ std::string columnMismatch(const std::string& table, const std::vector<std::stri
     std::string columnList;
     for (const std::string& column : columns) {
         columnByKey.emplace(nameKey(column), &column);
-        columnList += (columnList.empty() ? "" : ", ") + shownName(column);
+        columnList += (columnList.empty() ? "" : ", ") + quotedName(column);
     }
     std::map<std::string, const std::string*> labelByKey;
     for (const std::string& label : labels) {
         labelByKey.emplace(nameKey(label), &label);
         if (!columnByKey.contains(nameKey(label))) {
-            return "table " + table + " has no column " + shownName(label) + "; it has " +
+            return "table " + table + " has no column " + quotedName(label) + "; it has " +
                    columnList;
         }
     }
     for (const std::string& column : columns) {
         if (!labelByKey.contains(nameKey(column))) {
-            return "table " + table + " has a column " + shownName(column) +
+            return "table " + table + " has a column " + quotedName(column) +
                    " that the form has no field for";
         }
     }

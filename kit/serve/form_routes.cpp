@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "console/ascii.h"
 #include "console/cp437.h"
 #include "kit/export/entry_page.h"
 #include "kit/export/painted_screen.h"
@@ -153,7 +154,7 @@ void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Respon
     }
     RecordTexts texts;
     for (const std::string& value : posted.values) {
-        texts.push_back(kit::utf8ToCp437(kit::withoutTrailingBlanks(value)).bytes);
+        texts.push_back(kit::utf8ToCp437(console::withoutTrailingBlanks(value)).bytes);
     }
     const WriteOutcome outcome = writeRecord(*served.writer, std::move(texts));
     if (!outcome.failure.empty()) {
