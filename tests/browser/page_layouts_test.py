@@ -207,8 +207,9 @@ def refuse(page, form, viewport, outputs, counts):
     page.click("button[type=submit]")
     wait_for("the refusal", lambda: page.evaluate(
         "document.querySelector('.problems') !== null && document.readyState === 'complete'"))
-    check(page.evaluate("document.activeElement.classList.contains('problems')"),
-          where + ": the summary is not focused")
+    # The browser moves to an autofocus element when it first draws the page.
+    wait_for(where + ": the summary focused",
+             lambda: page.evaluate("document.activeElement.classList.contains('problems')"), seconds=5)
     check(page.evaluate("document.title").startswith("Error: "), where + ": the title does not say so")
     problems = page.evaluate("""Object.fromEntries([...document.querySelectorAll('input[aria-invalid=true]')]
         .map(i => [i.name, document.getElementById(i.getAttribute('aria-describedby')).textContent]))""")
@@ -225,8 +226,8 @@ def refuse(page, form, viewport, outputs, counts):
     check(len(links) == len(form["refused"]), where + ": summary links %r" % links)
     for index, href in enumerate(links):
         page.click(".problems li:nth-child(%d) a" % (index + 1))
-        check(page.evaluate("'#' + document.activeElement.id") == href,
-              "%s: the link to %s focuses %r" % (where, href, page.evaluate("document.activeElement.id")))
+        wait_for("%s: the link to %s focusing its field" % (where, href),
+                 lambda: page.evaluate("'#' + document.activeElement.id") == href, seconds=5)
 
 
 def check_form(page, port, form, viewport, outputs, counts):
@@ -253,8 +254,8 @@ def check_saved_without_script(page, port):
     page.type_into("Name", "Ann Lee")
     page.click("button[type=submit]")
     wait_for("the record saved", lambda: page.loaded("/?saved=1"))
-    check(page.evaluate("document.activeElement.textContent") == "Enter another",
-          "the saved page does not focus Enter another")
+    wait_for("Enter another focused on the saved page",
+             lambda: page.evaluate("document.activeElement.textContent") == "Enter another", seconds=5)
     page.call("Emulation.setScriptExecutionDisabled", value=False)
 
 
