@@ -125,7 +125,7 @@ std::string screenTitle(const forms::Form& form) {
 // track per row, then one per problem on that row, left to right.
 struct GridTracks {
     int rowTrack[console::SCREEN_ROWS + 1] = {};
-    int problemsBelow[console::SCREEN_ROWS + 1] = {};  // the tracks of problems below the row
+    int problemsBelow[console::SCREEN_ROWS + 1] = {};  // the problem tracks after the row's
     std::vector<int> problemTrack;                     // per field; 0 when it has no problem
 };
 
@@ -265,11 +265,14 @@ std::string problemSummary(const forms::Form& form, const EntryPage& entry) {
            items + "</ul>\n</div>\n";
 }
 
+// The message line: a saved record's number with "Enter another", focused, or why a record
+// was not written.
 std::string messageLine(const EntryPage& entry) {
     std::string messages;
     if (!entry.message.empty()) messages += "<p>" + escapeHtml(entry.message) + "</p>";
-    if (entry.saved)
+    if (entry.saved) {
         messages += "<p><a class=\"another\" href=\"/\" autofocus>Enter another</a></p>";
+    }
     return "<div class=\"messages\" role=\"status\">" + messages + "</div>\n";
 }
 
