@@ -23,7 +23,9 @@
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/server_process.h"
+#ifdef HAVE_SQLITE_ROWS
 #include "tests/support/sqlite_rows.h"
+#endif
 
 namespace {
 
@@ -199,7 +201,7 @@ TEST_F(ServeTest, RefusesAFormOutputOrAddressItCannotUse) {
         {"table of a file",
          {"-o", "out.jsonl", "--table", "T", "FORM"},
          2,
-         "scrkit: --table names a table of an SQLite output"},
+         "scrkit: --table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)"},
         {"the form's own field file",
          {"-o", "form.def", "FORM"},
          2,
@@ -377,6 +379,7 @@ TEST_F(ServeTest, SavesASoundRecordAndSeesOtherToItsNumber) {
                           jsonLine({"8", "Bob", "", ""}) + "\n");
 }
 
+#ifdef HAVE_SQLITE_ROWS
 // Into a database: the records are rows of the form's table, written as fill writes them.
 TEST_F(ServeTest, SavesRecordsAsRowsOfADatabase) {
     start({"-o", "out.db"});
@@ -387,6 +390,7 @@ TEST_F(ServeTest, SavesRecordsAsRowsOfADatabase) {
         testsupport::queryRows(scratch.path / "out.db", "SELECT * FROM FORM ORDER BY rowid"),
         (testsupport::SqlRows{{"007", "M\xc3\xbcller", "Paris", "-1.5"}, {"8", "Bob", "", ""}}));
 }
+#endif
 
 TEST_F(ServeTest, RefusedRecordComesBackWithItsProblems) {
     start({"-o", "out.csv"});
@@ -660,17 +664,17 @@ TEST_F(ServeTest, ServesThePageScriptAndRefusesToTakeOne) {
     EXPECT_EQ(stop().exitStatus, 0);
 }
 
-// "Record N saved" names the record by its line in the file (after the CSV header and what
-// others appended) or its row id, and offers another, focused.
-TEST_F(ServeTest, NamesASavedRecordByItsLineOrRowId) {
+// "Record N saved" names the record by its number in the file (a CSV header not counted,
+// what others appended counted) or its row id, and offers another, focused.
+TEST_F(ServeTest, NamesASavedRecordByItsNumberOrRowId) {
     start({"-o", "out.csv"});
-    EXPECT_EQ(headerOf(post(formBody({"1", "Ann", "", ""})), "location"), "/?saved=2");
+    EXPECT_EQ(headerOf(post(formBody({"1", "Ann", "", ""})), "location"), "/?saved=1");
     writeFileBytes(scratch.path / "out.csv", file("out.csv") + "9,Eve,,\r\n8,Cy,,\r\n");
-    EXPECT_EQ(headerOf(post(formBody({"2", "Bob", "", ""})), "location"), "/?saved=5");
+    EXPECT_EQ(headerOf(post(formBody({"2", "Bob", "", ""})), "location"), "/?saved=4");
     const HttpAnswer saved =
-        httpExchange(server.port, httpRequest("GET", "/?saved=5", server.port));
+        httpExchange(server.port, httpRequest("GET", "/?saved=4", server.port));
     EXPECT_TRUE(contains(saved.body,
-                         "<p>Record 5 saved</p><p><a class=\"another\" href=\"/\" "
+                         "<p>Record 4 saved</p><p><a class=\"another\" href=\"/\" "
                          "autofocus>Enter another</a></p>"));
     stop();
 

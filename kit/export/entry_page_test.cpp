@@ -98,8 +98,8 @@ TEST(EntryPage, FitsAPhoneAndLabelsEveryInput) {
 TEST(EntryPage, BrowserSaysTheServersWords) {
     const forms::Form form = clubForm();
     const std::string page = entryPage(form, form.screen, FRESH, {FRESH, {}, {}, false});
-    const std::vector<RecordProblem> missing = recordProblems(form, {"", "", ""});
-    const std::vector<RecordProblem> notNumbers = recordProblems(form, {"x", "-", ""});
+    const std::vector<RecordProblem> missing = recordProblems(form, Record{{"", "", ""}});
+    const std::vector<RecordProblem> notNumbers = recordProblems(form, Record{{"x", "-", ""}});
     ASSERT_EQ(missing.size(), 2u);
     ASSERT_EQ(notNumbers.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {

@@ -99,25 +99,26 @@ std::optional<std::string> lastRecordDifference(const std::vector<std::string>& 
 
 }  // namespace
 
-std::string recordKindMismatch(const forms::Form& form, bool csv, const RecordFileEnds& ends) {
-    if (ends.tail.empty()) return {};
+Failure recordKindMismatch(const forms::Form& form, LineFormat format, const RecordFileEnds& ends) {
+    const bool isCsv = format == LineFormat::Csv;
+    if (ends.tail.empty()) return std::nullopt;
     if (ends.tail.back() != '\n') return "its last line has no line end (it was cut short)";
     const std::vector<std::string> labels = labelsOf(form);
     const auto difference =
-        csv ? headerDifference(labels, ends.head) : lastRecordDifference(labels, ends);
-    if (!difference) return {};
-    return std::string(csv ? "its header" : "its last record") +
+        isCsv ? headerDifference(labels, ends.head) : lastRecordDifference(labels, ends);
+    if (!difference) return std::nullopt;
+    return std::string(isCsv ? "its header" : "its last record") +
            " is not this form's (first difference: \"" + *difference + "\")";
 }
 
-std::string checkRecordFileKind(const RecordFile& file, const std::string& path,
-                                const forms::Form& form, bool csv) {
-    if (!file.regular || file.empty) return {};
+Failure checkRecordFileKind(const RecordFile& file, const std::string& path,
+                            const forms::Form& form, LineFormat format) {
+    if (!file.regular || file.empty) return std::nullopt;
     RecordFileEnds ends;
     if (const int error = readRecordFileEnds(file, path, READ_BACK_LIMIT, ends); error != 0) {
         return std::strerror(error);
     }
-    return recordKindMismatch(form, csv, ends);
+    return recordKindMismatch(form, format, ends);
 }
 
 }  // namespace kit

@@ -88,14 +88,18 @@ const KindCase JSON_CASES[] = {
 TEST(RecordFileKindTest, TakesACsvFileOnlyUnderThisFormsHeader) {
     for (const KindCase& c : CSV_CASES) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(recordKindMismatch(threeFields(), true, {c.bytes, c.bytes, true}), c.why);
+        EXPECT_EQ(recordKindMismatch(threeFields(), LineFormat::Csv, {c.bytes, c.bytes, true})
+                      .value_or(""),
+                  c.why);
     }
 }
 
 TEST(RecordFileKindTest, TakesJsonLinesAfterThisFormsRecord) {
     for (const KindCase& c : JSON_CASES) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(recordKindMismatch(threeFields(), false, {c.bytes, c.bytes, true}), c.why);
+        EXPECT_EQ(recordKindMismatch(threeFields(), LineFormat::JsonLines, {c.bytes, c.bytes, true})
+                      .value_or(""),
+                  c.why);
     }
 }
 
@@ -120,7 +124,9 @@ TEST(RecordFileKindTest, ReadsBackTheEndsOfALongFile) {
         writeFileBytes(path, c.bytes);
         RecordFile file;
         ASSERT_EQ(openRecordFile(path, file), 0);
-        EXPECT_EQ(checkRecordFileKind(file, path, threeFields(), false), c.why);
+        EXPECT_EQ(
+            checkRecordFileKind(file, path, threeFields(), LineFormat::JsonLines).value_or(""),
+            c.why);
         closeRecordFile(file);
     }
 }

@@ -11,7 +11,6 @@
 #include "kit/field_editor.h"
 #include "kit/records/record_check.h"
 #include "kit/records/text_formats.h"
-#include "kit/records/utf8_to_cp437.h"
 #include "kit/serve/connection_queue.h"
 #include "kit/serve/form_body.h"
 #include "kit/serve/listen_address.h"
@@ -29,6 +28,15 @@ constexpr const char* HTML = "text/html; charset=utf-8";
 constexpr const char* TEXT = "text/plain; charset=utf-8";
 constexpr const char* SCRIPT = "text/javascript; charset=utf-8";
 constexpr int IDLE_SECONDS = 5;
+
+// The answer to a body over BODY_LIMIT: "a record is at most 64 KiB".
+const std::string TOO_LONG = "a record is at most " + std::to_string(BODY_LIMIT / 1024) + " KiB";
+
+// What the page says once the record of id N is written ("Record 3 saved"); "Record
+// saved" when the output cannot tell its id.
+std::string savedWords(const std::string& id) {
+    return id.empty() ? "Record saved" : "Record " + id + " saved";
+}
 
 void answerText(Response& res, int status, const std::string& reason) {
     res.status = status;
@@ -100,7 +108,7 @@ bool answerFromHead(ServedForm& served, const Request& req, Response& res) {
         return refuse(415, "a record is application/x-www-form-urlencoded UTF-8");
     }
     if (!hasBody && lengths == 0) return refuse(400, "the request holds no record");
-    if (length > BODY_LIMIT) return refuse(413, "a record is at most 64 KiB");
+    if (length > BODY_LIMIT) return refuse(413, TOO_LONG);
     return false;
 }
 
@@ -113,7 +121,7 @@ kit::EntryPage pageAfterSave(const ServedForm& served, const Request& req) {
     const bool named = !id.empty() && id.size() <= 18 && id[0] != '0' &&
                        std::ranges::all_of(id, [](char c) { return c >= '0' && c <= '9'; });
     if (!named && !id.empty()) return page;
-    page.message = named ? "Record " + id + " saved" : "Record saved";
+    page.message = savedWords(id);
     page.saved = true;
     return page;
 }
@@ -137,14 +145,16 @@ void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Respon
     requestRead(*served.watch);
     if (!whole) {
         closeAfterAnswer(*served.watch);
-        if (tooLong) return answerText(res, 413, "a record is at most 64 KiB");
+        if (tooLong) return answerText(res, 413, TOO_LONG);
         return answerText(res, 400, "the record was cut off");
     }
     const PostedRecord posted = decodeFormBody(body, served.names);
     if (!posted.error.empty()) return answerText(res, 400, posted.error);
 
     const forms::Form& form = *served.form;
-    const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, posted.values);
+    // The record as it goes to the store: the posted UTF-8, never converted on the way.
+    kit::Record record = kit::recordOfUtf8(posted.values);
+    const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);
     if (!problems.empty()) {
         kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}, false};
         for (const kit::RecordProblem& problem : problems) {
@@ -152,18 +162,14 @@ void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Respon
         }
         return answerPage(served, res, 422, page);
     }
-    RecordTexts texts;
-    for (const std::string& value : posted.values) {
-        texts.push_back(kit::utf8ToCp437(console::withoutTrailingBlanks(value)).bytes);
-    }
-    const WriteOutcome outcome = writeRecord(*served.writer, std::move(texts));
+    const WriteOutcome outcome = writeRecord(*served.writer, std::move(record));
     if (!outcome.failure.empty()) {
         return answerPage(served, res, 503, {posted.values, {}, outcome.failure, false});
     }
     const std::string id = outcome.id > 0 ? std::to_string(outcome.id) : std::string();
     res.status = 303;
     res.set_header("Location", "/?saved=" + id);
-    res.set_content((id.empty() ? "Record saved" : "Record " + id + " saved") + "\n", TEXT);
+    res.set_content(savedWords(id) + "\n", TEXT);
 }
 
 // The body of an error answer the library makes itself (a request line it cannot read, a
@@ -173,7 +179,7 @@ std::string libraryReason(int status) {
         case 400:
             return "the request cannot be read";
         case 413:
-            return "a record is at most 64 KiB";
+            return TOO_LONG;
         case 414:
             return "the request line is too long";
         default:

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -103,9 +104,21 @@ int main(int argc, char** argv) {
 
     serve::ServeOptions options;
     if (const auto status = serve::parseServeOptions(argc, argv, options)) return *status;
-    if (kit::reportOwnFile(options.form, options.output)) return kit::EXIT_USAGE;
+    const std::string& outputPath = *options.output.path;
+    if (kit::reportOwnFile(options.form, outputPath)) return kit::EXIT_USAGE;
     const auto form = kit::loadFormToKeyInto(options.form);
     if (!form) return kit::EXIT_BAD_DATA;
+    // An output that is there already is opened before the port, so that one that cannot
+    // be written is refused first; a new one is made only once the address is bound, so
+    // that a server that cannot start makes no file.
+    serve::ServeOutput output;
+    const bool outputThere = std::filesystem::exists(outputPath);
+    const auto openOutput = [&] {
+        const kit::Failure refusal = serve::openServeOutput(output, options, *form);
+        if (refusal) kit::reportError(*refusal);
+        return !refusal;
+    };
+    if (outputThere && !openOutput()) return kit::EXIT_BAD_DATA;
     std::string error;
     const auto host = serve::numericHost(options.listen.host, error);
     if (!host) {
@@ -115,18 +128,13 @@ int main(int argc, char** argv) {
     httplib::Server server;
     const std::optional<BoundServer> bound = bindServer(server, *host, options.listen.port);
     if (!bound) return kit::EXIT_BAD_DATA;
-    // Opened once the address is bound, so that a server that cannot start makes no file.
-    serve::ServeOutput output;
-    if (error = serve::openServeOutput(output, options, *form); !error.empty()) {
-        kit::reportError(error);
-        return kit::EXIT_BAD_DATA;
-    }
+    if (!outputThere && !openOutput()) return kit::EXIT_BAD_DATA;
 
     serve::RecordWriter writer;
     serve::ConnectionWatch watch;
     serve::ServedForm served = serve::servedForm(*form, bound->host, bound->port, writer, watch);
     serve::setUpServer(server, served);
-    serve::startRecordWriter(writer, serve::outputBatchWrite(output, *form));
+    serve::startRecordWriter(writer, serve::outputBatchWrite(output));
     serve::startWatch(watch, bound->listening.inode);
     announce(options.form, *bound);
     serve::printPhoneAddresses(bound->host, bound->port, options.noQr);
@@ -135,8 +143,7 @@ int main(int argc, char** argv) {
     serve::stopRecordWriter(writer);
     serve::endWatch(watch);
     serve::closeServeOutput(output);
-    std::fprintf(stderr, "%s\n",
-                 kit::writtenCountLine(writer.recordsWritten, options.output).c_str());
+    std::fprintf(stderr, "%s\n", kit::writtenCountLine(output.records.written, outputPath).c_str());
     if (signal == 0) {
         kit::reportError("the server stopped: connections could not be accepted");
         return kit::EXIT_BAD_DATA;

@@ -15,18 +15,18 @@ void writeBatches(RecordWriter& writer) {
         batch.swap(writer.queue);
         lock.unlock();
 
-        std::vector<RecordTexts> records;
+        std::vector<kit::Record> records;
         records.reserve(batch.size());
-        for (const PendingRecord* record : batch) records.push_back(record->texts);
-        std::vector<std::int64_t> ids;
-        const std::string failure = writer.writeBatch(records, ids);
+        for (const PendingRecord* pending : batch) records.push_back(pending->record);
+        const BatchResult result = writer.writeBatch(records);
 
         lock.lock();
         ++writer.batchesWritten;
+        writer.recordsWritten = result.written;
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (failure.empty()) ++writer.recordsWritten;
-            batch[i]->outcome = failure.empty() ? WriteOutcome{i < ids.size() ? ids[i] : 0, {}}
-                                                : WriteOutcome{0, failure};
+            const std::int64_t id = i < result.ids.size() ? result.ids[i].number : 0;
+            batch[i]->outcome =
+                result.failure ? WriteOutcome{0, *result.failure} : WriteOutcome{id, {}};
             batch[i]->done = true;
         }
         writer.written.notify_all();
@@ -40,13 +40,13 @@ void startRecordWriter(RecordWriter& writer, BatchWrite writeBatch) {
     writer.thread = std::thread(writeBatches, std::ref(writer));
 }
 
-WriteOutcome writeRecord(RecordWriter& writer, RecordTexts texts) {
-    PendingRecord record{std::move(texts), false, {}};
+WriteOutcome writeRecord(RecordWriter& writer, kit::Record record) {
+    PendingRecord pending{std::move(record), false, {}};
     std::unique_lock<std::mutex> lock(writer.mutex);
-    writer.queue.push_back(&record);
+    writer.queue.push_back(&pending);
     writer.accepted.notify_one();
-    writer.written.wait(lock, [&record] { return record.done; });
-    return record.outcome;
+    writer.written.wait(lock, [&pending] { return pending.done; });
+    return pending.outcome;
 }
 
 void stopRecordWriter(RecordWriter& writer) {

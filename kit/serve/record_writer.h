@@ -8,42 +8,50 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kit/records/record.h"
+#include "kit/records/record_store.h"
+
 namespace serve {
 
-// One record: the CP437 text of each field, in field order.
-using RecordTexts = std::vector<std::string>;
+// What a batch write tells: why none of it was written, if so, the records the output has
+// taken since it was opened, this batch included when it was written, and the identity the
+// output gave each record of it.
+struct BatchResult {
+    kit::Failure failure;
+    int written = 0;
+    std::vector<kit::RecordId> ids;
+};
 
-// Writes a whole batch or none of it; returns "" or why none of it was written, and puts
-// the id the output gives each record of it into ids (0 where the output cannot tell). This
-// is where an output plugs in: a file of JSON Lines or CSV, or a database.
-using BatchWrite = std::function<std::string(const std::vector<RecordTexts>& batch,
-                                             std::vector<std::int64_t>& ids)>;
+// Writes a whole batch or none of it. This is where an output plugs in: a record store.
+using BatchWrite = std::function<BatchResult(std::span<const kit::Record> batch)>;
 
 // What became of a record handed to the writer.
 struct WriteOutcome {
-    std::int64_t id = 0;  // the record's id in the output: its row id, or its line in a file
-    std::string failure;  // why it was not written; then id is 0
+    std::int64_t id = 0;  // the record's identity in the output (its line, its row id); 0
+                          // where the output cannot tell, and when it was not written
+    std::string failure;  // why it was not written
 };
 
 // A record waiting for its batch; lives on the stack of the thread that waits for it.
 struct PendingRecord {
-    RecordTexts texts;
+    kit::Record record;
     bool done = false;
     WriteOutcome outcome;
 };
 
-// The writer: its thread, the records waiting for the next batch, and its counts.
+// The writer: its thread, the records waiting for the next batch, and what the output told.
 struct RecordWriter {
     BatchWrite writeBatch;
     std::mutex mutex;
     std::condition_variable accepted;  // a record joined the queue, or the writer is to end
     std::condition_variable written;   // a batch is done
     std::vector<PendingRecord*> queue;
-    int recordsWritten = 0;
+    int recordsWritten = 0;  // the output's count, as its last batch told it
     int batchesWritten = 0;
     bool ending = false;
     std::thread thread;
@@ -53,7 +61,7 @@ struct RecordWriter {
 void startRecordWriter(RecordWriter& writer, BatchWrite writeBatch);
 
 // Hands a record to the writer and waits until its batch is written or has failed.
-WriteOutcome writeRecord(RecordWriter& writer, RecordTexts texts);
+WriteOutcome writeRecord(RecordWriter& writer, kit::Record record);
 
 // Writes what is queued, then ends the writer's thread.
 void stopRecordWriter(RecordWriter& writer);

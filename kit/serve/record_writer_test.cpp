@@ -11,26 +11,27 @@ namespace {
 
 struct Batches {
     std::mutex mutex;
+    int written = 0;                              // the records of the written batches
     std::vector<std::vector<std::string>> names;  // the first text of each record, batch by batch
     std::set<std::string> failing;                // a batch holding one of these fails
-    std::int64_t lastId = 0;  // the ids are the records' places in the store, as lines of a file
 };
 
 BatchWrite recording(Batches& batches) {
-    return [&batches](const std::vector<RecordTexts>& batch,
-                      std::vector<std::int64_t>& ids) -> std::string {
+    return [&batches](std::span<const kit::Record> batch) -> BatchResult {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a flush to the disk
         const std::lock_guard<std::mutex> lock(batches.mutex);
         std::vector<std::string> names;
         bool fails = false;
-        for (const RecordTexts& record : batch) {
-            names.push_back(record.at(0));
-            fails = fails || batches.failing.contains(record.at(0));
+        for (const kit::Record& record : batch) {
+            names.push_back(record.values.at(0));
+            fails = fails || batches.failing.contains(record.values.at(0));
         }
-        if (fails) return "disk full";
+        if (fails) return {"disk full", batches.written, {}};
         batches.names.push_back(names);
-        for (std::size_t i = 0; i < batch.size(); ++i) ids.push_back(++batches.lastId);
-        return "";
+        // The ids are the records' places in the store, as lines of a file.
+        std::vector<kit::RecordId> ids;
+        for (std::size_t i = 0; i < batch.size(); ++i) ids.push_back({++batches.written});
+        return {std::nullopt, batches.written, ids};
     };
 }
 
@@ -42,7 +43,7 @@ TEST(RecordWriter, WritesWhatArrivesMeanwhileAsOneBatchInOrder) {
     std::vector<WriteOutcome> outcomes(CLIENTS);
     std::vector<std::thread> clients;
     for (int i = 0; i < CLIENTS; ++i) {
-        clients.emplace_back([&, i] { outcomes[i] = writeRecord(writer, {std::to_string(i)}); });
+        clients.emplace_back([&, i] { outcomes[i] = writeRecord(writer, {{std::to_string(i)}}); });
     }
     for (std::thread& client : clients) client.join();
     stopRecordWriter(writer);
@@ -66,11 +67,11 @@ TEST(RecordWriter, FailedBatchFailsEachRecordCountsNone) {
     batches.failing = {"bad"};
     RecordWriter writer;
     startRecordWriter(writer, recording(batches));
-    EXPECT_EQ(writeRecord(writer, {"first"}).id, 1);
-    const WriteOutcome failed = writeRecord(writer, {"bad"});
+    EXPECT_EQ(writeRecord(writer, {{"first"}}).id, 1);
+    const WriteOutcome failed = writeRecord(writer, {{"bad"}});
     EXPECT_EQ(failed.id, 0);
     EXPECT_EQ(failed.failure, "disk full");
-    EXPECT_EQ(writeRecord(writer, {"next"}).id, 2);
+    EXPECT_EQ(writeRecord(writer, {{"next"}}).id, 2);
     stopRecordWriter(writer);
     EXPECT_EQ(writer.recordsWritten, 2);
 }

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ascii.h"
 #include "kit/cli/command_line.h"
 
 namespace serve {
@@ -21,9 +20,9 @@ constexpr kit::CommandHelp HELP = {
         "fill checks it, and as a browser need not: necessary fields filled, numeric ones\n"
         "holding a number, no text longer than its field, every character one of code page\n"
         "437. A sound record is appended to FILE and flushed to disk before the page says\n"
-        "\"Record N saved\" (N the line it starts on in FILE, or its row id in a database); a\n"
-        "refused one comes back with the typed texts, a summary of its problems and each\n"
-        "problem named beside its field.\n",
+        "\"Record N saved\" (N its number in FILE, a CSV header not counted, or its row id in a\n"
+        "database); a refused one comes back with the typed texts, a summary of its problems\n"
+        "and each problem named beside its field.\n",
     .notes =
         "Served on an address other than a loopback one, with standard error a terminal, the\n"
         "addresses a phone on the network opens are printed under the start line, each with\n"
@@ -42,22 +41,17 @@ constexpr kit::CommandHelp HELP = {
 
 std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& options) {
     std::optional<std::string> listen;
-    std::optional<std::string> output;
-    std::optional<std::string> format;
-    std::optional<std::string> table;
+    kit::OutputChoice& output = options.output;
+    const auto outputRows = kit::outputOptionRows(output);
     const kit::Option optionTable[] = {
         kit::withValue("--listen", "ADDR:PORT", listen,
                        "where to serve: HOST:PORT, [IPv6]:PORT or :PORT (127.0.0.1); default "
                        "127.0.0.1:8080, port 0 a free one. An address other than a loopback "
                        "one opens the form to the network"),
-        kit::withValue("-o", "FILE", output, "append the records to FILE"),
-        kit::withValue("--format", "FORMAT", format,
-                       "jsonl (JSON Lines), csv (RFC 4180, with a header line of labels when "
-                       "FILE is new or empty) or sqlite; by default the extension decides: "
-                       ".csv, .db, .sqlite, .sqlite3, else jsonl",
-                       kit::RECORD_FORMAT_NAMES),
-        kit::withValue("--table", "NAME", table,
-                       "the database table (default: the form's base name)"),
+        outputRows[0],
+        outputRows[1],
+        outputRows[2],
+        outputRows[3],
         kit::flag("--no-qr", options.noQr,
                   "print the addresses a phone opens without their QR codes"),
     };
@@ -69,15 +63,11 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
                                                        arguments.data(), HELP, optionTable);
     if (line.finished) return *line.finished;
     options.form = line.operands[0];
-    if (!output || output->empty()) return kit::usageError(line.name, "-o FILE is needed");
-    options.output = *output;
-    options.format =
-        format ? *kit::recordFormatNamed(*format) : kit::recordFormatForPath(options.output);
-    if (table) {
-        if (options.format != kit::RecordFormat::Sqlite) {
-            return kit::usageError(line.name, "--table names a table of an SQLite output");
-        }
-        options.table = *table;
+    if (!output.path || output.path->empty()) {
+        return kit::usageError(line.name, "-o FILE is needed");
+    }
+    if (const kit::Failure error = kit::outputChoiceError(output)) {
+        return kit::usageError(line.name, *error);
     }
     std::string error;
     const auto address = parseListenAddress(listen.value_or(std::string(DEFAULT_LISTEN)), error);

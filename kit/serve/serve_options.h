@@ -4,24 +4,22 @@
 #include <optional>
 #include <string>
 
-#include "kit/records/record_output.h"
+#include "kit/records/record_store.h"
 #include "kit/serve/listen_address.h"
 
 namespace serve {
 
 // The command line of scrkit serve, read.
 struct ServeOptions {
-    std::string form;    // FORM as given
-    std::string output;  // -o FILE
-    kit::RecordFormat format = kit::RecordFormat::JsonLines;
-    std::string table;  // --table NAME, for a database; empty for the form's base name
+    std::string form;          // FORM as given
+    kit::OutputChoice output;  // -o FILE (always given), --format, --csv, --table
     ListenAddress listen;
     bool noQr = false;  // --no-qr: the addresses a phone opens without their QR codes
 };
 
-// Reads `serve [--listen ADDR:PORT] [--no-qr] -o FILE [--format F] [--table NAME] FORM` (argv[0] is
-// the command's name) into options. Returns the exit status when the command ends here:
-// after --help, or a usage error told on standard error.
+// Reads `serve [--listen ADDR:PORT] -o FILE [--format F] [--csv] [--table NAME] [--no-qr] FORM`
+// (argv[0] is the command's name) into options. Returns the exit status when the command
+// ends here: after --help, or a usage error told on standard error.
 std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& options);
 
 }  // namespace serve
