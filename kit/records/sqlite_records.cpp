@@ -307,7 +307,8 @@ Failure insertRecord(RecordDatabase& database, const std::vector<std::string>& v
 // An ending signal may stop this anywhere: SQLite's commit is atomic, so a record whose
 // COMMIT has not returned is then not in the table, and every one before it is.
 Failure insertRecords([[maybe_unused]] RecordDatabase& database,
-                      [[maybe_unused]] std::span<const Record> records) {
+                      [[maybe_unused]] std::span<const Record> records,
+                      [[maybe_unused]] std::vector<RecordId>* rowids) {
 #ifdef HAVE_SQLITE
     for (const Record& record : records) {
         if (record.values.size() != database.fieldCount) {
@@ -317,12 +318,15 @@ Failure insertRecords([[maybe_unused]] RecordDatabase& database,
     }
     if (records.empty()) return std::nullopt;
     if (database.insert == nullptr) return "the database is open for reading only";
+    std::vector<RecordId> inserted;
     Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
     for (std::size_t i = 0; i < records.size() && !failure; ++i) {
         failure = insertOne(database, records[i].values);
+        inserted.push_back({lib().last_insert_rowid(database.connection)});
     }
     if (!failure) failure = runStatement(database.connection, "COMMIT");
     if (failure) rollBack(database.connection);
+    if (rowids != nullptr && !failure) *rowids = std::move(inserted);
     return failure;
 #else
     return std::string(NO_SQLITE);
@@ -347,8 +351,8 @@ Failure openSqliteStore(RecordStore& store, const StoreRequest& request) {
         return why;
     }
     if (request.access == StoreAccess::Write) {
-        store.write = [database](std::span<const Record> records) {
-            return insertRecords(*database, records);
+        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return insertRecords(*database, records, ids);
         };
     }
     if (Failure why = addSqliteFinder(store, database, request.table, labels, request.access)) {
