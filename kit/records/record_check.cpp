@@ -9,6 +9,14 @@
 
 namespace kit {
 
+std::string missingMessage(const forms::Field& field) {
+    return field.label + " must be filled in.";
+}
+
+std::string notNumberMessage(const forms::Field& field) {
+    return field.label + " must be a number.";
+}
+
 std::vector<RecordProblem> recordProblems(const forms::Form& form, const Record& record) {
     std::vector<RecordProblem> problems;
     if (form.typed) {
@@ -34,9 +42,9 @@ std::vector<RecordProblem> recordProblems(const forms::Form& form, const Record&
             message = label + " takes at most " + std::to_string(field.length) +
                       (field.length == 1 ? " character." : " characters.");
         } else if (field.necessary && text.bytes.empty()) {
-            message = label + " must be filled in.";
+            message = console::cp437ToUtf8(missingMessage(field));
         } else if (field.numeric && !text.bytes.empty() && !forms::isNumber(text.bytes)) {
-            message = label + " must be a number.";
+            message = console::cp437ToUtf8(notNumberMessage(field));
         }
         if (!message.empty()) problems.push_back({i, std::move(message)});
     }

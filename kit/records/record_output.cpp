@@ -60,18 +60,25 @@ std::string linesOf(const LineStore& store, std::span<const Record> records) {
     return lines;
 }
 
-Failure writeLines(LineStore& store, std::span<const Record> records) {
+// Writes the records as lines; ids, when given, gets each one's number in the file: the
+// line it is on, a CSV header not counted. Each record is one line: a control character of
+// a value is a glyph of code page 437 on the screen, never a line end in a record.
+Failure writeLines(LineStore& store, std::span<const Record> records, std::vector<RecordId>* ids) {
     const std::string header =
         store.format == LineFormat::Csv ? csvLine(store.labels) : std::string();
     const std::string lines = linesOf(store, records);
+    std::int64_t firstLine = 0;
     if (store.file.fd < 0) {
         store.keep((store.headerKept ? std::string() : header) + lines);
         store.headerKept = true;
-        return std::nullopt;
-    }
-    // The file tells, under its lock, whether the header is due.
-    if (const int error = appendRecord(store.file, lines, header); error != 0) {
+    } else if (const int error = appendRecord(store.file, lines, header, &firstLine);
+               error != 0) {  // the file tells, under its lock, whether the header is due
         return std::strerror(error);
+    }
+    const std::int64_t headerLines = store.format == LineFormat::Csv ? 1 : 0;
+    for (std::size_t i = 0; ids != nullptr && i < records.size(); ++i) {
+        const auto line = firstLine + static_cast<std::int64_t>(i);
+        ids->push_back({firstLine == 0 ? 0 : line - headerLines});
     }
     return std::nullopt;
 }
@@ -131,8 +138,8 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
         streamRecordsToStandardOutput(state->file);
     }
     if (request.access == StoreAccess::Write) {
-        store.write = [state](std::span<const Record> records) {
-            return writeLines(*state, records);
+        store.write = [state](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return writeLines(*state, records, ids);
         };
     }
     // The records of a typed form are written by columns, not fields; they are not read back

@@ -184,10 +184,12 @@ Failure openRecordStore(RecordStore& store, const OutputChoice& choice, const fo
     return std::nullopt;
 }
 
-Failure writeRecords(RecordStore& store, std::span<const Record> records) {
+Failure writeRecords(RecordStore& store, std::span<const Record> records,
+                     std::vector<RecordId>* ids) {
+    if (ids != nullptr) ids->clear();
     if (records.empty()) return std::nullopt;
     if (!store.write) return cannot(store, "write records");
-    if (Failure why = store.write(records)) return why;
+    if (Failure why = store.write(records, ids)) return why;
     store.written += static_cast<int>(records.size());
     return std::nullopt;
 }

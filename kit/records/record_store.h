@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "forms/form.h"
 #include "kit/cli/command_line.h"
@@ -103,7 +104,9 @@ struct RecordStore {
     const RecordStoreKind* kind = nullptr;
     std::string path;  // as -o gave it; empty for standard output
     int written = 0;   // the records written since it was opened: the one count
-    std::function<Failure(std::span<const Record>)> write;
+    // Writes a batch; ids, when given, gets each record's identity (0 where the store
+    // cannot tell it: standard output, a device).
+    std::function<Failure(std::span<const Record>, std::vector<RecordId>* ids)> write;
     std::function<Failure(const RecordVisitor&)> read;
     // A store that finds and counts by a query of its own (a database); the others are
     // read back and the query checked on each record.
@@ -155,8 +158,10 @@ std::string defaultRecordTable(const forms::Form& form);
                                       KeptLines keep = {});
 
 // Writes the records as one: all of them and counted in store.written, or none and why
-// ("No space left on device", "database or disk is full").
-[[nodiscard]] Failure writeRecords(RecordStore& store, std::span<const Record> records);
+// ("No space left on device", "database or disk is full"). ids, when given, gets the
+// identity of each record written, in order (0 where the store cannot tell it).
+[[nodiscard]] Failure writeRecords(RecordStore& store, std::span<const Record> records,
+                                   std::vector<RecordId>* ids = nullptr);
 
 // Reads the records back in the order they were written, each with its identity, until
 // visit returns false. Why not, for a store that cannot (yet) or a failed read.

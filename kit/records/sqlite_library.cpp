@@ -43,6 +43,7 @@ std::optional<Sqlite> loadSqlite() {
         found(library, "sqlite3_sleep", f.sleep) &&
         found(library, "sqlite3_db_readonly", f.db_readonly) &&
         found(library, "sqlite3_changes", f.changes) &&
+        found(library, "sqlite3_last_insert_rowid", f.last_insert_rowid) &&
         found(library, "sqlite3_create_function_v2", f.create_function_v2) &&
         found(library, "sqlite3_value_text", f.value_text) &&
         found(library, "sqlite3_value_bytes", f.value_bytes) &&

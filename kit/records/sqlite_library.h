@@ -38,6 +38,7 @@ struct Sqlite {
     decltype(&sqlite3_sleep) sleep;
     decltype(&sqlite3_db_readonly) db_readonly;
     decltype(&sqlite3_changes) changes;
+    decltype(&sqlite3_last_insert_rowid) last_insert_rowid;
     decltype(&sqlite3_create_function_v2) create_function_v2;
     decltype(&sqlite3_value_text) value_text;
     decltype(&sqlite3_value_bytes) value_bytes;

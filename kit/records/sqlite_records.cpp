@@ -365,7 +365,8 @@ Failure insertRecord(RecordDatabase& database, const std::vector<std::string>& v
 // An ending signal may stop this anywhere: SQLite's commit is atomic, so a record whose
 // COMMIT has not returned is then not in the table, and every one before it is.
 Failure insertRecords([[maybe_unused]] RecordDatabase& database,
-                      [[maybe_unused]] std::span<const Record> records) {
+                      [[maybe_unused]] std::span<const Record> records,
+                      [[maybe_unused]] std::vector<RecordId>* rowids) {
 #ifdef HAVE_SQLITE
     for (const Record& record : records) {
         if (record.values.size() != database.fieldCount) {
@@ -375,12 +376,15 @@ Failure insertRecords([[maybe_unused]] RecordDatabase& database,
     }
     if (records.empty()) return std::nullopt;
     if (database.insert == nullptr) return "the database is open for reading only";
+    std::vector<RecordId> inserted;
     Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
     for (std::size_t i = 0; i < records.size() && !failure; ++i) {
         failure = insertOne(database, records[i].values);
+        inserted.push_back({lib().last_insert_rowid(database.connection)});
     }
     if (!failure) failure = runStatement(database.connection, "COMMIT");
     if (failure) rollBack(database.connection);
+    if (rowids != nullptr && !failure) *rowids = std::move(inserted);
     return failure;
 #else
     return std::string(NO_SQLITE);
@@ -388,7 +392,8 @@ Failure insertRecords([[maybe_unused]] RecordDatabase& database,
 }
 
 Failure insertTypedRows([[maybe_unused]] RecordDatabase& database,
-                        [[maybe_unused]] std::span<const std::vector<StoredValue>> rows) {
+                        [[maybe_unused]] std::span<const std::vector<StoredValue>> rows,
+                        [[maybe_unused]] std::vector<RecordId>* rowids) {
 #ifdef HAVE_SQLITE
     for (const std::vector<StoredValue>& row : rows) {
         if (row.size() != database.fieldCount) {
@@ -401,11 +406,14 @@ Failure insertTypedRows([[maybe_unused]] RecordDatabase& database,
     Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
     // Every record of the transaction is entered at its start.
     const std::string enteredAt = utcNow();
+    std::vector<RecordId> inserted;
     for (std::size_t i = 0; i < rows.size() && !failure; ++i) {
         failure = insertTypedOne(database, rows[i], enteredAt);
+        inserted.push_back({lib().last_insert_rowid(database.connection)});
     }
     if (!failure) failure = runStatement(database.connection, "COMMIT");
     if (failure) rollBack(database.connection);
+    if (rowids != nullptr && !failure) *rowids = std::move(inserted);
     return failure;
 #else
     return std::string(NO_SQLITE);
@@ -445,12 +453,13 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
     }
     if (why) return why;
     if (request.access == StoreAccess::Write && database->labelled) {
-        store.write = [database](std::span<const Record> records) {
-            return insertRecords(*database, records);
+        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return insertRecords(*database, records, ids);
         };
     } else if (request.access == StoreAccess::Write) {
         auto typedForm = std::make_shared<forms::Form>(form);
-        store.write = [database, typedForm](std::span<const Record> records) {
+        store.write = [database, typedForm](std::span<const Record> records,
+                                            std::vector<RecordId>* ids) {
             std::vector<std::vector<StoredValue>> rows;
             const std::vector<RecordColumn> columns = recordColumns(*typedForm);
             for (const Record& record : records) {
@@ -463,7 +472,7 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
                         storedValueOf(typedForm->fields[columns[c].field], checked.values[c]));
                 }
             }
-            return insertTypedRows(*database, rows);
+            return insertTypedRows(*database, rows, ids);
         };
     }
     store.close = [database] { closeRecordDatabase(*database); };
@@ -479,8 +488,8 @@ Failure openSqliteStore(RecordStore& store, const StoreRequest& request) {
         return why;
     }
     if (request.access == StoreAccess::Write) {
-        store.write = [database](std::span<const Record> records) {
-            return insertRecords(*database, records);
+        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return insertRecords(*database, records, ids);
         };
     }
     if (Failure why = addSqliteFinder(store, database, request.table, labels, request.access)) {

@@ -66,7 +66,8 @@ std::vector<std::string> tableColumns(const TableShape& shape);
 // Inserts typed rows (one value per column: NULL, an integer or a text) in one transaction,
 // each entered at the transaction's start; all of them, or none with SQLite's words why.
 [[nodiscard]] Failure insertTypedRows(RecordDatabase& database,
-                                      std::span<const std::vector<StoredValue>> rows);
+                                      std::span<const std::vector<StoredValue>> rows,
+                                      std::vector<RecordId>* rowids = nullptr);
 
 // Inserts one record (UTF-8 values in field order) in a transaction of its own: written once
 // its COMMIT has returned, else SQLite's words for the failure ("database or disk is full")
@@ -75,7 +76,9 @@ std::vector<std::string> tableColumns(const TableShape& shape);
                                    const std::vector<std::string>& values);
 
 // Inserts the records in one transaction: all of them, or none with SQLite's words why.
-[[nodiscard]] Failure insertRecords(RecordDatabase& database, std::span<const Record> records);
+// rowids, when given, gets the row id of each record inserted.
+[[nodiscard]] Failure insertRecords(RecordDatabase& database, std::span<const Record> records,
+                                    std::vector<RecordId>* rowids = nullptr);
 
 // Closes the database, if open; the records inserted are already on the disk.
 void closeRecordDatabase(RecordDatabase& database);
