@@ -107,7 +107,7 @@ int fillCommand(int argc, char** argv) {
     }
     RecordStore store;
     if (const Failure refusal = openRecordStore(store, choice, *form, StoreAccess::Write, keep)) {
-        reportError(*choice.path + ": " + *refusal);
+        reportError(shownOutputPath(choice) + ": " + *refusal);
         return EXIT_BAD_DATA;
     }
 
@@ -131,7 +131,7 @@ int fillCommand(int argc, char** argv) {
         console::holdEndingSignals(false);
     }
     if (repeat) {
-        const std::string where = choice.path ? *choice.path : std::string("standard output");
+        const std::string where = shownOutputPath(choice);
         std::fprintf(stderr, "%s\n", writtenCountLine(store.written, where).c_str());
     }
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");

@@ -197,9 +197,11 @@ TEST_F(FillSqliteTest, RefusesSqliteOptionsWithoutADatabase) {
         {{"--format=sqlite"}, "--format=sqlite needs -o FILE"},
         {{"--table", "T"}, "--table needs -o FILE"},
         {{"--table=T", "-o", "x.jsonl"},
-         "--table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)"},
+         "--table is for a database (.db, .sqlite, .sqlite3, --format=sqlite, postgresql://, "
+         "postgres:// or --format=postgresql)"},
         {{"--csv", "--format=sqlite", "-o", "x.db"}, "--csv and --format=sqlite name two formats"},
-        {{"--format=sql", "-o", "x.db"}, "--format takes jsonl, csv or sqlite, not 'sql'"},
+        {{"--format=sql", "-o", "x.db"},
+         "--format takes jsonl, csv, sqlite or postgresql, not 'sql'"},
     };
     const auto before = directoryContents(scratch.path);
     for (const auto& [options, message] : cases) {
@@ -209,7 +211,8 @@ TEST_F(FillSqliteTest, RefusesSqliteOptionsWithoutADatabase) {
     }
     EXPECT_EQ(directoryContents(scratch.path), before);
     const RunResult help = fill("", {"--help"});
-    EXPECT_NE(help.out.find("--format=FORMAT  jsonl, csv or sqlite"), std::string::npos);
+    EXPECT_NE(help.out.find("--format=FORMAT  jsonl, csv, sqlite or postgresql"),
+              std::string::npos);
     EXPECT_NE(help.out.find("--table=NAME"), std::string::npos);
 }
 

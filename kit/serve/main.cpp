@@ -141,7 +141,9 @@ int main(int argc, char** argv) {
     serve::stopRecordWriter(writer);
     serve::endWatch(watch);
     serve::closeServeOutput(output);
-    std::fprintf(stderr, "%s\n", kit::writtenCountLine(output.records.written, outputPath).c_str());
+    std::fprintf(stderr, "%s\n",
+                 kit::writtenCountLine(output.records.written, kit::shownOutputPath(options.output))
+                     .c_str());
     if (signal == 0) {
         kit::reportError("the server stopped: connections could not be accepted");
         return kit::EXIT_BAD_DATA;
