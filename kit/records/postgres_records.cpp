@@ -6,6 +6,7 @@
 #ifdef HAVE_LIBPQ
 #include <dlfcn.h>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +52,7 @@ struct Libpq {
     decltype(&PQsetNoticeProcessor) setNoticeProcessor;
     decltype(&PQsetClientEncoding) setClientEncoding;
     decltype(&PQconsumeInput) consumeInput;
+    decltype(&PQsocket) socket;
     decltype(&PQtransactionStatus) transactionStatus;
     decltype(&PQexec) exec;
     decltype(&PQexecParams) execParams;
@@ -82,7 +84,7 @@ std::optional<Libpq> loadLibpq() {
         found(library, "PQerrorMessage", f.errorMessage) && found(library, "PQfinish", f.finish) &&
         found(library, "PQsetNoticeProcessor", f.setNoticeProcessor) &&
         found(library, "PQsetClientEncoding", f.setClientEncoding) &&
-        found(library, "PQconsumeInput", f.consumeInput) &&
+        found(library, "PQconsumeInput", f.consumeInput) && found(library, "PQsocket", f.socket) &&
         found(library, "PQtransactionStatus", f.transactionStatus) &&
         found(library, "PQexec", f.exec) && found(library, "PQexecParams", f.execParams) &&
         found(library, "PQresultStatus", f.resultStatus) &&
@@ -350,12 +352,24 @@ void disconnect(PostgresTable& table) {
     table.connection = nullptr;
 }
 
-// Whether the connection is still there, as far as can be told without sending anything:
-// a server that went away has closed it, or told why before it did.
+// How many reads of what an idle connection was sent tell whether it is still there.
+constexpr int IDLE_READS = 8;
+
+// Whether the connection is still there, as far as can be told without sending anything: an
+// idle connection is sent nothing but a server's last words (why it ends the connection)
+// before the end of the connection, which a read then meets.
 bool stillConnected(PostgresTable& table) {
-    return table.connection != nullptr && lib().status(table.connection) == CONNECTION_OK &&
-           lib().consumeInput(table.connection) == 1 &&
-           lib().status(table.connection) == CONNECTION_OK;
+    if (table.connection == nullptr || lib().status(table.connection) != CONNECTION_OK) {
+        return false;
+    }
+    pollfd watch{lib().socket(table.connection), POLLIN, 0};
+    for (int read = 0; read < IDLE_READS && ::poll(&watch, 1, 0) == 1; ++read) {
+        if (lib().consumeInput(table.connection) == 0 ||
+            lib().status(table.connection) != CONNECTION_OK) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A working connection, made again when it was lost; while the last try failed and its wait
