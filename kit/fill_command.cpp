@@ -51,6 +51,9 @@ constexpr CommandHelp HELP = {
     .notes =
         "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
         "on a local disk, not on a network file system.\n"
+        "A PostgreSQL table (-o postgresql://USER@HOST/DATABASE) also has an id and an\n"
+        "entered_at column; keep its password in ~/.pgpass or PGPASSWORD, not in -o, which the\n"
+        "process list shows, and use sslmode=verify-full across a network.\n"
         "\n"
         "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
         "keys ended before it was written, or a file could not be read or written; 2 usage.\n",
