@@ -227,7 +227,9 @@ TEST_F(PostgresFillTest, KeepsTheRecordWhileTheServerIsDown) {
     const RunResult ended = testsupport::finishFed(fill);
     EXPECT_EQ(ended.exitStatus, 0);
     EXPECT_TRUE(ended.err.ends_with("\n4 records written to " + shownUri() + "\n")) << ended.err;
-    EXPECT_TRUE(contains(ended.err, "The record was not written: ")) << ended.err;
+    EXPECT_TRUE(contains(ended.err, "The record was not written: " + database +
+                                        ": cannot connect: Connection refused."))
+        << ended.err;
     EXPECT_FALSE(contains(ended.err, cluster->password));
     EXPECT_EQ(sql(R"(SELECT string_agg("Name", ',' ORDER BY id) FROM "ONE")"), "r1,r2,r3,r4\n");
 }

@@ -338,7 +338,6 @@ constexpr const char* CONNECT_TIMEOUT_S = "10";
 // A connection to the address, or why not.
 Failure connect(PostgresTable& table) {
     if (table.connection != nullptr) lib().finish(table.connection);
-    ::setenv("PGCONNECT_TIMEOUT", CONNECT_TIMEOUT_S, 0);
     table.connection = lib().connectdb(table.address.c_str());
     if (table.connection == nullptr) return std::string("out of memory");
     if (lib().status(table.connection) != CONNECTION_OK) return connectionReason(table);
@@ -372,6 +371,18 @@ bool stillConnected(PostgresTable& table) {
     return true;
 }
 
+// libpq's reason for a failed connection as the failed-write box can show it: "cannot
+// connect: Connection refused" for "connection to server at \"db\", port 5432 failed:
+// Connection refused".
+std::string shortConnectionReason(std::string_view reason) {
+    constexpr std::string_view FAILED = " failed: ";
+    const std::size_t at = reason.rfind(FAILED);
+    if (at == std::string_view::npos) return std::string(reason);
+    std::string_view rest = reason.substr(at + FAILED.size());
+    if (rest.starts_with("FATAL:  ")) rest.remove_prefix(8);
+    return "cannot connect: " + std::string(rest);
+}
+
 // A working connection, made again when it was lost; while the last try failed and its wait
 // has not passed, the reason it failed.
 Failure ensureConnected(PostgresTable& table) {
@@ -383,6 +394,7 @@ Failure ensureConnected(PostgresTable& table) {
     const Clock::time_point now = Clock::now();
     if (now < table.nextConnect) return table.lastFailure;
     Failure failure = connect(table);
+    if (failure) failure = shortConnectionReason(*failure);
     if (!failure) failure = prepareTable(table);
     if (!failure) {
         table.lastFailure.clear();
@@ -433,6 +445,8 @@ Failure openPostgresTable(const std::string& address, const std::string& table,
         labels.push_back(column.name);
     }
     if (Failure failure = labelClash(labels)) return failure;
+    // Here, before any thread of the program may read the environment.
+    ::setenv("PGCONNECT_TIMEOUT", CONNECT_TIMEOUT_S, 0);
     auto made = std::make_shared<PostgresTable>();
     made->address = address;
     made->secrets = passwordsInAddress(address);

@@ -179,7 +179,7 @@ TEST_F(PostgresStoreTest, ConnectsAgainAfterTheServerCameBack) {
     ASSERT_EQ(testsupport::stopServer(*cluster, "immediate").exitStatus, 0);
     const kit::Failure lost = kit::writeRecords(store, std::vector<Record>{{{"2", "Bob", ""}}});
     ASSERT_TRUE(lost);
-    EXPECT_TRUE(lost->starts_with("connection to server on socket")) << *lost;
+    EXPECT_EQ(*lost, "cannot connect: No such file or directory");
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(kit::writeRecords(store, std::vector<Record>{{{"2", "Bob", ""}}}), lost);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(50));

@@ -223,7 +223,7 @@ void removeCluster(PostgresCluster& cluster) {
 
 std::string createDatabase(PostgresCluster& cluster) {
     const std::string name =
-        "test_" + std::to_string(::getpid()) + "_" + std::to_string(++cluster.databases);
+        "t" + std::to_string(::getpid()) + "_" + std::to_string(++cluster.databases);
     const RunResult made = runPsql(cluster, "postgres", "CREATE DATABASE " + name);
     EXPECT_EQ(made.exitStatus, 0) << made.err;
     return name;
