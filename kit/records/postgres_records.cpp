@@ -237,19 +237,25 @@ void rollBack(PostgresTable& table) {
     }
 }
 
-// Runs the transaction that work makes, from BEGIN to COMMIT, again while the server asks
-// for it (a few times, after a short random wait); the failure of its last try.
-Failure inTransaction(PostgresTable& table, const std::function<Outcome()>& work) {
+// Runs work again while the server asks for it (a few times, after a short random wait that
+// grows with each try); the failure of its last try.
+Failure withRetries(PostgresTable& table, const std::function<Outcome()>& work) {
     for (int attempt = 1;; ++attempt) {
-        Outcome outcome = runStatement(table, "BEGIN");
-        if (!outcome.failure) outcome = work();
-        if (!outcome.failure) outcome = runStatement(table, "COMMIT");
+        const Outcome outcome = work();
         if (!outcome.failure) return std::nullopt;
-        rollBack(table);
         if (!outcome.retry || attempt == TRANSACTION_TRIES) return outcome.failure;
         std::uniform_int_distribution<int> wait(1, FIRST_RETRY_WAIT_MS << (attempt - 1));
         std::this_thread::sleep_for(std::chrono::milliseconds(wait(table.random)));
     }
+}
+
+// The statements of work in one transaction, from BEGIN to COMMIT, rolled back if one fails.
+Outcome inTransaction(PostgresTable& table, const std::function<Outcome()>& work) {
+    Outcome outcome = runStatement(table, "BEGIN");
+    if (!outcome.failure) outcome = work();
+    if (!outcome.failure) outcome = runStatement(table, "COMMIT");
+    if (outcome.failure) rollBack(table);
+    return outcome;
 }
 
 // The columns of the table in the schema it is made in, in table order (none when it is
@@ -326,7 +332,9 @@ Failure prepareTable(PostgresTable& table) {
         }
         return {};
     };
-    if (Failure failure = inTransaction(table, check)) return failure;
+    if (Failure failure = withRetries(table, [&] { return inTransaction(table, check); })) {
+        return failure;
+    }
     prepareStatements(table, existing);
     return std::nullopt;
 }
@@ -475,18 +483,10 @@ Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> reco
     if (Failure failure = ensureConnected(table)) return failure;
     const std::size_t perStatement =
         std::max<std::size_t>(1, MOST_PARAMETERS / table.columns.size());
-    Failure failure;
-    if (records.size() <= perStatement) {
+    const Failure failure = withRetries(table, [&]() -> Outcome {
         // One statement is a transaction of its own, committed when it returns.
-        for (int attempt = 1;; ++attempt) {
-            const Outcome outcome = insertSome(table, records);
-            failure = outcome.failure;
-            if (!outcome.retry || attempt == TRANSACTION_TRIES) break;
-            std::uniform_int_distribution<int> wait(1, FIRST_RETRY_WAIT_MS << (attempt - 1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait(table.random)));
-        }
-    } else {
-        failure = inTransaction(table, [&]() -> Outcome {
+        if (records.size() <= perStatement) return insertSome(table, records);
+        return inTransaction(table, [&]() -> Outcome {
             for (std::size_t start = 0; start < records.size(); start += perStatement) {
                 const std::size_t count = std::min(perStatement, records.size() - start);
                 Outcome outcome = insertSome(table, records.subspan(start, count));
@@ -494,7 +494,7 @@ Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> reco
             }
             return {};
         });
-    }
+    });
     if (failure && lib().status(table.connection) != CONNECTION_OK) {
         // Lost while it was written: the next write makes a new connection at once.
         table.lastFailure = *failure;

@@ -71,7 +71,8 @@ TEST_F(PostgresStoreTest, WritesRecordsAndBatchesReadBackInOrder) {
     EXPECT_EQ(names[1], batch[0].values[1]);
 }
 
-// A batch that the server refuses in part is written not at all.
+// A batch that the server refuses in part is written not at all, also one too large for
+// one statement.
 TEST_F(PostgresStoreTest, WritesABatchWholeOrNotAtAll) {
     ASSERT_EQ(open(form), std::nullopt);
     sql(R"(ALTER TABLE "FORM" ADD CONSTRAINT no_eve CHECK ("Name" <> 'Eve'))");
@@ -83,6 +84,16 @@ TEST_F(PostgresStoreTest, WritesABatchWholeOrNotAtAll) {
     EXPECT_EQ(rows(), "");
     ASSERT_EQ(kit::writeRecords(store, std::vector<Record>{batch[0]}), std::nullopt);
     EXPECT_EQ(rows(), "1|Ann|\n");
+
+    // A batch of more values than one statement may bind: several INSERTs, one transaction.
+    std::vector<Record> large(22000, Record{{"7", "Bob", ""}});
+    large.back().values[1] = "Eve";
+    EXPECT_TRUE(kit::writeRecords(store, large));
+    EXPECT_EQ(sql(R"(SELECT count(*) FROM "FORM")"), "1\n");
+    large.back().values[1] = "Cy";
+    EXPECT_EQ(kit::writeRecords(store, large), std::nullopt);
+    EXPECT_EQ(sql(R"(SELECT count(*), max(id) - min(id) FROM "FORM" WHERE "Name" <> 'Ann')"),
+              "22000|21999\n");
 }
 
 // A transaction the server fails as a serialization failure or a deadlock is tried again a
