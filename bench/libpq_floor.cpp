@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "libpq_floor: %s", PQerrorMessage(connection));
         return 1;
     }
-    std::string create = "CREATE TABLE floor (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
-                         " entered_at timestamptz NOT NULL DEFAULT now()";
+    std::string create =
+        "CREATE TABLE floor (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+        " entered_at timestamptz NOT NULL DEFAULT now()";
     std::string insert = "INSERT INTO floor (";
     std::string values = ") VALUES (";
     for (int c = 1; c <= columns; ++c) {

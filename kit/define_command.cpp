@@ -39,15 +39,15 @@ constexpr CommandHelp HELP = {
 }  // namespace
 
 int defineCommand(int argc, char** argv) {
-    bool csvGiven = false;
+    bool asCsv = false;
     bool json = false;
     const Option options[] = {
-        flag("--csv", csvGiven, "read TABLE as CSV"),
+        flag("--csv", asCsv, "read TABLE as CSV"),
         flag("--json", json, "read TABLE as JSON (not with --csv)"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
-    if (json && csvGiven) return usageError(line.name, "--json and --csv exclude each other");
+    if (json && asCsv) return usageError(line.name, "--json and --csv exclude each other");
 
     const FormRead form = readForm(line.operands[0], false);
     if (!form.failure.empty()) {
@@ -66,9 +66,9 @@ int defineCommand(int argc, char** argv) {
         reportError(input.failure);
         return EXIT_BAD_DATA;
     }
-    const TableFormat format = csvGiven ? TableFormat::Csv
-                               : json   ? TableFormat::Json
-                                        : TableFormat::Guess;
+    const TableFormat format = asCsv  ? TableFormat::Csv
+                               : json ? TableFormat::Json
+                                      : TableFormat::Guess;
     const DefinitionsTable table =
         readDefinitionsTable(input.bytes, input.name, definitions.shown, format);
     if (!table.problems.empty()) {

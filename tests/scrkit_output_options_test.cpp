@@ -50,7 +50,7 @@ std::vector<std::vector<std::string>> commands() {
     return made;
 }
 
-TEST(ScrkitOutputOptions, OneWordingForEachMistakeInFillAndServe) {
+TEST(ScrkitOutputOptions, OneWordingForEachMistakeInBoth) {
     testsupport::ScratchDirectory scratch;
     const auto before = testsupport::directoryContents(scratch.path);
     for (const std::vector<std::string>& command : commands()) {

@@ -329,7 +329,7 @@ TEST_F(FillSqliteTest, RefusesAReadOnlyDatabaseBeforeTheForm) {
 
 // serve refuses a read-only database as fill does, before it opens its port: it never says
 // it is serving, and nothing is made beside the database.
-TEST_F(FillSqliteTest, ServeRefusesAReadOnlyDatabaseBeforeItsPort) {
+TEST_F(FillSqliteTest, ServeRefusesAReadOnlyDatabaseFirst) {
     if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0) {
         GTEST_SKIP() << "no setpriv to drop root";
     }

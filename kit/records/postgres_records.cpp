@@ -17,6 +17,7 @@
 #include <string_view>
 #include <thread>
 
+#include "kit/cli/diagnostics.h"
 #include "kit/records/table_columns.h"
 #endif
 
@@ -446,7 +447,7 @@ Failure openPostgresTable(const std::string& address, const std::string& table,
     for (const PostgresColumn& column : columns) {
         for (const std::string_view kept : KEPT_COLUMNS) {
             if (columnKey(column.name) == columnKey(kept)) {
-                return "the label " + shownColumnName(column.name) +
+                return "the label " + quotedName(column.name) +
                        " names a column the table keeps for itself";
             }
         }

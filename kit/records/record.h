@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -19,9 +18,6 @@ using Failure = std::optional<std::string>;
 struct Record {
     std::vector<std::string> values;
 };
-
-// A text with its trailing blanks removed, as a record holds it.
-std::string withoutTrailingBlanks(std::string_view text);
 
 // The record of texts typed as UTF-8 (a decoded POST): their trailing blanks removed.
 Record recordOfUtf8(const std::vector<std::string>& texts);

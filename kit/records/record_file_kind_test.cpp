@@ -46,6 +46,7 @@ const KindCase CSV_CASES[] = {
     {"line feeds only", "Number,Name,Caf\xC3\xA9\n42,Ann,Paris\n", ""},
     {"quoted labels", "\"Number\",\"Na\"\"me\",Caf\xC3\xA9\r\n", header("Name")},
     {"quoted the same", "\"Number\",\"Name\",\"Caf\xC3\xA9\"\r\n", ""},
+    {"the last quote left open", "\"Number\",\"Name\",\"Caf\xC3\xA9\r\n", header("Number")},
     {"a label changed", "Number,ZIP,Caf\xC3\xA9\r\n", header("Name")},
     {"a label missing", "Number,Name\r\n", header("Caf\xC3\xA9")},
     {"a label more", "Number,Name,Caf\xC3\xA9,ZIP\r\n", header("ZIP")},

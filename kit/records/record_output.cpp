@@ -16,27 +16,30 @@ namespace kit {
 
 namespace {
 
-// RFC 4180 ends every CSV line with CR LF.
-constexpr std::string_view CSV_LINE_END = "\r\n";
-
-std::string csvLine(const std::vector<std::string>& utf8Fields) {
-    // A line with nothing on it is no record to a CSV reader: one empty value is quoted.
-    if (utf8Fields.size() == 1 && utf8Fields[0].empty()) {
-        return "\"\"" + std::string(CSV_LINE_END);
-    }
-    std::string line;
-    for (std::size_t i = 0; i < utf8Fields.size(); ++i) {
-        if (i > 0) line += ',';
-        line += csvField(utf8Fields[i]);
-    }
-    return line + std::string(CSV_LINE_END);
+// The labels of the form's fields in UTF-8, in field order.
+std::vector<std::string> labelsOf(const forms::Form& form) {
+    std::vector<std::string> labels;
+    for (const forms::Field& field : form.fields)
+        labels.push_back(console::cp437ToUtf8(field.label));
+    return labels;
 }
 
-// The state of an open store of lines.
+std::string jsonLine(const std::vector<std::string>& labels, const Record& record) {
+    std::string line = "{";
+    for (std::size_t i = 0; i < labels.size() && i < record.values.size(); ++i) {
+        if (i > 0) line += ',';
+        line += jsonString(labels[i]);
+        line += ':';
+        line += jsonString(record.values[i]);
+    }
+    return line + "}\n";
+}
+
+// The state of an open store of lines; it keeps what it needs of the form.
 struct LineStore {
     LineFormat format = LineFormat::JsonLines;
-    const forms::Form* form = nullptr;
-    RecordFile file;  // -o FILE, or standard output streamed; closed only when ours
+    std::vector<std::string> labels;  // UTF-8
+    RecordFile file;                  // -o FILE, or standard output streamed; closed only when ours
     bool ownFile = false;
     KeptLines keep;  // else the caller keeps the lines
     bool headerKept = false;
@@ -45,15 +48,15 @@ struct LineStore {
 std::string linesOf(const LineStore& store, std::span<const Record> records) {
     std::string lines;
     for (const Record& record : records) {
-        lines += store.format == LineFormat::Csv ? csvRecordLine(record)
-                                                 : jsonRecordLine(*store.form, record);
+        lines += store.format == LineFormat::Csv ? csvLine(record.values)
+                                                 : jsonLine(store.labels, record);
     }
     return lines;
 }
 
 Failure writeLines(LineStore& store, std::span<const Record> records) {
     const std::string header =
-        store.format == LineFormat::Csv ? csvHeaderLine(*store.form) : std::string();
+        store.format == LineFormat::Csv ? csvLine(store.labels) : std::string();
     const std::string lines = linesOf(store, records);
     if (store.file.fd < 0) {
         store.keep((store.headerKept ? std::string() : header) + lines);
@@ -88,7 +91,7 @@ Failure openLineFile(LineStore& state, const StoreRequest& request) {
 Failure openLineStore(RecordStore& store, const StoreRequest& request, LineFormat format) {
     auto state = std::make_shared<LineStore>();
     state->format = format;
-    state->form = &request.form;
+    state->labels = labelsOf(request.form);
     if (!request.path.empty()) {
         if (Failure why = openLineFile(*state, request)) return why;
     } else if (request.keep) {
@@ -109,26 +112,8 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
 
 }  // namespace
 
-std::string jsonRecordLine(const forms::Form& form, const Record& record) {
-    std::string line = "{";
-    for (std::size_t i = 0; i < form.fields.size() && i < record.values.size(); ++i) {
-        if (i > 0) line += ',';
-        line += jsonString(console::cp437ToUtf8(form.fields[i].label));
-        line += ':';
-        line += jsonString(record.values[i]);
-    }
-    return line + "}\n";
-}
-
 std::string csvRecordLine(const Record& record) {
     return csvLine(record.values);
-}
-
-std::string csvHeaderLine(const forms::Form& form) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : form.fields)
-        labels.push_back(console::cp437ToUtf8(field.label));
-    return csvLine(labels);
 }
 
 Failure openJsonLinesStore(RecordStore& store, const StoreRequest& request) {

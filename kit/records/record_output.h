@@ -11,12 +11,8 @@
 
 namespace kit {
 
-// One record as one line: a JSON object of label -> value in field order.
-std::string jsonRecordLine(const forms::Form& form, const Record& record);
 // One record as one CSV row (RFC 4180).
 std::string csvRecordLine(const Record& record);
-// The CSV header line: the labels in field order.
-std::string csvHeaderLine(const forms::Form& form);
 
 // The opens of STORE_KINDS' rows for JSON Lines and CSV: request.path to append to (a file
 // that is not empty must hold this form's records in that format), or standard output.

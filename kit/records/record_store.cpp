@@ -13,9 +13,9 @@ namespace kit {
 
 namespace {
 
-constexpr std::string_view JSON_LINES_ENDS[] = {".jsonl"};
-constexpr std::string_view CSV_ENDS[] = {".csv"};
-constexpr std::string_view SQLITE_ENDS[] = {".db", ".sqlite", ".sqlite3"};
+constexpr std::string_view JSON_LINES_ENDS[] = {"jsonl"};
+constexpr std::string_view CSV_ENDS[] = {"csv"};
+constexpr std::string_view SQLITE_ENDS[] = {"db", "sqlite", "sqlite3"};
 constexpr std::string_view POSTGRES_SCHEMES[] = {"postgresql", "postgres"};
 
 // The stores. A new one is a row here and the open of its code.
@@ -27,20 +27,15 @@ constexpr RecordStoreKind STORE_KINDS[] = {
      {},
      false,
      openCsvStore},
-    {"sqlite", "an SQLite database, one row a record", SQLITE_ENDS, {}, true, openSqliteStore},
+    {"sqlite", "an SQLite database (a row a record)", SQLITE_ENDS, {}, true, openSqliteStore},
     {"postgresql",
-     "a PostgreSQL database (a libpq URI or \"host=... dbname=...\"), one row a record",
+     "a PostgreSQL database (a row a record; a libpq URI or \"host=... dbname=...\")",
      {},
      POSTGRES_SCHEMES,
      true,
      openPostgresStore,
      addressWithoutPassword},
 };
-
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           console::equalIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
-}
 
 // The scheme of a URI ("postgresql" of "postgresql://host/db"), or empty.
 std::string_view uriScheme(std::string_view path) {
@@ -62,7 +57,7 @@ const RecordStoreKind* kindNamed(std::string_view name) {
     return nullptr;
 }
 
-// The kind -o's name asks for: its URI scheme, else its end, else the first row.
+// The kind -o's name asks for: its URI scheme, else its extension, else the first row.
 const RecordStoreKind& kindForPath(std::string_view path) {
     const std::string_view scheme = uriScheme(path);
     for (const RecordStoreKind& kind : STORE_KINDS) {
@@ -70,9 +65,10 @@ const RecordStoreKind& kindForPath(std::string_view path) {
             if (!scheme.empty() && console::equalIgnoringAsciiCase(scheme, taken)) return kind;
         }
     }
+    const std::string_view extension = console::extensionOf(path);
     for (const RecordStoreKind& kind : STORE_KINDS) {
-        for (const std::string_view end : kind.extensions) {
-            if (endsWithIgnoringCase(path, end)) return kind;
+        for (const std::string_view taken : kind.extensions) {
+            if (console::equalIgnoringAsciiCase(extension, taken)) return kind;
         }
     }
     return STORE_KINDS[0];
@@ -80,7 +76,10 @@ const RecordStoreKind& kindForPath(std::string_view path) {
 
 // The names of a kind's -o: ".db, .sqlite, .sqlite3" and "postgresql://".
 std::vector<std::string> namesOfKind(const RecordStoreKind& kind) {
-    std::vector<std::string> names(kind.extensions.begin(), kind.extensions.end());
+    std::vector<std::string> names;
+    for (const std::string_view extension : kind.extensions) {
+        names.push_back("." + std::string(extension));
+    }
     for (const std::string_view scheme : kind.uriSchemes)
         names.push_back(std::string(scheme) + "://");
     return names;
@@ -133,9 +132,10 @@ std::string tableMisplaced() {
     return "--table is for a database (" + joined(names, " or ") + ")";
 }
 
+// Why a store lacks an ability: "a jsonl store cannot read records back".
 Failure cannot(const RecordStore& store, std::string_view what) {
-    return std::string(store.kind != nullptr ? store.kind->name : "this") + " records cannot be " +
-           std::string(what) + " here";
+    const std::string name = store.kind != nullptr ? std::string(store.kind->name) : "closed";
+    return "a " + name + " store cannot " + std::string(what);
 }
 
 }  // namespace
@@ -147,7 +147,7 @@ std::array<Option, 4> outputOptionRows(OutputChoice& choice) {
                   "FILE that is not empty must hold this form's records in the same format, "
                   "and the form's own .SCR and .DEF are refused"),
         withValue("--format", "FORMAT", choice.format, formatHelp(), kindNames()),
-        flag("--csv", choice.csv, "the same as --format=csv"),
+        flag("--csv", choice.asCsv, "the same as --format=csv"),
         withValue("--table", "NAME", choice.table,
                   "the table of a database FILE, made when missing (default: FORM's name "
                   "without its directories)"),
@@ -155,7 +155,7 @@ std::array<Option, 4> outputOptionRows(OutputChoice& choice) {
 }
 
 Failure outputChoiceError(const OutputChoice& choice) {
-    if (choice.csv && choice.format && *choice.format != "csv") {
+    if (choice.asCsv && choice.format && *choice.format != "csv") {
         return "--csv and --format=" + *choice.format + " name two formats";
     }
     const RecordStoreKind& kind = chosenStoreKind(choice);
@@ -173,7 +173,7 @@ const RecordStoreKind& chosenStoreKind(const OutputChoice& choice) {
     if (choice.format) {
         if (const RecordStoreKind* kind = kindNamed(*choice.format)) return *kind;
     }
-    if (choice.csv) return *kindNamed("csv");
+    if (choice.asCsv) return *kindNamed("csv");
     return choice.path ? kindForPath(*choice.path) : STORE_KINDS[0];
 }
 
@@ -203,24 +203,24 @@ Failure openRecordStore(RecordStore& store, const OutputChoice& choice, const fo
 
 Failure writeRecords(RecordStore& store, std::span<const Record> records) {
     if (records.empty()) return std::nullopt;
-    if (!store.write) return cannot(store, "written");
+    if (!store.write) return cannot(store, "write records");
     if (Failure why = store.write(records)) return why;
     store.written += static_cast<int>(records.size());
     return std::nullopt;
 }
 
 Failure readRecords(RecordStore& store, const RecordVisitor& visit) {
-    if (!store.read) return cannot(store, "read back");
+    if (!store.read) return cannot(store, "read records back");
     return store.read(visit);
 }
 
 Failure changeRecord(RecordStore& store, RecordId id, const Record& record) {
-    if (!store.change) return cannot(store, "changed");
+    if (!store.change) return cannot(store, "change a record");
     return store.change(id, record);
 }
 
 Failure deleteRecord(RecordStore& store, RecordId id) {
-    if (!store.remove) return cannot(store, "deleted");
+    if (!store.remove) return cannot(store, "delete a record");
     return store.remove(id);
 }
 

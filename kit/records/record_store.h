@@ -1,6 +1,6 @@
 // One face for every record store. A store is one row of STORE_KINDS, {name, extensions,
 // URI schemes, open}: --format names it, else the scheme of -o's URI ("postgresql://..."),
-// else the end of -o's name, else the first row. The help of the output options, the names
+// else the extension of -o's name, else the first row. The help of the output options, the names
 // --format takes, the extension rule and the usage errors are made from the table, so a new
 // store is its row and its code. Every store writes a batch as one, all or none, and counts
 // what it wrote; the stores that can also read their records back in order and change or
@@ -36,7 +36,7 @@ namespace kit {
 struct OutputChoice {
     std::optional<std::string> path;    // -o FILE (or URI)
     std::optional<std::string> format;  // --format
-    bool csv = false;                   // --csv
+    bool asCsv = false;                 // --csv
     std::optional<std::string> table;   // --table
 };
 

@@ -4,12 +4,9 @@
 #include <map>
 
 #include "console/ascii.h"
+#include "kit/cli/diagnostics.h"
 
 namespace kit {
-
-std::string shownColumnName(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
-}
 
 std::string columnKey(std::string_view name) {
     return console::upperAscii(std::string(name));
@@ -21,9 +18,9 @@ Failure labelClash(const std::vector<std::string>& labels) {
         const auto [found, added] = seen.emplace(columnKey(label), &label);
         if (added) continue;
         if (*found->second == label) {
-            return "the label " + shownColumnName(label) + " names two fields";
+            return "the label " + quotedName(label) + " names two fields";
         }
-        return "the labels " + shownColumnName(*found->second) + " and " + shownColumnName(label) +
+        return "the labels " + quotedName(*found->second) + " and " + quotedName(label) +
                " differ only in case, as two columns of a table may not";
     }
     return std::nullopt;
@@ -43,19 +40,19 @@ Failure columnMismatch(const std::string& table, const std::vector<std::string>&
     for (const std::string& column : columns) {
         if (isKept(column)) continue;
         columnByKey.emplace(columnKey(column), &column);
-        columnList += (columnList.empty() ? "" : ", ") + shownColumnName(column);
+        columnList += (columnList.empty() ? "" : ", ") + quotedName(column);
     }
     std::map<std::string, const std::string*> labelByKey;
     for (const std::string& label : labels) {
         labelByKey.emplace(columnKey(label), &label);
         if (!columnByKey.contains(columnKey(label))) {
-            return "table " + table + " has no column " + shownColumnName(label) + "; it has " +
+            return "table " + table + " has no column " + quotedName(label) + "; it has " +
                    columnList;
         }
     }
     for (const std::string& column : columns) {
         if (!isKept(column) && !labelByKey.contains(columnKey(column))) {
-            return "table " + table + " has a column " + shownColumnName(column) +
+            return "table " + table + " has a column " + quotedName(column) +
                    " that the form has no field for";
         }
     }

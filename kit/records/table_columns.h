@@ -13,9 +13,6 @@
 
 namespace kit {
 
-// A name as a message shows it: in double quotes, as it is.
-std::string shownColumnName(std::string_view name);
-
 // The key two names that one table could not tell apart share: upper-cased A to Z.
 std::string columnKey(std::string_view name);
 

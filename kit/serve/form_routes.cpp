@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "console/ascii.h"
 #include "console/cp437.h"
 #include "kit/export/html_export.h"
 #include "kit/export/painted_screen.h"
