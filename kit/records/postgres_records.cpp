@@ -436,6 +436,25 @@ Outcome insertSome(PostgresTable& table, std::span<const Record> records) {
     return runStatement(table, sql, values, lengths);
 }
 
+// The longest name PostgreSQL keeps whole, in bytes; it cuts longer ones short, which would
+// make two labels one column or hide a table from its check.
+constexpr std::size_t LONGEST_NAME = 63;
+
+// A table name or label too long for PostgreSQL to keep.
+Failure tooLongName(const std::string& table, const std::vector<std::string>& labels) {
+    if (table.size() > LONGEST_NAME) {
+        return "the table name " + quotedName(table) + " is longer than the " +
+               std::to_string(LONGEST_NAME) + " bytes PostgreSQL keeps of a name";
+    }
+    for (const std::string& label : labels) {
+        if (label.size() > LONGEST_NAME) {
+            return "the label " + quotedName(label) + " is longer than the " +
+                   std::to_string(LONGEST_NAME) + " bytes PostgreSQL keeps of a column's name";
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Failure openPostgresTable(const std::string& address, const std::string& table,
@@ -454,6 +473,7 @@ Failure openPostgresTable(const std::string& address, const std::string& table,
         labels.push_back(column.name);
     }
     if (Failure failure = labelClash(labels)) return failure;
+    if (Failure failure = tooLongName(table, labels)) return failure;
     // Here, before any thread of the program may read the environment.
     ::setenv("PGCONNECT_TIMEOUT", CONNECT_TIMEOUT_S, 0);
     auto made = std::make_shared<PostgresTable>();

@@ -168,8 +168,9 @@ TEST_F(PostgresStoreTest, ChecksAnExistingTable) {
     }
 }
 
-// The columns the table keeps for itself cannot be named by a label; two labels of one
-// column are refused as SQLite refuses them. Nothing is made.
+// The columns the table keeps for itself cannot be named by a label, nor can a label longer
+// than PostgreSQL keeps (62 CP437 bytes, 64 in UTF-8); two labels of one column are refused
+// as SQLite refuses them. Nothing is made.
 TEST_F(PostgresStoreTest, RefusesLabelsNoTableCouldHold) {
     EXPECT_EQ(open(testsupport::formWithLabels({"Name", "ID"})),
               "the label \"ID\" names a column the table keeps for itself");
@@ -178,6 +179,10 @@ TEST_F(PostgresStoreTest, RefusesLabelsNoTableCouldHold) {
     EXPECT_EQ(open(testsupport::formWithLabels({"Name", "NAME"})),
               "the labels \"Name\" and \"NAME\" differ only in case, as two columns of a "
               "table may not");
+    const std::string longLabel = std::string(30, 'x') + "\xC4" + std::string(31, 'y');
+    EXPECT_EQ(open(testsupport::formWithLabels({longLabel})),
+              "the label \"" + std::string(30, 'x') + "\u2500" + std::string(31, 'y') +
+                  "\" is longer than the 63 bytes PostgreSQL keeps of a column's name");
     EXPECT_EQ(sql("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), "0\n");
 }
 
