@@ -91,6 +91,7 @@ int fillCommand(int argc, char** argv) {
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
     if (const Failure error = outputChoiceError(choice)) return usageError(line.name, *error);
+    hideOutputPassword(choice, argc, argv);
     if (choice.path && reportOwnFile(line.operands[0], *choice.path)) return EXIT_USAGE;
 
     const auto form = loadFormToKeyInto(line.operands[0]);

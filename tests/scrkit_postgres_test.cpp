@@ -46,6 +46,11 @@ bool waitFor(const std::function<bool()>& condition) {
     return true;
 }
 
+// What the process list shows of a process's command line.
+std::string commandLineOf(pid_t pid) {
+    return testsupport::readFileBytes("/proc/" + std::to_string(pid) + "/cmdline").value_or("");
+}
+
 // The keys of a record of ONE: Up (which closes a box still open, and else does nothing on
 // the only field), Ctrl-U, the name, F10.
 std::string oneKeys(const std::string& name) {
@@ -212,6 +217,9 @@ TEST_F(PostgresFillTest, KeepsTheRecordWhileTheServerIsDown) {
                                       scratch.path, scratch.path / "fill.err"));
     ASSERT_TRUE(testsupport::feed(fill, oneKeys("r1") + oneKeys("r2")));
     ASSERT_TRUE(waitFor([&] { return rowCount() == "2\n"; }));
+    // Nor does the process list show the password any more.
+    EXPECT_FALSE(contains(commandLineOf(fill.pid), cluster->password));
+    EXPECT_TRUE(contains(commandLineOf(fill.pid), "postgresql://scrkit:***"));
     ASSERT_EQ(testsupport::stopServer(*cluster, "immediate").exitStatus, 0);
     ASSERT_TRUE(testsupport::feed(fill, oneKeys("r3")));
     const auto told = [&] {
@@ -288,6 +296,7 @@ TEST_F(PostgresFillTest, ServeAnswers503WhileTheServerIsDown) {
         return testsupport::httpExchange(server.port, testsupport::formPost(server.port, body));
     };
     EXPECT_EQ(post("Number=1&Name=Ann&City=Rome").status, 303);
+    EXPECT_FALSE(contains(commandLineOf(server.pid), cluster->password));
     ASSERT_EQ(testsupport::stopServer(*cluster, "immediate").exitStatus, 0);
     const testsupport::HttpAnswer down = post("Number=2&Name=Bob&City=");
     EXPECT_EQ(down.status, 503);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
 
 #include "console/ascii.h"
@@ -176,6 +177,19 @@ std::string withoutSecrets(std::string_view text, const std::vector<std::string>
         }
     }
     return cleaned;
+}
+
+void hidePasswordsInArguments(int argc, char** argv, std::string_view address) {
+    const std::vector<std::string> secrets = passwordsInAddress(address);
+    for (int i = 0; i < argc; ++i) {
+        for (const std::string& secret : secrets) {
+            if (secret.empty()) continue;
+            for (char* at = std::strstr(argv[i], secret.c_str()); at != nullptr;
+                 at = std::strstr(at + secret.size(), secret.c_str())) {
+                std::memset(at, '*', secret.size());
+            }
+        }
+    }
 }
 
 }  // namespace kit

@@ -25,4 +25,10 @@ std::vector<std::string> passwordsInAddress(std::string_view address);
 // The text with every occurrence of each secret replaced by "***".
 std::string withoutSecrets(std::string_view text, const std::vector<std::string>& secrets);
 
+// Overwrites, in place, every password of the address that the program's arguments hold with
+// '*', so that the process list (ps, /proc/PID/cmdline) no longer shows it once the
+// arguments are read. What another process saw before stays seen: a password belongs in
+// ~/.pgpass or PGPASSWORD, not on the command line.
+void hidePasswordsInArguments(int argc, char** argv, std::string_view address);
+
 }  // namespace kit

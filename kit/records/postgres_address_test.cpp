@@ -63,6 +63,18 @@ TEST(PostgresAddress, CleansTheDecodedPasswordToo) {
     EXPECT_EQ(kit::withoutSecrets("token \"p@ss\" and p%40ss", secrets), "token \"***\" and ***");
 }
 
+// The arguments keep their length, the password overwritten wherever it stands.
+TEST(PostgresAddress, HidesThePasswordInTheArguments) {
+    std::string uri = "postgresql://ann:pw9@h/db?password=pw9";
+    std::string other = "--note=pw9";
+    std::string form = "FORM";
+    char* argv[] = {uri.data(), other.data(), form.data()};
+    kit::hidePasswordsInArguments(3, argv, uri);
+    EXPECT_EQ(uri, "postgresql://ann:***@h/db?password=***");
+    EXPECT_EQ(other, "--note=***");
+    EXPECT_EQ(form, "FORM");
+}
+
 TEST(PostgresAddress, TellsAUriFromKeywords) {
     EXPECT_TRUE(kit::isPostgresUri("postgresql://h/db"));
     EXPECT_TRUE(kit::isPostgresUri("Postgres://h"));

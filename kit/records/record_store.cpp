@@ -183,6 +183,13 @@ std::string shownOutputPath(const OutputChoice& choice) {
     return kind.shown != nullptr ? kind.shown(*choice.path) : *choice.path;
 }
 
+void hideOutputPassword(const OutputChoice& choice, int argc, char** argv) {
+    // The stores whose -o is shown other than as it is are those whose -o may hold a password.
+    if (choice.path && chosenStoreKind(choice).shown != nullptr) {
+        hidePasswordsInArguments(argc, argv, *choice.path);
+    }
+}
+
 std::string defaultRecordTable(const forms::Form& form) {
     return std::string(console::dosLastPart(form.baseName));
 }

@@ -112,6 +112,10 @@ const RecordStoreKind& chosenStoreKind(const OutputChoice& choice);
 // "standard output" without -o.
 std::string shownOutputPath(const OutputChoice& choice);
 
+// Overwrites what -o holds of a password in the program's own arguments, so that the
+// process list shows it no more once the command line is read.
+void hideOutputPassword(const OutputChoice& choice, int argc, char** argv);
+
 // The table of a database that the form's records go to unless --table names another: the
 // form's base name without its directories (build/example/FORM gives FORM).
 std::string defaultRecordTable(const forms::Form& form);

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
 
     serve::ServeOptions options;
     if (const auto status = serve::parseServeOptions(argc, argv, options)) return *status;
+    kit::hideOutputPassword(options.output, argc, argv);
     const std::string& outputPath = *options.output.path;
     if (kit::reportOwnFile(options.form, outputPath)) return kit::EXIT_USAGE;
     const auto form = kit::loadFormToKeyInto(options.form);
