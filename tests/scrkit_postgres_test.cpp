@@ -263,6 +263,18 @@ TEST_F(PostgresFillTest, LosesNoCountedRecordThroughACrash) {
     EXPECT_EQ(testsupport::restartServer(*cluster).exitStatus, 0);
     keys.join();
     ASSERT_TRUE(fed);
+    // Records keyed until one is written: the wait between new connections may still hold
+    // off the first after the restart.
+    const auto written = [this] {
+        return testsupport::runPsql(*cluster, database,
+                                    R"(SELECT count(*) FROM "ONE" WHERE "Name" LIKE 'last%')")
+                   .out != "0\n";
+    };
+    for (int attempt = 0; attempt < 20 && !written(); ++attempt) {
+        ASSERT_TRUE(testsupport::feed(fill, oneKeys("last" + std::to_string(attempt))));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(written());
     ASSERT_TRUE(testsupport::feed(fill, UP + ESC));
     const RunResult ended = testsupport::finishFed(fill, std::chrono::seconds(60));
     EXPECT_EQ(ended.exitStatus, 0);
