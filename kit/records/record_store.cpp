@@ -99,9 +99,8 @@ const std::vector<std::string_view>& kindNames() {
     return names;
 }
 
-// --format's help: "jsonl, csv, sqlite or postgresql: the format of the records: jsonl is JSON
-// Lines,
-// ...; by default FILE's name chooses it: .csv for csv, ..., else jsonl".
+// --format's help: "jsonl, csv, sqlite or postgresql: the format of the records: jsonl is
+// JSON Lines, ...; by default FILE's name chooses it: .csv for csv, ..., else jsonl".
 const std::string& formatHelp() {
     static const std::string help = [] {
         std::vector<std::string> kinds;
