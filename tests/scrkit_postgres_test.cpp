@@ -178,6 +178,23 @@ TEST_F(PostgresFillTest, RefusalsShowNoPassword) {
     EXPECT_EQ(sql(R"(SELECT count(*) FROM "FORM")"), "0\n");
 }
 
+// scrkit records reads the table back, in id order, the password on no output.
+TEST_F(PostgresFillTest, RecordsReadsTheTableBack) {
+    ASSERT_EQ(scrkit({"fill", "--repeat", "-o", uri(), "FORM"},
+                     TAB + "Ann" + F10 + TAB + "Bob" + TAB + "Rome" + F10 + ESC)
+                  .exitStatus,
+              0);
+    const RunResult json = scrkit({"records", "--json", "FORM", uri()}, "");
+    EXPECT_EQ(json.out,
+              "{\"Number\":\"42\",\"Name\":\"Ann\",\"City\":\"\"}\n"
+              "{\"Number\":\"42\",\"Name\":\"Bob\",\"City\":\"Rome\"}\n");
+    EXPECT_EQ(json.exitStatus, 0);
+    EXPECT_EQ(scrkit({"records", "--count", "--find", "Name=Bob", "FORM", uri()}, "").out, "1\n");
+    const RunResult changes = scrkit({"records", "--changes", "FORM", uri()}, "");
+    EXPECT_EQ(changes.err, "scrkit: " + shownUri() + ": a PostgreSQL table keeps no changes\n");
+    EXPECT_EQ(changes.exitStatus, 1);
+}
+
 // Fills that start together on a database without the table: one of them makes it, the
 // others find it made, and every record is in it once under an id of its own.
 TEST_F(PostgresFillTest, FillsStartingTogetherMakeOneTable) {

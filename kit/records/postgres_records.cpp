@@ -155,8 +155,9 @@ struct PostgresTable {
     std::vector<PostgresColumn> columns;
     StoreAccess access = StoreAccess::Write;
     PGconn* connection = nullptr;
-    std::string insertHead;  // INSERT INTO "FORM" ("Number", "Name") VALUES
-    std::string selectAll;   // SELECT "id", "Number", "Name" FROM "FORM" ORDER BY "id"
+    std::string insertHead;   // INSERT INTO "FORM" ("Number", "Name") VALUES
+    std::string selectAll;    // SELECT "id", "Number", "Name" FROM "FORM" ORDER BY "id"
+    std::string returningId;  // RETURNING "id", of a table that has one
     std::string lastFailure;
     Clock::time_point nextConnect{};
     std::chrono::milliseconds reconnectWait{0};
@@ -304,6 +305,10 @@ void prepareStatements(PostgresTable& table, const std::vector<std::string>& exi
     table.insertHead = "INSERT INTO " + name + " (" + names + ") VALUES ";
     const std::string id = identifier(table, ID_COLUMN);
     table.selectAll = "SELECT " + id + ", " + names + " FROM " + name + " ORDER BY " + id;
+    const bool hasId = std::any_of(existing.begin(), existing.end(), [](const std::string& name) {
+        return columnKey(name) == columnKey(ID_COLUMN);
+    });
+    table.returningId = hasId ? " RETURNING " + id : "";
 }
 
 // Makes the table when it is missing and checks its columns, in a transaction that holds an
@@ -418,8 +423,10 @@ Failure ensureConnected(PostgresTable& table) {
     return failure;
 }
 
-// The INSERT of records (all of one statement), their values bound as $1, $2 ...
-Outcome insertSome(PostgresTable& table, std::span<const Record> records) {
+// The INSERT of records (all of one statement), their values bound as $1, $2 ...; the ids
+// the rows were given are added to ids, in the records' order.
+Outcome insertSome(PostgresTable& table, std::span<const Record> records,
+                   std::vector<RecordId>& ids) {
     std::string sql = table.insertHead;
     std::vector<const char*> values;
     std::vector<int> lengths;
@@ -433,7 +440,12 @@ Outcome insertSome(PostgresTable& table, std::span<const Record> records) {
         }
         sql += ")";
     }
-    return runStatement(table, sql, values, lengths);
+    sql += table.returningId;
+    return runStatement(table, sql, values, lengths, [&ids](const PGresult* rows) {
+        for (int row = 0; row < lib().ntuples(rows); ++row) {
+            ids.push_back(RecordId{std::strtoll(lib().getvalue(rows, row, 0), nullptr, 10)});
+        }
+    });
 }
 
 // The longest name PostgreSQL keeps whole, in bytes; it cuts longer ones short, which would
@@ -492,7 +504,8 @@ Failure openPostgresTable(const std::string& address, const std::string& table,
     return std::nullopt;
 }
 
-Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> records) {
+Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> records,
+                              std::vector<RecordId>* ids) {
     for (const Record& record : records) {
         if (record.values.size() != table.columns.size()) {
             return "a record of " + std::to_string(record.values.size()) + " values for " +
@@ -504,18 +517,25 @@ Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> reco
     if (Failure failure = ensureConnected(table)) return failure;
     const std::size_t perStatement =
         std::max<std::size_t>(1, MOST_PARAMETERS / table.columns.size());
+    std::vector<RecordId> made;
     const Failure failure = withRetries(table, [&]() -> Outcome {
+        made.clear();
         // One statement is a transaction of its own, committed when it returns.
-        if (records.size() <= perStatement) return insertSome(table, records);
+        if (records.size() <= perStatement) return insertSome(table, records, made);
         return inTransaction(table, [&]() -> Outcome {
             for (std::size_t start = 0; start < records.size(); start += perStatement) {
                 const std::size_t count = std::min(perStatement, records.size() - start);
-                Outcome outcome = insertSome(table, records.subspan(start, count));
+                Outcome outcome = insertSome(table, records.subspan(start, count), made);
                 if (outcome.failure) return outcome;
             }
             return {};
         });
     });
+    if (!failure && ids != nullptr) {
+        // A table without an id column gives none: each record's identity is then 0.
+        made.resize(records.size());
+        *ids = std::move(made);
+    }
     if (failure && lib().status(table.connection) != CONNECTION_OK) {
         // Lost while it was written: the next write makes a new connection at once.
         table.lastFailure = *failure;
@@ -556,7 +576,7 @@ Failure openPostgresTable(const std::string&, const std::string&,
     return std::string(NO_LIBPQ);
 }
 
-Failure insertPostgresRecords(PostgresTable&, std::span<const Record>) {
+Failure insertPostgresRecords(PostgresTable&, std::span<const Record>, std::vector<RecordId>*) {
     return std::string(NO_LIBPQ);
 }
 
@@ -575,8 +595,8 @@ Failure openPostgresStore(RecordStore& store, const StoreRequest& request) {
         return why;
     }
     if (request.access == StoreAccess::Write) {
-        store.write = [table](std::span<const Record> records) {
-            return insertPostgresRecords(*table, records);
+        store.write = [table](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return insertPostgresRecords(*table, records, ids);
         };
     }
     store.read = [table](const RecordVisitor& visit) { return readPostgresRecords(*table, visit); };

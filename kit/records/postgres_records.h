@@ -39,9 +39,11 @@ std::vector<PostgresColumn> postgresColumns(const forms::Form& form);
                                         StoreAccess access, std::shared_ptr<PostgresTable>& opened);
 
 // Inserts the records in one transaction: all of them once its COMMIT has returned, or none
-// with the reason (the server's or libpq's words). A connection found lost before anything
-// was sent is made again first; one lost during the write fails it.
-[[nodiscard]] Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> records);
+// with the reason (the server's or libpq's words); ids, when given, gets each row's id. A
+// connection found lost before anything was sent is made again first; one lost during the
+// write fails it.
+[[nodiscard]] Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> records,
+                                            std::vector<RecordId>* ids = nullptr);
 
 // Reads the records back in the order of their id.
 [[nodiscard]] Failure readPostgresRecords(PostgresTable& table, const RecordVisitor& visit);

@@ -45,8 +45,12 @@ TEST_F(PostgresStoreTest, WritesRecordsAndBatchesReadBackInOrder) {
     };
     ASSERT_EQ(kit::writeRecords(store, std::vector<Record>{{{"007", "Bob", "Rome"}}}),
               std::nullopt);
-    ASSERT_EQ(kit::writeRecords(store, batch), std::nullopt);
+    std::vector<kit::RecordId> made;
+    ASSERT_EQ(kit::writeRecords(store, batch, &made), std::nullopt);
     EXPECT_EQ(store.written, 4);
+    ASSERT_EQ(made.size(), 3U);
+    EXPECT_EQ(made[0].number, 2);
+    EXPECT_EQ(made[2].number, 4);
     EXPECT_EQ(sql("SELECT column_name, data_type, is_identity, column_default IS NOT NULL"
                   " FROM information_schema.columns WHERE table_name = 'FORM'"
                   " ORDER BY ordinal_position"),

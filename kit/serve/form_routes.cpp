@@ -6,7 +6,7 @@
 
 #include "console/ascii.h"
 #include "console/cp437.h"
-#include "kit/export/html_export.h"
+#include "kit/export/entry_page.h"
 #include "kit/export/painted_screen.h"
 #include "kit/field_editor.h"
 #include "kit/records/record_check.h"
@@ -26,14 +26,16 @@ using HandlerResponse = httplib::Server::HandlerResponse;
 
 constexpr const char* HTML = "text/html; charset=utf-8";
 constexpr const char* TEXT = "text/plain; charset=utf-8";
+constexpr const char* SCRIPT = "text/javascript; charset=utf-8";
 constexpr int IDLE_SECONDS = 5;
 
 // The answer to a body over BODY_LIMIT: "a record is at most 64 KiB".
 const std::string TOO_LONG = "a record is at most " + std::to_string(BODY_LIMIT / 1024) + " KiB";
 
-// What the page says once record number N is written: "Record 3 saved".
-std::string savedWords(const std::string& number) {
-    return "Record " + number + " saved";
+// What the page says once the record of id N is written ("Record 3 saved"); "Record
+// saved" when the output cannot tell its id.
+std::string savedWords(const std::string& id) {
+    return id.empty() ? "Record saved" : "Record " + id + " saved";
 }
 
 void answerText(Response& res, int status, const std::string& reason) {
@@ -86,7 +88,14 @@ bool answerFromHead(ServedForm& served, const Request& req, Response& res) {
         res.set_header("Allow", "GET, HEAD, POST");
         return refuse(405, req.method + " is not answered here; GET, HEAD and POST are");
     }
-    if (req.path != "/") return refuse(404, "only / is served here");
+    if (req.path == kit::ENTRY_SCRIPT_PATH && req.method == "POST") {
+        res.set_header("Allow", "GET, HEAD");
+        return refuse(405, "the script is only read; GET and HEAD are answered");
+    }
+    if (req.path != "/" && req.path != kit::ENTRY_SCRIPT_PATH) {
+        return refuse(404,
+                      "only / and " + std::string(kit::ENTRY_SCRIPT_PATH) + " are served here");
+    }
     if (req.method != "POST") {
         requestRead(watch);
         if (hasBody) closeAfterAnswer(watch);  // a body of GET or HEAD is not read
@@ -103,16 +112,23 @@ bool answerFromHead(ServedForm& served, const Request& req, Response& res) {
     return false;
 }
 
-std::string savedMessage(const Request& req) {
-    const std::string number = req.get_param_value("saved");
-    const bool counted = !number.empty() && number.size() <= 9 && number[0] != '0' &&
-                         std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
-    return counted ? savedWords(number) : std::string();
+// The page after a record was saved: ?saved=ID names it by its id in the output, ?saved=
+// alone when the output cannot tell it.
+kit::EntryPage pageAfterSave(const ServedForm& served, const Request& req) {
+    kit::EntryPage page{served.freshValues, {}, {}, false};
+    if (!req.has_param("saved")) return page;
+    const std::string id = req.get_param_value("saved");
+    const bool named = !id.empty() && id.size() <= 18 && id[0] != '0' &&
+                       std::ranges::all_of(id, [](char c) { return c >= '0' && c <= '9'; });
+    if (!named && !id.empty()) return page;
+    page.message = savedWords(id);
+    page.saved = true;
+    return page;
 }
 
 void answerPage(const ServedForm& served, Response& res, int status, const kit::EntryPage& page) {
     res.status = status;
-    res.set_content(kit::entryPage(*served.form, served.shown, page), HTML);
+    res.set_content(kit::entryPage(*served.form, served.shown, served.freshValues, page), HTML);
 }
 
 void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Response& res) {
@@ -140,7 +156,7 @@ void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Respon
     kit::Record record = kit::recordOfUtf8(posted.values);
     const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);
     if (!problems.empty()) {
-        kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}};
+        kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}, false};
         for (const kit::RecordProblem& problem : problems) {
             page.problems[problem.field] = console::cp437ToUtf8(problem.message);
         }
@@ -148,12 +164,12 @@ void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Respon
     }
     const WriteOutcome outcome = writeRecord(*served.writer, std::move(record));
     if (!outcome.failure.empty()) {
-        return answerPage(served, res, 503, {posted.values, {}, outcome.failure});
+        return answerPage(served, res, 503, {posted.values, {}, outcome.failure, false});
     }
-    const std::string number = std::to_string(outcome.number);
+    const std::string id = outcome.id > 0 ? std::to_string(outcome.id) : std::string();
     res.status = 303;
-    res.set_header("Location", "/?saved=" + number);
-    res.set_content(savedWords(number) + "\n", TEXT);
+    res.set_header("Location", "/?saved=" + id);
+    res.set_content(savedWords(id) + "\n", TEXT);
 }
 
 // The body of an error answer the library makes itself (a request line it cannot read, a
@@ -209,7 +225,10 @@ void setUpServer(httplib::Server& server, ServedForm& served) {
         return answerFromHead(served, req, res) ? res.status : 100;
     });
     server.Get("/", [&served](const Request& req, Response& res) {
-        answerPage(served, res, 200, {served.freshValues, {}, savedMessage(req)});
+        answerPage(served, res, 200, pageAfterSave(served, req));
+    });
+    server.Get(std::string(kit::ENTRY_SCRIPT_PATH), [](const Request&, Response& res) {
+        res.set_content(std::string(kit::entryScript()), SCRIPT);
     });
     server.Post("/",
                 [&served](const Request&, Response& res, const httplib::ContentReader& reader) {

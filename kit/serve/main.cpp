@@ -22,6 +22,7 @@
 #include "kit/serve/ending_signals.h"
 #include "kit/serve/form_routes.h"
 #include "kit/serve/listen_address.h"
+#include "kit/serve/phone_addresses.h"
 #include "kit/serve/record_writer.h"
 #include "kit/serve/serve_options.h"
 #include "kit/serve/serve_output.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv) {
     serve::startRecordWriter(writer, serve::outputBatchWrite(output));
     serve::startWatch(watch, bound->listening.inode);
     announce(options.form, *bound);
+    serve::printPhoneAddresses(bound->host, bound->port, options.noQr);
 
     const int signal = serveUntilStopped(server, watch);
     serve::stopRecordWriter(writer);

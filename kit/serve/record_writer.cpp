@@ -23,12 +23,11 @@ void writeBatches(RecordWriter& writer) {
         lock.lock();
         ++writer.batchesWritten;
         writer.recordsWritten = result.written;
-        // The records of a written batch are the last of the output's count, in order.
-        int number = result.written - static_cast<int>(batch.size());
-        for (PendingRecord* pending : batch) {
-            pending->outcome =
-                result.failure ? WriteOutcome{0, *result.failure} : WriteOutcome{++number, {}};
-            pending->done = true;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const std::int64_t id = i < result.ids.size() ? result.ids[i].number : 0;
+            batch[i]->outcome =
+                result.failure ? WriteOutcome{0, *result.failure} : WriteOutcome{id, {}};
+            batch[i]->done = true;
         }
         writer.written.notify_all();
     }
