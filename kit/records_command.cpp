@@ -27,8 +27,8 @@ constexpr CommandHelp HELP = {
     .operands = "FORM FILE",
     .about =
         "Prints the records of FORM that FILE holds, in the order they were written: FILE is\n"
-        "a JSON Lines, CSV or SQLite store as fill -o and serve -o write it (its kind is\n"
-        "chosen as theirs is). On a terminal they come as a table headed by id and the\n"
+        "a JSON Lines, CSV, SQLite or PostgreSQL store as fill -o and serve -o write it (its\n"
+        "kind is chosen as theirs is). On a terminal they come as a table headed by id and the\n"
         "labels; else, and with --json, as JSON Lines, one object of label and value a\n"
         "line; with --csv as CSV with a header line of labels. The id is a record's number\n"
         "in a JSON Lines or CSV file (1 for the first) and a row's id in a database (its\n"
