@@ -57,6 +57,9 @@ constexpr CommandHelp HELP = {
     .notes =
         "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
         "on a local disk, not on a network file system.\n"
+        "A PostgreSQL table (-o postgresql://USER@HOST/DATABASE) also has an id and an\n"
+        "entered_at column; keep its password in ~/.pgpass or PGPASSWORD, not in -o, which the\n"
+        "process list shows, and use sslmode=verify-full across a network.\n"
         "\n"
         "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
         "keys ended before it was written, or a file could not be read or written; 2 usage.\n",
@@ -94,6 +97,7 @@ int fillCommand(int argc, char** argv) {
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
     if (const Failure error = outputChoiceError(choice)) return usageError(line.name, *error);
+    hideOutputPassword(choice, argc, argv);
     if (choice.path && reportOwnFile(line.operands[0], *choice.path)) return EXIT_USAGE;
 
     const auto form = loadFormToKeyInto(line.operands[0]);
@@ -113,7 +117,7 @@ int fillCommand(int argc, char** argv) {
     }
     RecordStore store;
     if (const Failure refusal = openRecordStore(store, choice, *form, StoreAccess::Write, keep)) {
-        reportError(choice.path.value_or("standard output") + ": " + *refusal);
+        reportError(shownOutputPath(choice) + ": " + *refusal);
         return EXIT_BAD_DATA;
     }
 
@@ -137,7 +141,7 @@ int fillCommand(int argc, char** argv) {
         console::holdEndingSignals(false);
     }
     if (repeat) {
-        const std::string where = choice.path ? *choice.path : std::string("standard output");
+        const std::string where = shownOutputPath(choice);
         std::fprintf(stderr, "%s\n", writtenCountLine(store.written, where).c_str());
     }
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");

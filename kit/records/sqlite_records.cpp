@@ -15,13 +15,11 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string_view>
 
-#include "console/ascii.h"
-#include "kit/cli/diagnostics.h"
 #include "kit/records/sqlite_library.h"
+#include "kit/records/table_columns.h"
 #endif
 
 namespace kit {
@@ -39,27 +37,9 @@ constexpr std::string_view DATABASE_HEADER{"SQLite format 3\0", 16};
 
 constexpr std::string_view READ_ONLY = "the database is read-only";
 
-// Names as SQLite tells columns apart: blind to the case of A to Z only.
-std::string nameKey(const std::string& name) {
-    return console::upperAscii(name);
-}
-
 // The path SQLite is given: one that starts with "file:" would be read as a URI with options.
 std::string plainFilePath(const std::string& path) {
     return path.starts_with("file:") ? "./" + path : path;
-}
-
-// Two labels that one table could not hold as columns.
-Failure labelClash(const std::vector<std::string>& labels) {
-    std::map<std::string, const std::string*> seen;
-    for (const std::string& label : labels) {
-        const auto [found, added] = seen.emplace(nameKey(label), &label);
-        if (added) continue;
-        if (*found->second == label) return "the label " + quotedName(label) + " names two fields";
-        return "the labels " + quotedName(*found->second) + " and " + quotedName(label) +
-               " differ only in case, as two columns of a table may not";
-    }
-    return std::nullopt;
 }
 
 // Refuses a file that is there and is not an SQLite database before SQLite opens it, which
@@ -119,34 +99,6 @@ Failure readColumns(sqlite3* connection, const std::string& table,
     if (status != SQLITE_DONE) failure = lib().errmsg(connection);
     lib().finalize(statement);
     return failure;
-}
-
-// Why a table with these columns cannot hold the form's records (nothing also for no
-// columns: the table is not there yet).
-Failure columnMismatch(const std::string& table, const std::vector<std::string>& columns,
-                       const std::vector<std::string>& labels) {
-    if (columns.empty()) return std::nullopt;
-    std::map<std::string, const std::string*> columnByKey;
-    std::string columnList;
-    for (const std::string& column : columns) {
-        columnByKey.emplace(nameKey(column), &column);
-        columnList += (columnList.empty() ? "" : ", ") + quotedName(column);
-    }
-    std::map<std::string, const std::string*> labelByKey;
-    for (const std::string& label : labels) {
-        labelByKey.emplace(nameKey(label), &label);
-        if (!columnByKey.contains(nameKey(label))) {
-            return "table " + table + " has no column " + quotedName(label) + "; it has " +
-                   columnList;
-        }
-    }
-    for (const std::string& column : columns) {
-        if (!labelByKey.contains(nameKey(column))) {
-            return "table " + table + " has a column " + quotedName(column) +
-                   " that the form has no field for";
-        }
-    }
-    return std::nullopt;
 }
 
 // The table's columns, read back and checked against the labels.
