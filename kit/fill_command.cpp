@@ -47,7 +47,13 @@ constexpr CommandHelp HELP = {
         "is drawn on the terminal, also when standard output is a pipe or a file; keys may\n"
         "come from a pipe as well (byte 0 and a scan code for extended keys). With no terminal\n"
         "to draw on, what each box says and each character a field refuses goes to standard\n"
-        "error as well.\n",
+        "error as well.\n"
+        "\n"
+        "A form with a field table (FORM.fields.json; see scrkit(1)) takes any character its\n"
+        "fields' types allow, piped keys as UTF-8, and says each refusal in words on row 25;\n"
+        "F1 also shows the field's help, F4 lists a choice field's values, F5 copies the\n"
+        "field's value from the last record submitted; the cursor runs on from a full field\n"
+        "that says autoskip. Its records carry the fields' names and typed values.\n",
     .notes =
         "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
         "on a local disk, not on a network file system.\n"
