@@ -141,7 +141,9 @@ TEST_F(ServeTest, SaysWhenTheFormIsOpenToTheNetwork) {
         std::string expected =
             "scrkit: serving FORM at http://" + c.url + ":" + port + "/ (Ctrl-C stops)\n";
         if (!c.network.empty()) {
-            expected += "scrkit: FORM is open to the network on " + c.network + ":" + port + "\n";
+            expected += "scrkit: FORM is open to the network on " + c.network + ":" + port +
+                        "\nscrkit: the records cross the network unencrypted; --tls-cert and "
+                        "--tls-key encrypt them\n";
         }
         EXPECT_EQ(stop().err, expected + "0 records written to out.jsonl\n");
     }
@@ -477,18 +479,20 @@ TEST_F(ServeTest, CutsOffARequestStillArrivingAfterTenSeconds) {
     stop();
 }
 
-TEST_F(ServeTest, ServesAtMost32ConnectionsAtOnce) {
-    start();
+TEST_F(ServeTest, PastMaxConnectionsAnswers503ThenServesAgain) {
+    start({"--max-connections", "3", "-o", "out.jsonl"});
     std::vector<std::unique_ptr<HttpConnection>> holding;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 3; ++i) {
         holding.push_back(std::make_unique<HttpConnection>(server.port));
         ASSERT_TRUE(testsupport::sendBytes(*holding.back(), "GET / HTTP/1.1\r\n"));  // unfinished
     }
-    HttpConnection waiting(server.port);
-    ASSERT_TRUE(testsupport::sendBytes(waiting, httpRequest("GET", "/", server.port)));
-    EXPECT_EQ(testsupport::readAnswer(waiting, 1500ms).status, 0);
+    std::this_thread::sleep_for(200ms);
+    const HttpAnswer refused = httpExchange(server.port, httpRequest("GET", "/", server.port), 3s);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(headerOf(refused, "connection"), "close");
     holding.front().reset();
-    EXPECT_EQ(testsupport::readAnswer(waiting, 3s).status, 200);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port), 3s).status, 200);
     holding.clear();
     stop();
 }

@@ -11,23 +11,26 @@ void writeBatches(RecordWriter& writer) {
     for (;;) {
         writer.accepted.wait(lock, [&writer] { return !writer.queue.empty() || writer.ending; });
         if (writer.queue.empty()) return;
-        std::vector<PendingRecord*> batch;
+        std::vector<PendingRecord> batch;
         batch.swap(writer.queue);
         lock.unlock();
 
         std::vector<RecordTexts> records;
         records.reserve(batch.size());
-        for (const PendingRecord* record : batch) records.push_back(record->texts);
+        for (PendingRecord& record : batch) records.push_back(std::move(record.texts));
         const std::string failure = writer.writeBatch(records);
 
         lock.lock();
         ++writer.batchesWritten;
-        for (PendingRecord* record : batch) {
-            record->outcome = failure.empty() ? WriteOutcome{++writer.recordsWritten, {}}
-                                              : WriteOutcome{0, failure};
-            record->done = true;
+        std::vector<WriteOutcome> outcomes;
+        outcomes.reserve(batch.size());
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            outcomes.push_back(failure.empty() ? WriteOutcome{++writer.recordsWritten, {}}
+                                               : WriteOutcome{0, failure});
         }
-        writer.written.notify_all();
+        lock.unlock();
+        for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i]);
+        lock.lock();
     }
 }
 
@@ -38,13 +41,10 @@ void startRecordWriter(RecordWriter& writer, BatchWrite writeBatch) {
     writer.thread = std::thread(writeBatches, std::ref(writer));
 }
 
-WriteOutcome writeRecord(RecordWriter& writer, RecordTexts texts) {
-    PendingRecord record{std::move(texts), false, {}};
-    std::unique_lock<std::mutex> lock(writer.mutex);
-    writer.queue.push_back(&record);
+void submitRecord(RecordWriter& writer, RecordTexts texts, RecordDone done) {
+    const std::lock_guard<std::mutex> lock(writer.mutex);
+    writer.queue.push_back({std::move(texts), std::move(done)});
     writer.accepted.notify_one();
-    writer.written.wait(lock, [&record] { return record.done; });
-    return record.outcome;
 }
 
 void stopRecordWriter(RecordWriter& writer) {

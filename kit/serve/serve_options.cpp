@@ -26,7 +26,8 @@ constexpr kit::CommandHelp HELP = {
         "Only / is served: GET and HEAD give the page, POST takes a record. Records that\n"
         "arrive together are written together, in one write and one flush to disk. SIGINT\n"
         "(Ctrl-C), SIGTERM or SIGHUP stops the server: the requests in flight are answered,\n"
-        "then it says how many records it wrote.\n"
+        "then it says how many records it wrote. Over a network other than this machine's,\n"
+        "serve with --tls-cert and --tls-key, or the records travel unencrypted.\n"
         "\n"
         "Exit status: 0 when stopped by one of those signals, 1 when the form, FILE or the\n"
         "address cannot be used, 2 usage.\n",
@@ -39,6 +40,9 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
     std::optional<std::string> output;
     std::optional<std::string> format;
     std::optional<std::string> table;
+    std::optional<std::string> tlsCertificate;
+    std::optional<std::string> tlsKey;
+    std::optional<std::string> maxConnections;
     const kit::Option optionTable[] = {
         kit::withValue("--listen", "ADDR:PORT", listen,
                        "where to serve: HOST:PORT, [IPv6]:PORT or :PORT (127.0.0.1); default "
@@ -52,6 +56,13 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
                        kit::RECORD_FORMAT_NAMES),
         kit::withValue("--table", "NAME", table,
                        "the database table (default: the form's base name)"),
+        kit::withValue("--tls-cert", "FILE", tlsCertificate,
+                       "serve HTTPS (TLS 1.2 or later) with the certificate chain in FILE (PEM)"),
+        kit::withValue("--tls-key", "FILE", tlsKey,
+                       "the private key of --tls-cert (PEM), a file only its owner can read"),
+        kit::withValue("--max-connections", "N", maxConnections,
+                       "the connections served at once (default 4096); a further one is "
+                       "answered 503"),
     };
     // The program is scrkit-serve; its help and messages speak of the subcommand.
     std::vector<char*> arguments(argv, argv + argc);
@@ -70,6 +81,24 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
             return kit::usageError(line.name, "--table names a table of an SQLite output");
         }
         options.table = *table;
+    }
+    if (tlsCertificate.has_value() != tlsKey.has_value()) {
+        return kit::usageError(line.name, "--tls-cert and --tls-key go together");
+    }
+    options.tlsCertificate = tlsCertificate.value_or("");
+    options.tlsKey = tlsKey.value_or("");
+    if (maxConnections) {
+        const std::string& n = *maxConnections;
+        if (n.empty() || n.size() > 7 || n[0] == '0' ||
+            !std::ranges::all_of(n, [](char c) { return c >= '0' && c <= '9'; })) {
+            return kit::usageError(line.name,
+                                   "--max-connections " + n + ": a number from 1 to 1000000");
+        }
+        options.maxConnections = std::stoul(n);
+        if (options.maxConnections > 1000000) {
+            return kit::usageError(line.name,
+                                   "--max-connections " + n + ": a number from 1 to 1000000");
+        }
     }
     std::string error;
     const auto address = parseListenAddress(listen.value_or(std::string(DEFAULT_LISTEN)), error);
