@@ -40,9 +40,8 @@ using Response = http::response<http::string_body>;
 bool expectsContinue(const RequestHead& head) {
     for (const auto& [name, value] : head.fields) {
         if (name.size() == 6 && console::lowerAscii(name[0]) == 'e' &&
-            std::ranges::equal(name, std::string_view("expect"), [](char a, char b) {
-                return console::lowerAscii(a) == b;
-            })) {
+            std::ranges::equal(name, std::string_view("expect"),
+                               [](char a, char b) { return console::lowerAscii(a) == b; })) {
             std::string lower = value;
             for (char& c : lower) c = console::lowerAscii(c);
             return lower == "100-continue";
@@ -116,14 +115,13 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
         }
         idle = true;
         tcp().expires_after(IDLE_LIMIT);
-        stream.async_read_some(
-            buffer.prepare(512),
-            [self = this->shared_from_this()](beast::error_code error, std::size_t size) {
-                self->idle = false;
-                if (error) return self->end();
-                self->buffer.commit(size);
-                self->readHead();
-            });
+        stream.async_read_some(buffer.prepare(512), [self = this->shared_from_this()](
+                                                        beast::error_code error, std::size_t size) {
+            self->idle = false;
+            if (error) return self->end();
+            self->buffer.commit(size);
+            self->readHead();
+        });
     }
 
     void closeIfIdle() {
@@ -135,10 +133,8 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
         headParser.emplace();
         headParser->header_limit(HEAD_LIMIT);
         http::async_read_header(stream, buffer, *headParser,
-                                [self = this->shared_from_this()](beast::error_code error,
-                                                                  std::size_t) {
-                                    self->onHead(error);
-                                });
+                                [self = this->shared_from_this()](
+                                    beast::error_code error, std::size_t) { self->onHead(error); });
     }
 
     void onHead(beast::error_code error) {
@@ -162,14 +158,14 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
         bodyParser->body_limit(BODY_LIMIT);
         if (!expectsContinue(head)) return readBody();
         // The client waits for this before it sends the body.
-        auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_,
-                                                                          11);
-        http::async_write(stream, *interim,
-                          [self = this->shared_from_this(), interim](beast::error_code failed,
-                                                                     std::size_t) {
-                              if (failed) return self->end();
-                              self->readBody();
-                          });
+        auto interim =
+            std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+        http::async_write(
+            stream, *interim,
+            [self = this->shared_from_this(), interim](beast::error_code failed, std::size_t) {
+                if (failed) return self->end();
+                self->readBody();
+            });
     }
 
     void readBody() {
@@ -187,7 +183,8 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
         if (posted.answer) return send(std::move(*posted.answer));
         tcp().expires_never();
         // The answer waits for the batch; the connection holds no thread meanwhile.
-        const auto work = net::prefer(stream.get_executor(), net::execution::outstanding_work.tracked);
+        const auto work =
+            net::prefer(stream.get_executor(), net::execution::outstanding_work.tracked);
         submitRecord(*open.writer, std::move(posted.record),
                      [self = this->shared_from_this(), work,
                       values = std::move(posted.values)](const WriteOutcome& outcome) {
@@ -219,9 +216,8 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
     void finish() {
         tcp().expires_after(LINGER);
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            stream.async_shutdown([self = this->shared_from_this()](beast::error_code) {
-                self->end();
-            });
+            stream.async_shutdown(
+                [self = this->shared_from_this()](beast::error_code) { self->end(); });
         } else {
             beast::error_code ignored;
             tcp().socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
@@ -256,30 +252,28 @@ struct Refusal : std::enable_shared_from_this<Refusal> {
     void start() {
         setResponse(response, answerUnread(503), false);
         stream.expires_after(LINGER);
-        http::async_write(stream, response,
-                          [self = shared_from_this()](beast::error_code error, std::size_t) {
-                              beast::error_code ignored;
-                              if (error) return self->stream.close();
-                              self->stream.socket().shutdown(
-                                  net::ip::tcp::socket::shutdown_send, ignored);
-                              self->drain();
-                          });
+        http::async_write(
+            stream, response, [self = shared_from_this()](beast::error_code error, std::size_t) {
+                beast::error_code ignored;
+                if (error) return self->stream.close();
+                self->stream.socket().shutdown(net::ip::tcp::socket::shutdown_send, ignored);
+                self->drain();
+            });
     }
 
     void drain() {
         dropped.clear();
-        stream.async_read_some(dropped.prepare(4096), [self = shared_from_this()](
-                                                          beast::error_code error, std::size_t) {
-            if (error) return self->stream.close();
-            self->drain();
-        });
+        stream.async_read_some(dropped.prepare(4096),
+                               [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                   if (error) return self->stream.close();
+                                   self->drain();
+                               });
     }
 };
 
 template <typename Stream, typename... Args>
 void startConnection(OpenConnections& open, std::uint64_t id, Args&&... args) {
-    auto connection =
-        std::make_shared<Connection<Stream>>(open, id, std::forward<Args>(args)...);
+    auto connection = std::make_shared<Connection<Stream>>(open, id, std::forward<Args>(args)...);
     {
         const std::lock_guard<std::mutex> lock(open.mutex);
         open.closeIfIdle[id] = [weak = std::weak_ptr<Connection<Stream>>(connection)] {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <boost/asio/ip/v6_only.hpp>
-#include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <chrono>
@@ -60,7 +59,7 @@ struct Accepting {
 
 }  // namespace
 
-HttpServer::HttpServer() : acceptor(net::make_strand(io)) {}
+HttpServer::HttpServer() : acceptor(net::make_strand(io)), signals(io, SIGINT, SIGTERM, SIGHUP) {}
 
 std::unique_ptr<HttpServer> bindHttpServer(const std::string& host, int port, std::string& error) {
     auto server = std::make_unique<HttpServer>();
@@ -86,7 +85,7 @@ std::unique_ptr<HttpServer> bindHttpServer(const std::string& host, int port, st
 
 int serveUntilStopped(HttpServer& server, OpenConnections& open) {
     int stoppedBy = 0;
-    net::signal_set signals(server.io, SIGINT, SIGTERM, SIGHUP);
+    net::signal_set& signals = server.signals;
     Accepting accepting{server, open, net::steady_timer(server.acceptor.get_executor()), {}};
     accepting.failed = [&] {
         signals.cancel();
@@ -123,9 +122,9 @@ std::size_t fitOpenFileLimit(std::size_t wanted, std::string& note) {
     ::setrlimit(RLIMIT_NOFILE, &limit);
     ::getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur >= needed) return wanted;
-    const std::size_t fit =
-        limit.rlim_cur > SPARE_FILES * 2 ? static_cast<std::size_t>(limit.rlim_cur) - SPARE_FILES
-                                         : static_cast<std::size_t>(limit.rlim_cur) / 2;
+    const std::size_t fit = limit.rlim_cur > SPARE_FILES * 2
+                                ? static_cast<std::size_t>(limit.rlim_cur) - SPARE_FILES
+                                : static_cast<std::size_t>(limit.rlim_cur) / 2;
     note = "--max-connections " + std::to_string(wanted) + ": the open-file limit (" +
            std::to_string(limit.rlim_cur) + ") leaves room for " + std::to_string(fit);
     return fit;

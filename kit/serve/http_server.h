@@ -6,6 +6,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <memory>
 #include <optional>
@@ -19,7 +20,8 @@ namespace serve {
 struct HttpServer {
     boost::asio::io_context io;
     boost::asio::ip::tcp::acceptor acceptor;
-    std::string host;  // numeric, as bound
+    boost::asio::signal_set signals;  // the ending signals, taken from when it is bound
+    std::string host;                 // numeric, as bound
     int port = 0;
     HttpServer();
 };
