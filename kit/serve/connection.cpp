@@ -79,7 +79,6 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
     std::optional<http::request_parser<http::empty_body>> headParser;
     std::optional<http::request_parser<http::string_body>> bodyParser;
     Response response;
-    Answer continueAnswer;
     bool keepAlive = false;  // as the request asks
     bool closing = false;    // the answer being written is the last
     bool idle = false;       // waiting for the first byte of a request
@@ -113,6 +112,7 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
             const std::lock_guard<std::mutex> lock(open.mutex);
             if (open.stopping) return end();
         }
+        buffer.shrink_to_fit();  // an idle connection holds no buffer
         idle = true;
         tcp().expires_after(IDLE_LIMIT);
         stream.async_read_some(buffer.prepare(512), [self = this->shared_from_this()](
@@ -206,6 +206,12 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
         tcp().expires_after(ANSWER_DEADLINE);
         http::async_write(stream, response,
                           [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                              // What the request and its answer took is given back (a
+                              // string moved over keeps its capacity; shrinking frees it).
+                              self->response.body().clear();
+                              self->response.body().shrink_to_fit();
+                              self->response = Response();
+                              self->headParser.reset();
                               if (error) return self->end();
                               if (self->closing) return self->finish();
                               self->awaitRequest();
