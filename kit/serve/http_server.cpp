@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/terminal_mode.h"
 #include "kit/serve/listen_address.h"
 
 namespace serve {

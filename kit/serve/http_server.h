@@ -20,7 +20,7 @@ namespace serve {
 struct HttpServer {
     boost::asio::io_context io;
     boost::asio::ip::tcp::acceptor acceptor;
-    boost::asio::signal_set signals;  // the ending signals, taken from when it is bound
+    boost::asio::signal_set signals;  // the ending signals, taken from when it is made
     std::string host;                 // numeric, as bound
     int port = 0;
     HttpServer();

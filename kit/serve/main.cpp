@@ -1,6 +1,7 @@
 // scrkit-serve: the form as a live web form, run by `scrkit serve` in its own process so
 // that no other command loads the HTTP and TLS libraries.
 #include <boost/asio/ssl/context.hpp>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -104,5 +105,5 @@ int main(int argc, char** argv) {
         kit::reportError("the server stopped: connections could not be accepted");
         return kit::EXIT_BAD_DATA;
     }
-    return kit::EXIT_OK;
+    return signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? kit::EXIT_OK : 128 + signal;
 }
