@@ -9,6 +9,7 @@
 
 #include "console/cga_palette.h"
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "tests/support/process_run.h"
 #include "tests/support/terminal_session.h"
 
@@ -37,10 +38,10 @@ std::size_t naiveBytes(const std::string& dump, bool trueColour) {
                 n = std::snprintf(sequence, sizeof sequence, "\x1b[%d;%dH\x1b[0;%d;%dm", row, col,
                                   console::ANSI_FOREGROUND[fg], console::ANSI_FOREGROUND[bg] + 10);
             }
-            char glyph[4];
+            char glyph[console::UTF8_MAX_BYTES];
             total += static_cast<std::size_t>(n) +
-                     static_cast<std::size_t>(console::encodeUtf8(
-                         console::cp437Glyph(static_cast<std::uint8_t>(dump[at])), glyph));
+                     console::encodeUtf8(console::cp437Glyph(static_cast<std::uint8_t>(dump[at])),
+                                         glyph);
         }
     }
     return total;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/ascii.h"
 #include "console/posix_io.h"
 #include "kit/records/text_formats.h"
 
@@ -30,18 +31,13 @@ struct Field {
     std::string defaultValue;
 };
 
-std::string withoutTrailingBlanks(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
 std::string recordLine(const std::vector<Field>& fields, const std::vector<std::string>& values) {
     std::string line = "{";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) line += ',';
         line += kit::jsonString(fields[i].label);
         line += ':';
-        line += kit::jsonString(withoutTrailingBlanks(values[i]));
+        line += kit::jsonString(console::withoutTrailingBlanks(values[i]));
     }
     line += "}\n";
     return line;

@@ -3,9 +3,10 @@
 // line: the median wall time of A and of B in milliseconds, the median of the ratios A/B of
 // the pairs with its lower and upper quartile, and the peak memory (maximum resident set)
 // of A and of B in KiB.
-// Usage: paired_runs PAIRS [--stdin FILE] [--remove FILE]... -- A [ARG...] -- B [ARG...]
+// Usage: paired_runs PAIRS [--cpu] [--stdin FILE] [--remove FILE]... -- A [ARG...] -- B [ARG...]
 // Each run reads FILE (default /dev/null) and writes to /dev/null; each --remove FILE is
-// removed, untimed, before every run. A run that does not exit with 0 stops the measurement.
+// removed, untimed, before every run. With --cpu the times are CPU times (user and system)
+// instead of wall times. A run that does not exit with 0 stops the measurement.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -29,6 +30,7 @@ struct Command {
 
 struct Settings {
     int pairs = 0;
+    bool cpu = false;  // CPU time (user + system) instead of wall time
     std::string input = "/dev/null";
     std::vector<std::string> removed;
     Command a;
@@ -46,6 +48,10 @@ bool parseSettings(int argc, char** argv, Settings& settings) {
     int i = 2;
     for (; i < argc && std::string(argv[i]) != "--"; ++i) {
         const std::string option = argv[i];
+        if (option == "--cpu") {
+            settings.cpu = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         if (option == "--stdin") {
             settings.input = argv[++i];
@@ -87,7 +93,12 @@ bool runOnce(const Settings& settings, const Command& command, RunCost& cost) {
     struct rusage usage {};
     if (::wait4(pid, &status, 0, &usage) != pid) return false;
     const auto end = std::chrono::steady_clock::now();
-    cost.milliseconds = std::chrono::duration<double, std::milli>(end - start).count();
+    const auto milliseconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000;
+    };
+    cost.milliseconds = settings.cpu
+                            ? milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)
+                            : std::chrono::duration<double, std::milli>(end - start).count();
     cost.peakKib = usage.ru_maxrss;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -114,8 +125,8 @@ int main(int argc, char** argv) {
     Settings settings;
     if (!parseSettings(argc, argv, settings)) {
         std::fprintf(stderr,
-                     "usage: paired_runs PAIRS [--stdin FILE] [--remove FILE]... -- A [ARG...] "
-                     "-- B [ARG...]\n");
+                     "usage: paired_runs PAIRS [--cpu] [--stdin FILE] [--remove FILE]... "
+                     "-- A [ARG...] -- B [ARG...]\n");
         return 2;
     }
     std::vector<double> aTimes;

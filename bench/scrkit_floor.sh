@@ -4,7 +4,9 @@
 # pairs after one untimed pair, median wall times, the median of the pair ratios with its
 # quartiles, peak memory):
 #  - check, show and fields --json of the example form against cat of its two files;
-#  - --version against an empty C++ program built with the same flags;
+#  - --version against an empty C++ program built with the same flags, and against one that
+#    prints a line with std::cout (bench/stdcxx_program.cpp: libstdc++ loaded, the floor of
+#    any C++ program);
 #  - fill --repeat -o on tmpfs (/dev/shm) and on the build's disk against bench/fill_floor.cpp,
 #    which reads the same keys and appends the same records with the same lock, reservation,
 #    write and fsync per record (the two files are compared before timing);
@@ -26,8 +28,8 @@ tmpfs_records=${TMPFS_RECORDS:-5000}
 disk_records=${DISK_RECORDS:-1000}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j4 --target scrkit example_form paired_runs empty_program fill_floor \
-    >/dev/null
+cmake --build "$build" -j4 --target scrkit example_form paired_runs empty_program \
+    stdcxx_program fill_floor >/dev/null
 scrkit="$build/kit/scrkit"
 paired="$build/bench/paired_runs"
 
@@ -97,6 +99,8 @@ for command in check show "fields --json"; do
     row "\`$command\`" "" "" -- "$scrkit" $command FORM -- cat FORM.SCR FORM.DEF
 done
 row "\`--version\`" " (empty program)" "" -- "$scrkit" --version -- "$build/bench/empty_program"
+row "\`--version\`" " (\`stdcxx_program\`: std::cout)" "" \
+    -- "$scrkit" --version -- "$build/bench/stdcxx_program"
 # make_rows DIR PLACE: make and define in DIR, each against cat of what it reads.
 make_rows() {
     cd "$1"
@@ -142,7 +146,7 @@ if command -v strace >/dev/null; then
     strace -f -e trace=openat -o trace.txt "$scrkit" check FORM >/dev/null
     opened=$(grep -v ENOENT trace.txt | grep -E -o '"[^"]*\.so(\.[0-9]+)*"' | sort -u)
     # None found is the good case: grep's status 1 must not end the script.
-    heavy=$({ grep -E -o 'lib(ansilove|gd|heif|avif|tiff|webp|X11|ssl|crypto|httplib)[^/"]*' \
+    heavy=$({ grep -E -o 'lib(ansilove|gd|heif|avif|tiff|webp|X11|ssl|crypto|httplib|sqlite3)[^/"]*' \
         <<<"$opened" || true; } | sort -u | tr '\n' ' ')
     echo "scrkit check opens $(grep -c . <<<"$opened") shared objects; of the heavy ones: ${heavy:-none}"
 else

@@ -1,4 +1,5 @@
-// The ASCII letters: the only letters whose case the programs ever change or ignore.
+// ASCII text: the letters, the only ones whose case the programs ever change or ignore, and
+// the blanks a text's end loses.
 #pragma once
 
 #include <string>
@@ -34,6 +35,11 @@ constexpr bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
 inline std::string upperAscii(std::string text) {
     for (char& c : text) c = upperAscii(c);
     return text;
+}
+
+// The text with the blanks (20h) at its end removed, as a record holds it.
+inline std::string withoutTrailingBlanks(std::string_view text) {
+    return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
 }
 
 }  // namespace console

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "console/utf8.h"
+
 namespace console {
 
 namespace {
@@ -65,26 +67,8 @@ int cp437FromUnicode(char32_t codePoint) {
     return found->byte;
 }
 
-int encodeUtf8(char32_t codePoint, char* out) {
-    if (codePoint < 0x80) {
-        out[0] = static_cast<char>(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 3;
-}
-
 void appendCp437Glyph(std::string& utf8, std::uint8_t byte) {
-    char buffer[4];
-    const int n = encodeUtf8(cp437Glyph(byte), buffer);
-    utf8.append(buffer, static_cast<std::size_t>(n));
+    appendUtf8(utf8, cp437Glyph(byte));
 }
 
 std::string cp437ToUtf8(std::string_view cp437) {

@@ -1,4 +1,5 @@
-// Code page 437: the glyph of every byte of the PC text display, as Unicode, and as UTF-8.
+// Code page 437: the glyph of every byte of the PC text display, as Unicode, and as UTF-8
+// (console/utf8.h encodes it).
 #pragma once
 
 #include <cstddef>
@@ -14,10 +15,6 @@ char32_t cp437Glyph(std::uint8_t byte);
 // The byte whose glyph is the code point; below 80h the ASCII byte itself; -1 when code page
 // 437 has no such character.
 int cp437FromUnicode(char32_t codePoint);
-
-// Writes the UTF-8 form of a code point below 10000h to out (at most 3 bytes); returns the
-// number of bytes.
-int encodeUtf8(char32_t codePoint, char* out);
 
 // Appends the UTF-8 form of the glyph of one byte, as the display shows it: codes 0 to 31 and
 // 127 are glyphs too (01h is ☺, 7Fh is ⌂; 00h is a blank), so the result holds no control byte.

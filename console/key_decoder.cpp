@@ -6,6 +6,7 @@
 
 #include "console/ascii.h"
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace console {
 
@@ -237,45 +238,6 @@ int keypadCharacter(unsigned char final) {
     return -1;
 }
 
-}  // namespace
-
-Utf8Char decodeUtf8(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    int following = 0;
-    char32_t codePoint = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        following = 1;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        following = 2;
-        codePoint = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;   // no overlong forms
-        if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        following = 3;
-        codePoint = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return {DecodeStatus::Discarded, 1, 0};
-    }
-    for (int k = 1; k <= following; ++k) {
-        if (static_cast<std::size_t>(k) >= bytes.size()) return {DecodeStatus::Incomplete, 0, 0};
-        const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(k)]);
-        if (byte < low || byte > high) {
-            return {DecodeStatus::Discarded, static_cast<std::size_t>(k), 0};
-        }
-        low = 0x80;
-        high = 0xBF;
-        codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    return {DecodeStatus::Key, static_cast<std::size_t>(following + 1), codePoint};
-}
-
-namespace {
-
 // A sequence that begins ESC [ (start is the index after the "["); extra holds Alt when an
 // ESC went before it.
 DecodedKey decodeCsi(std::string_view bytes, std::size_t start, unsigned extra, bool inputIdle) {
@@ -364,8 +326,8 @@ DecodedKey decodeEscape(std::string_view bytes, bool inputIdle) {
         return discarded(2);  // Alt+Esc
     }
     if (next >= 0x80) {  // Alt with a character outside ASCII: taken whole, discarded
-        const Utf8Char character = decodeUtf8(bytes.substr(1));
-        if (character.status == DecodeStatus::Incomplete) return unfinished(size, inputIdle);
+        const Utf8Decoded character = decodeUtf8(bytes.substr(1));
+        if (character.status == Utf8Status::Truncated) return unfinished(size, inputIdle);
         return discarded(1 + character.length);
     }
     const std::uint8_t code = altScanCode(next);
@@ -381,9 +343,9 @@ DecodedKey decodeKey(std::string_view bytes, bool inputIdle) {
     if (first == 0) return extendedKey(1, 3);  // Ctrl+2, the NUL character
     if (first == 0x7F) return characterKey(1, '\b');
     if (first < 0x80) return characterKey(1, first);
-    const Utf8Char character = decodeUtf8(bytes);
-    if (character.status == DecodeStatus::Incomplete) return unfinished(bytes.size(), inputIdle);
-    if (character.status == DecodeStatus::Discarded) return discarded(character.length);
+    const Utf8Decoded character = decodeUtf8(bytes);
+    if (character.status == Utf8Status::Truncated) return unfinished(bytes.size(), inputIdle);
+    if (character.status == Utf8Status::Malformed) return discarded(character.length);
     const int byte = cp437FromUnicode(character.codePoint);
     if (byte > 0) return characterKey(character.length, static_cast<unsigned char>(byte));
     DecodedKey unmapped = discarded(character.length);

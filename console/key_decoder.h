@@ -24,17 +24,6 @@ struct DecodedKey {
     bool unmapped = false;   // Discarded: a well-formed character code page 437 has no form for
 };
 
-// One character of UTF-8 text, or the malformed bytes in its place.
-struct Utf8Char {
-    DecodeStatus status;  // Key: a well-formed character; Discarded: malformed
-    std::size_t length;   // bytes of the character, or of the malformed start
-    char32_t codePoint;
-};
-
-// Decodes the UTF-8 character of two to four bytes that bytes starts with (its first byte is
-// 80h or above); Incomplete when bytes end inside it.
-Utf8Char decodeUtf8(std::string_view bytes);
-
 // Decodes the first key of bytes. inputIdle says that no further byte is coming for now (none
 // came within ESCAPE_WAIT_MS, or the input has ended): a start that could still grow is then
 // settled, a lone ESC as the Esc key and anything else as discarded, so the result is never

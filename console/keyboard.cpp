@@ -25,7 +25,8 @@ struct KeyboardInput {
     int fd = STDIN_FILENO;
     bool chosen = false;              // whether fd is a terminal has been looked at
     bool terminal = false;            // a terminal: its byte stream is decoded into keys
-    std::string pending;              // bytes read but not yet taken as keys
+    std::string buffer;               // bytes read; those from taken on are not yet keys
+    std::size_t taken = 0;            // bytes at the front of buffer already taken as keys
     bool ended = false;               // the input has reached its end
     Clock::time_point lastArrival{};  // when bytes last came in
     std::string unmapped;             // the first dropped character since it was taken
@@ -34,6 +35,24 @@ struct KeyboardInput {
 KeyboardInput input;
 bool bellForUnmapped = false;
 KeyHook keyHook = nullptr;
+
+// The bytes read but not yet taken as keys.
+std::string_view pending() {
+    return std::string_view(input.buffer).substr(input.taken);
+}
+
+// Drops every byte read.
+void dropPending() {
+    input.buffer.clear();
+    input.taken = 0;
+}
+
+// Takes the first n pending bytes as keys (or drops them) without moving the rest: the
+// buffer is emptied once all of it is taken, and compacted only when more is read.
+void take(std::size_t n) {
+    input.taken += n;
+    if (input.taken == input.buffer.size()) dropPending();
+}
 
 KeyboardInput& source() {
     if (!input.chosen) {
@@ -49,13 +68,16 @@ constexpr std::size_t MAX_PENDING_BYTES = 4096;
 
 // Reads what the input holds now, without waiting, and sees an end that follows it.
 void readAvailable() {
-    while (!input.ended && input.pending.size() < MAX_PENDING_BYTES) {
+    while (!input.ended && pending().size() < MAX_PENDING_BYTES) {
         pollfd watch{input.fd, POLLIN, 0};
         if (::poll(&watch, 1, 0) <= 0) return;
         char buffer[4096];
         const ssize_t count = ::read(input.fd, buffer, sizeof buffer);
         if (count > 0) {
-            input.pending.append(buffer, static_cast<std::size_t>(count));
+            // What is taken goes now, once for each read, not once for each key.
+            input.buffer.erase(0, input.taken);
+            input.taken = 0;
+            input.buffer.append(buffer, static_cast<std::size_t>(count));
             input.lastArrival = Clock::now();
         } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
             input.ended = true;
@@ -73,33 +95,34 @@ int escapeWaitLeft() {
 // Redirected input: bytes are keys one by one; the byte 0 and the byte after it form one
 // extended key.
 std::size_t redirectedKeyLength() {
-    if (input.pending.empty()) return 0;
-    const std::size_t length = input.pending[0] == '\0' ? 2 : 1;
-    return input.pending.size() >= length ? length : 0;
+    const std::string_view bytes = pending();
+    if (bytes.empty()) return 0;
+    const std::size_t length = bytes[0] == '\0' ? 2 : 1;
+    return bytes.size() >= length ? length : 0;
 }
 
 KeyPress pollRedirected() {
-    if (input.pending.size() < 2) readAvailable();
+    if (pending().size() < 2) readAvailable();
     const std::size_t length = redirectedKeyLength();
     if (length == 0) {
         if (input.ended) endProgram();
         return {};
     }
-    KeyPress key = input.pending.substr(0, length);
-    input.pending.erase(0, length);
+    KeyPress key(pending().substr(0, length));
+    take(length);
     return key;
 }
 
 KeyPress pollTerminal() {
     readAvailable();
-    while (!input.pending.empty()) {
+    while (!pending().empty()) {
         const bool idle = input.ended || escapeWaitLeft() == 0;
-        const DecodedKey decoded = decodeKey(input.pending, idle);
+        const DecodedKey decoded = decodeKey(pending(), idle);
         if (decoded.status == DecodeStatus::Incomplete) return {};
         if (decoded.unmapped && input.unmapped.empty()) {
-            input.unmapped = input.pending.substr(0, decoded.length);
+            input.unmapped = pending().substr(0, decoded.length);
         }
-        input.pending.erase(0, decoded.length);
+        take(decoded.length);
         if (decoded.status == DecodeStatus::Key) return decoded.key;
         if (decoded.unmapped && bellForUnmapped) ringBell();
     }
@@ -110,9 +133,8 @@ KeyPress pollTerminal() {
 // True when bytes already read hold a key for pollKey (or bytes it will settle at once).
 bool keyWaiting() {
     if (!input.terminal) return redirectedKeyLength() > 0;
-    if (input.pending.empty()) return false;
-    return decodeKey(input.pending, false).status != DecodeStatus::Incomplete ||
-           escapeWaitLeft() == 0;
+    if (pending().empty()) return false;
+    return decodeKey(pending(), false).status != DecodeStatus::Incomplete || escapeWaitLeft() == 0;
 }
 
 // True when pollKey has something to act on without any further byte.
@@ -176,7 +198,7 @@ void waitForInput(int timeoutMs) {
     source();
     if (keyReady()) return;
     int timeout = timeoutMs;
-    if (input.terminal && !input.pending.empty()) {
+    if (input.terminal && !pending().empty()) {
         const int left = escapeWaitLeft();
         timeout = timeout < 0 ? left : std::min(timeout, left);
     }
@@ -187,15 +209,15 @@ void waitForInput(int timeoutMs) {
 bool inputEnded() {
     source();
     if (input.terminal) return false;  // pollKey itself ends the run when a terminal is gone
-    if (input.pending.size() < 2) readAvailable();
+    if (pending().size() < 2) readAvailable();
     return input.ended && redirectedKeyLength() == 0;
 }
 
 void flushKeyboard() {
     source();
-    input.pending.clear();
+    dropPending();
     readAvailable();
-    input.pending.clear();
+    dropPending();
 }
 
 }  // namespace console

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/failure_stop.h"
 #include "console/text_screen.h"
@@ -102,6 +103,21 @@ TEST_F(TerminalKeyboardTest, SequenceSplitAcrossReadsIsOneKey) {
     EXPECT_EQ(pollKey(), std::string("\0\x4d", 2));
 }
 
+// Keys taken from the front of what was read leave the rest in order, also when more comes
+// in while some are still unread.
+TEST_F(TerminalKeyboardTest, LongBurstsComeOutInOrder) {
+    std::string right;
+    std::string left;
+    for (int i = 0; i < 600; ++i) right += "\x1b[C", left += "\x1b[D";
+    type(right + "\xc3\xa9");
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(pollKey(), std::string("\0\x4d", 2)) << i;
+    type(left);
+    for (int i = 300; i < 600; ++i) ASSERT_EQ(pollKey(), std::string("\0\x4d", 2)) << i;
+    EXPECT_EQ(pollKey(), "\x82");
+    for (int i = 0; i < 600; ++i) ASSERT_EQ(pollKey(), std::string("\0\x4b", 2)) << i;
+    EXPECT_EQ(pollKey(), "");
+}
+
 TEST_F(TerminalKeyboardTest, ReadCharsGivesZeroForAnExtendedKey) {
     type("\x1b[Cq");
     EXPECT_EQ(readChars(1), std::string(1, '\0'));
@@ -135,6 +151,26 @@ TEST(RedirectedKeyboardTest, ZeroAndNextByteAreOneKeyEvenApart) {
     EXPECT_EQ(pollKey(), "\x1b");  // redirected input has no escape sequences
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
+}
+
+// Many reads' worth of keys, extended keys among them across the ends of the reads.
+TEST(RedirectedKeyboardTest, ManyKeysComeOutInOrder) {
+    std::vector<KeyPress> keys;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 40000; ++i) {
+        const char letter = static_cast<char>('a' + i % 26);
+        keys.push_back(i % 7 == 3 ? std::string{'\0', letter} : std::string(1, letter));
+        bytes += keys.back();
+    }
+    char path[] = "/tmp/keyboard_test_XXXXXX";
+    const int file = ::mkstemp(path);
+    ASSERT_GE(file, 0);
+    ::unlink(path);
+    ASSERT_EQ(::write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::lseek(file, 0, SEEK_SET), 0);
+    setKeyboardInput(file);
+    for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(pollKey(), keys[i]) << i;
+    ::close(file);
 }
 
 TEST(RedirectedKeyboardTest, EndlessSourceIsTakenAPieceAtATime) {

@@ -1,5 +1,6 @@
 // The parts of file names: the last part of a DOS name (after the last "/" or "\") and of a
-// POSIX path (after the last "/"), with the directory before it. Ground floor, header-only.
+// POSIX path (after the last "/"), with the directory before it, and the extension. Ground
+// floor, header-only.
 #pragma once
 
 #include <string_view>
@@ -32,6 +33,14 @@ constexpr std::string_view pathLastPart(std::string_view path) {
 // the current directory.
 constexpr std::string_view pathDirectory(std::string_view path) {
     return path.substr(0, pathLastPartStart(path));
+}
+
+// The extension of a path: what follows the last "." of its last part, without the "."
+// ("dir.d/club.DB" gives "DB", ".csv" gives "csv"); "" when the last part has no ".".
+constexpr std::string_view extensionOf(std::string_view path) {
+    const std::string_view lastPart = pathLastPart(path);
+    const std::size_t dot = lastPart.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : lastPart.substr(dot + 1);
 }
 
 }  // namespace console

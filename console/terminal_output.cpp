@@ -8,6 +8,7 @@
 
 #include "console/cga_palette.h"
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace console {
 
@@ -115,9 +116,8 @@ std::string cursorPosition(int row, int col) {
 }
 
 // The glyph of a character byte in UTF-8: never a control character.
-std::string_view glyphOf(std::uint8_t character, char (&buffer)[4]) {
-    const int n = encodeUtf8(cp437Glyph(character), buffer);
-    return {buffer, static_cast<std::size_t>(n)};
+std::string_view glyphOf(std::uint8_t character, char (&buffer)[UTF8_MAX_BYTES]) {
+    return {buffer, encodeUtf8(cp437Glyph(character), buffer)};
 }
 
 std::size_t cellIndex(int row, int col) {
@@ -144,7 +144,7 @@ bool writeAgain(const TerminalView& view, const Goal& goal, int row, int from, i
     for (int col = from; col < to; ++col) {
         const std::int32_t value = view.cells[cellIndex(row, col)];
         if (!cellDone(view, goal, row, col) || attributeOf(value) != view.pen) return false;
-        char buffer[4];
+        char buffer[UTF8_MAX_BYTES];
         out += glyphOf(characterOf(value), buffer);
         if (out.size() >= limit) return false;
     }
@@ -232,7 +232,7 @@ void advanceCursor(TerminalView& view, int col) {
 
 void writeCell(std::string& out, TerminalView& view, int row, int col, std::int32_t value) {
     setPen(out, view, attributeOf(value));
-    char buffer[4];
+    char buffer[UTF8_MAX_BYTES];
     out += glyphOf(characterOf(value), buffer);
     view.cells[cellIndex(row, col)] = value;
     advanceCursor(view, col);

@@ -10,9 +10,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace {
 
@@ -22,16 +24,11 @@ constexpr int COLS = 80;
 // Decodes one UTF-8 line into code page 437 bytes; false on a character it does not have.
 bool toCp437(const std::string& line, std::string& out) {
     out.clear();
-    for (std::size_t i = 0; i < line.size();) {
-        const auto lead = static_cast<unsigned char>(line[i]);
-        int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t codePoint = extra == 0 ? lead : lead & (0x3F >> extra);
-        if (extra > 0 && i + static_cast<std::size_t>(extra) >= line.size()) return false;
-        for (int k = 1; k <= extra; ++k) {
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-        }
-        i += static_cast<std::size_t>(extra) + 1;
-        const int byte = console::cp437FromUnicode(codePoint);
+    for (std::string_view rest = line; !rest.empty();) {
+        const console::Utf8Decoded character = console::decodeUtf8(rest);
+        if (character.status != console::Utf8Status::Character) return false;
+        rest.remove_prefix(character.length);
+        const int byte = console::cp437FromUnicode(character.codePoint);
         if (byte < 0) return false;
         out += static_cast<char>(byte);
     }

@@ -1,12 +1,14 @@
 // Random drawings and field tables through what scrkit make and scrkit define read. The
 // input's first byte chooses the reader (modulo 5: text, ANSI art, binary text, XBin, the
-// table of define) and the second the options (bit 0 --crop, bits 1-4 --fg, bits 4-7 --bg);
-// the rest is the file.
-// Checked: nothing crashes; a refusal names the file; a screen read has no blink bit set,
-// each warning names the file, and shown with colours and read back as a text drawing it is
-// the same screen (character 0 as a blank); the fields its runs of '_' give are sound when
-// they are not refused. A table read without problems holds 1 to 20 sound records, which
-// printed as JSON and as CSV and read back are the same records.
+// table of define) and, in its quotient's bit 0, --nearest; the second the options (bit 0
+// --crop, bits 1-4 --fg, bits 4-7 --bg); the rest is the file.
+// Checked: nothing crashes; a refusal and each further problem names the file, at most 50
+// listed and a count of the rest, each with a line and column or neither; a screen read has
+// no blink bit set, each warning names the file, and shown with colours and read back as a
+// text drawing it is the same screen (character 0 as a blank); a text read without
+// --nearest reads the same with it; the fields its runs of '_' give are sound when they are
+// not refused. A table read without problems holds 1 to 20 sound records, which printed as
+// JSON and as CSV and read back are the same records.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,6 +36,8 @@ using DrawingReader = kit::DrawingRead (*)(std::string_view, std::string_view,
 constexpr DrawingReader READERS[] = {kit::readTextDrawing, kit::readAnsiArt, kit::readBinaryText,
                                      kit::readXBin};
 constexpr std::size_t TABLE_READER = 4;
+// The problems a text lists before it counts the rest.
+constexpr std::size_t MOST_PROBLEMS = 50;
 
 bool namesTheFile(const std::string& line) {
     return line.starts_with(std::string(FILE_NAME) + ":");
@@ -58,6 +62,17 @@ void checkScreen(const kit::DrawingRead& read) {
         FUZZ_CHECK(!fields.records.empty() && fields.records.size() <= forms::MAX_FIELDS);
         const std::string content = forms::definitionsContent(fields.records);
         FUZZ_CHECK(forms::checkDefinitions(content, "FUZZ.DEF").problems.empty());
+    }
+}
+
+// A refusal: the first problem and every further one name the file, with a place in the
+// file or none; no more than the listed ones and the lines that count or end them.
+void checkRefusal(const kit::DrawingRead& read) {
+    FUZZ_CHECK(read.furtherErrors.size() <= MOST_PROBLEMS + 1);
+    FUZZ_CHECK(namesTheFile(read.error->message));
+    for (const kit::DrawingError& error : read.furtherErrors) {
+        FUZZ_CHECK(namesTheFile(error.message));
+        FUZZ_CHECK((error.line > 0) == (error.column > 0));
     }
 }
 
@@ -96,11 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.crop = (data[1] & 1) != 0;
     options.colours.foreground = (data[1] >> 1) & 15;
     options.colours.background = data[1] >> 4;
+    options.nearest = (data[0] / (TABLE_READER + 1) & 1) != 0;
     const kit::DrawingRead read = READERS[reader](file, FILE_NAME, options);
     if (read.error) {
-        FUZZ_CHECK(namesTheFile(read.error->message));
+        checkRefusal(read);
         return 0;
     }
     checkScreen(read);
+    if (reader == 0 && !options.nearest) {
+        options.nearest = true;
+        const kit::DrawingRead near = kit::readTextDrawing(file, FILE_NAME, options);
+        FUZZ_CHECK(!near.error && near.screen == read.screen && near.warnings == read.warnings);
+    }
     return 0;
 }

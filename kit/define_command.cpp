@@ -39,15 +39,15 @@ constexpr CommandHelp HELP = {
 }  // namespace
 
 int defineCommand(int argc, char** argv) {
-    bool csv = false;
+    bool asCsv = false;
     bool json = false;
     const Option options[] = {
-        flag("--csv", csv, "read TABLE as CSV"),
+        flag("--csv", asCsv, "read TABLE as CSV"),
         flag("--json", json, "read TABLE as JSON (not with --csv)"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
-    if (json && csv) return usageError(line.name, "--json and --csv exclude each other");
+    if (json && asCsv) return usageError(line.name, "--json and --csv exclude each other");
 
     const FormRead form = readForm(line.operands[0], false);
     if (!form.failure.empty()) {
@@ -66,7 +66,7 @@ int defineCommand(int argc, char** argv) {
         reportError(input.failure);
         return EXIT_BAD_DATA;
     }
-    const TableFormat format = csv    ? TableFormat::Csv
+    const TableFormat format = asCsv  ? TableFormat::Csv
                                : json ? TableFormat::Json
                                       : TableFormat::Guess;
     const DefinitionsTable table =

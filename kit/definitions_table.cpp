@@ -9,6 +9,8 @@
 
 #include "console/ascii.h"
 #include "forms/definitions_check.h"
+#include "kit/cli/diagnostics.h"
+#include "kit/field_listing.h"
 #include "kit/records/csv_table.h"
 #include "kit/records/utf8_to_cp437.h"
 
@@ -18,10 +20,9 @@ namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// The columns a table may have; the first three are needed.
-constexpr std::array<std::string_view, 8> COLUMNS = {"row",       "col",     "length", "numeric",
-                                                     "necessary", "default", "n",      "label"};
-constexpr std::size_t NEEDED_COLUMNS = 3;
+// A table may have the columns of a field listing; these are needed.
+constexpr std::array<FieldColumn, 3> NEEDED_COLUMNS = {FieldColumn::Row, FieldColumn::Col,
+                                                       FieldColumn::Length};
 
 // What a cell is: CSV cells and JSON strings are text; JSON also has numbers and booleans.
 enum class CellKind { Text, Number, Boolean, Other };
@@ -45,10 +46,6 @@ struct TableEntries {
     std::vector<TableEntry> entries;
     std::vector<std::string> tailProblems;  // where the reading stopped
 };
-
-std::string inQuotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 const Cell* cellNamed(const TableEntry& entry, std::string_view name) {
     for (const auto& [column, cell] : entry.cells) {
@@ -83,7 +80,8 @@ std::optional<std::int16_t> flagOf(const Cell& cell) {
 std::optional<forms::FieldRecord> recordOf(TableEntry& entry, const std::string& prefix) {
     const std::string at = prefix + entry.place + ": ";
     forms::FieldRecord record;
-    const auto number = [&](std::string_view name, std::int16_t& word) {
+    const auto number = [&](FieldColumn column, std::int16_t& word) {
+        const std::string_view name = fieldColumnName(column);
         const Cell* cell = cellNamed(entry, name);
         if (cell == nullptr) return;  // a needed one is named missing where the entry is read
         if (const auto value = wordOf(*cell)) {
@@ -93,7 +91,8 @@ std::optional<forms::FieldRecord> recordOf(TableEntry& entry, const std::string&
                                      " is not a whole number from -32768 to 32767");
         }
     };
-    const auto flag = [&](std::string_view name, std::int16_t& word) {
+    const auto flag = [&](FieldColumn column, std::int16_t& word) {
+        const std::string_view name = fieldColumnName(column);
         const Cell* cell = cellNamed(entry, name);
         if (cell == nullptr) return;
         if (const auto value = flagOf(*cell)) {
@@ -103,13 +102,13 @@ std::optional<forms::FieldRecord> recordOf(TableEntry& entry, const std::string&
                                      " is not true or false, yes or no, 1 or 0");
         }
     };
-    number("row", record.row);
-    number("col", record.column);
-    number("length", record.length);
-    flag("numeric", record.numericFlag);
-    flag("necessary", record.necessaryFlag);
+    number(FieldColumn::Row, record.row);
+    number(FieldColumn::Col, record.column);
+    number(FieldColumn::Length, record.length);
+    flag(FieldColumn::Numeric, record.numericFlag);
+    flag(FieldColumn::Necessary, record.necessaryFlag);
     record.defaultValue.fill(' ');
-    if (const Cell* cell = cellNamed(entry, "default")) {
+    if (const Cell* cell = cellNamed(entry, fieldColumnName(FieldColumn::Default))) {
         const Cp437Text value = utf8ToCp437(cell->text);
         if (cell->kind != CellKind::Text) {
             entry.problems.push_back(at + "default " + cell->shown + " is not a text");
@@ -127,7 +126,8 @@ std::optional<forms::FieldRecord> recordOf(TableEntry& entry, const std::string&
 }
 
 bool knownColumn(std::string_view name) {
-    return std::find(COLUMNS.begin(), COLUMNS.end(), name) != COLUMNS.end();
+    return std::find(FIELD_COLUMN_NAMES.begin(), FIELD_COLUMN_NAMES.end(), name) !=
+           FIELD_COLUMN_NAMES.end();
 }
 
 // The problems of a CSV header: unknown, repeated and missing columns.
@@ -136,14 +136,15 @@ std::vector<std::string> headerProblems(const CsvRow& header, const std::string&
     const std::string at = prefix + "line " + std::to_string(header.line) + ": ";
     const auto& names = header.cells;
     for (auto name = names.begin(); name != names.end(); ++name) {
-        if (!knownColumn(*name)) problems.push_back(at + "unknown column " + inQuotes(*name));
+        if (!knownColumn(*name)) problems.push_back(at + "unknown column " + quotedName(*name));
         if (std::find(names.begin(), name, *name) != name) {
-            problems.push_back(at + "column " + inQuotes(*name) + " twice");
+            problems.push_back(at + "column " + quotedName(*name) + " twice");
         }
     }
-    for (std::size_t i = 0; i < NEEDED_COLUMNS; ++i) {
-        if (std::find(names.begin(), names.end(), COLUMNS[i]) == names.end()) {
-            problems.push_back(at + "missing column " + inQuotes(COLUMNS[i]));
+    for (const FieldColumn needed : NEEDED_COLUMNS) {
+        const std::string_view name = fieldColumnName(needed);
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            problems.push_back(at + "missing column " + quotedName(name));
         }
     }
     return problems;
@@ -167,7 +168,7 @@ TableEntries csvEntries(std::string_view table, const std::string& prefix) {
         } else {
             for (std::size_t c = 0; c < row.cells.size(); ++c) {
                 entry.cells.push_back(
-                    {header.cells[c], {CellKind::Text, row.cells[c], inQuotes(row.cells[c])}});
+                    {header.cells[c], {CellKind::Text, row.cells[c], quotedName(row.cells[c])}});
             }
         }
         read.entries.push_back(std::move(entry));
@@ -219,12 +220,13 @@ TableEntries jsonEntries(std::string_view table, const std::string& prefix) {
         } else {
             for (const auto& [name, value] : object.items()) {
                 if (!knownColumn(name))
-                    entry.problems.push_back(at + "unknown key " + inQuotes(name));
+                    entry.problems.push_back(at + "unknown key " + quotedName(name));
                 entry.cells.push_back({name, jsonCell(value)});
             }
-            for (std::size_t c = 0; c < NEEDED_COLUMNS; ++c) {
-                if (!object.contains(COLUMNS[c])) {
-                    entry.problems.push_back(at + "missing key " + inQuotes(COLUMNS[c]));
+            for (const FieldColumn needed : NEEDED_COLUMNS) {
+                const std::string_view name = fieldColumnName(needed);
+                if (!object.contains(name)) {
+                    entry.problems.push_back(at + "missing key " + quotedName(name));
                 }
             }
         }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "console/ascii.h"
 #include "console/keyboard.h"
 #include "forms/definitions_check.h"
 #include "forms/field_text.h"
-#include "kit/records/record_check.h"
 
 namespace kit {
 
@@ -97,9 +97,9 @@ FieldEditor startField(const forms::Field& field) {
     if (forms::defaultFault(field.defaultValue, field.numeric).kind != forms::DefaultFault::NONE) {
         return editor;
     }
-    editor.text =
-        withoutTrailingBlanks(std::string_view(field.defaultValue)
-                                  .substr(0, static_cast<std::size_t>(std::max(field.length, 0))));
+    editor.text = console::withoutTrailingBlanks(
+        std::string_view(field.defaultValue)
+            .substr(0, static_cast<std::size_t>(std::max(field.length, 0))));
     editor.position = static_cast<int>(editor.text.size());
     return editor;
 }

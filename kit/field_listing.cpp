@@ -1,7 +1,7 @@
 #include "kit/field_listing.h"
 
 #include <algorithm>
-#include <array>
+#include <variant>
 
 #include "console/cp437.h"
 #include "kit/records/text_formats.h"
@@ -10,44 +10,79 @@ namespace kit {
 
 namespace {
 
-constexpr std::size_t COLUMNS = 8;
-using Row = std::array<std::string, COLUMNS>;
+constexpr std::size_t COLUMNS = FIELD_COLUMN_NAMES.size();
 
-// The columns whose cells stand to the right: the numbers.
-constexpr std::array<bool, COLUMNS> RIGHT_ALIGNED = {true,  true,  true,  true,
-                                                     false, false, false, false};
+// One value of a listing: a number, a flag or a UTF-8 text; each format writes it its way.
+using Value = std::variant<int, bool, std::string>;
 
-const char* yesNo(bool value) {
-    return value ? "yes" : "no";
+// One field as the listing's row: a value for each column, in column order.
+using Row = std::array<Value, COLUMNS>;
+
+Row rowOf(const forms::Field& f) {
+    return {f.number,
+            f.row,
+            f.col,
+            f.length,
+            f.numeric,
+            f.necessary,
+            console::cp437ToUtf8(f.label),
+            console::cp437ToUtf8(f.defaultValue)};
 }
 
-const char* trueFalse(bool value) {
-    return value ? "true" : "false";
+std::vector<Row> rowsOf(const std::vector<forms::Field>& fields) {
+    std::vector<Row> rows;
+    rows.reserve(fields.size());
+    for (const forms::Field& field : fields) rows.push_back(rowOf(field));
+    return rows;
+}
+
+// The value as the aligned table shows it: flags as yes or no.
+std::string tableText(const Value& value) {
+    if (const int* number = std::get_if<int>(&value)) return std::to_string(*number);
+    if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "yes" : "no";
+    return std::get<std::string>(value);
+}
+
+// The value as JSON writes it, and as a CSV cell holds it: flags as true or false.
+std::string dataText(const Value& value) {
+    if (const bool* flag = std::get_if<bool>(&value)) return *flag ? "true" : "false";
+    return tableText(value);
+}
+
+std::string jsonValue(const Value& value) {
+    if (const std::string* text = std::get_if<std::string>(&value)) return jsonString(*text);
+    return dataText(value);
 }
 
 }  // namespace
 
 std::string fieldsTable(const std::vector<forms::Field>& fields) {
-    std::vector<Row> rows = {
-        {"n", "row", "col", "length", "numeric", "necessary", "label", "default"}};
-    for (const forms::Field& f : fields) {
-        rows.push_back({std::to_string(f.number), std::to_string(f.row), std::to_string(f.col),
-                        std::to_string(f.length), yesNo(f.numeric), yesNo(f.necessary),
-                        console::cp437ToUtf8(f.label), console::cp437ToUtf8(f.defaultValue)});
+    const std::vector<Row> values = rowsOf(fields);
+    using Cells = std::array<std::string, COLUMNS>;
+    std::vector<Cells> lines(1);
+    std::copy(FIELD_COLUMN_NAMES.begin(), FIELD_COLUMN_NAMES.end(), lines[0].begin());
+    for (const Row& row : values) {
+        Cells& cells = lines.emplace_back();
+        std::transform(row.begin(), row.end(), cells.begin(), tableText);
+    }
+    // The numbers stand to the right.
+    std::array<bool, COLUMNS> rightAligned{};
+    for (std::size_t c = 0; c < COLUMNS && !values.empty(); ++c) {
+        rightAligned[c] = std::holds_alternative<int>(values.front()[c]);
     }
     std::array<std::size_t, COLUMNS> widths{};
-    for (const Row& row : rows) {
+    for (const Cells& cells : lines) {
         for (std::size_t c = 0; c < COLUMNS; ++c) {
-            widths[c] = std::max(widths[c], console::utf8Cells(row[c]));
+            widths[c] = std::max(widths[c], console::utf8Cells(cells[c]));
         }
     }
     std::string out;
-    for (const Row& row : rows) {
+    for (const Cells& cells : lines) {
         std::string line;
         for (std::size_t c = 0; c < COLUMNS; ++c) {
-            const std::string padding(widths[c] - console::utf8Cells(row[c]), ' ');
+            const std::string padding(widths[c] - console::utf8Cells(cells[c]), ' ');
             if (c > 0) line += "  ";
-            line += RIGHT_ALIGNED[c] ? padding + row[c] : row[c] + padding;
+            line += rightAligned[c] ? padding + cells[c] : cells[c] + padding;
         }
         line.erase(line.find_last_not_of(' ') + 1);
         out += line + "\n";
@@ -57,26 +92,27 @@ std::string fieldsTable(const std::vector<forms::Field>& fields) {
 
 std::string fieldsJson(const std::vector<forms::Field>& fields) {
     if (fields.empty()) return "[]\n";
+    const std::vector<Row> rows = rowsOf(fields);
     std::string out = "[\n";
-    for (const forms::Field& f : fields) {
-        out += "  {\"n\":" + std::to_string(f.number) + ",\"row\":" + std::to_string(f.row) +
-               ",\"col\":" + std::to_string(f.col) + ",\"length\":" + std::to_string(f.length) +
-               ",\"numeric\":" + trueFalse(f.numeric) + ",\"necessary\":" + trueFalse(f.necessary) +
-               ",\"label\":" + jsonString(console::cp437ToUtf8(f.label)) +
-               ",\"default\":" + jsonString(console::cp437ToUtf8(f.defaultValue)) + "}";
-        out += f.number == fields.back().number ? "\n" : ",\n";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        out += "  {";
+        for (std::size_t c = 0; c < COLUMNS; ++c) {
+            if (c > 0) out += ',';
+            out += jsonString(FIELD_COLUMN_NAMES[c]) + ":" + jsonValue(rows[r][c]);
+        }
+        out += r + 1 == rows.size() ? "}\n" : "},\n";
     }
     out += "]\n";
     return out;
 }
 
 std::string fieldsCsv(const std::vector<forms::Field>& fields) {
-    std::string out = "n,row,col,length,numeric,necessary,label,default\r\n";
-    for (const forms::Field& f : fields) {
-        out += std::to_string(f.number) + "," + std::to_string(f.row) + "," +
-               std::to_string(f.col) + "," + std::to_string(f.length) + "," + trueFalse(f.numeric) +
-               "," + trueFalse(f.necessary) + "," + csvField(console::cp437ToUtf8(f.label)) + "," +
-               csvField(console::cp437ToUtf8(f.defaultValue)) + "\r\n";
+    std::array<std::string, COLUMNS> cells;
+    std::copy(FIELD_COLUMN_NAMES.begin(), FIELD_COLUMN_NAMES.end(), cells.begin());
+    std::string out = csvLine(cells);
+    for (const Row& row : rowsOf(fields)) {
+        std::transform(row.begin(), row.end(), cells.begin(), dataText);
+        out += csvLine(cells);
     }
     return out;
 }

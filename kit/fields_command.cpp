@@ -20,21 +20,21 @@ constexpr CommandHelp HELP = {
 
 int fieldsCommand(int argc, char** argv) {
     bool json = false;
-    bool csv = false;
+    bool asCsv = false;
     const Option options[] = {
         flag("--json", json, "one JSON array of objects"),
-        flag("--csv", csv,
+        flag("--csv", asCsv,
              "RFC 4180 CSV with the header n,row,col,length,numeric,necessary,label,default "
              "(not with --json)"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
-    if (json && csv) return usageError(line.name, "--json and --csv exclude each other");
+    if (json && asCsv) return usageError(line.name, "--json and --csv exclude each other");
 
     const auto form = loadSoundForm(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
     if (json) return writeOutput(fieldsJson(form->fields));
-    if (csv) return writeOutput(fieldsCsv(form->fields));
+    if (asCsv) return writeOutput(fieldsCsv(form->fields));
     return writeOutput(fieldsTable(form->fields));
 }
 

@@ -21,7 +21,7 @@
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
 #include "kit/form_names.h"
-#include "kit/records/record_stream.h"
+#include "kit/records/record_store.h"
 
 namespace kit {
 
@@ -42,12 +42,12 @@ constexpr CommandHelp HELP = {
         "Records are written as JSON Lines, one object of label and text a line, to standard\n"
         "output: each as it is submitted when standard output is a pipe or a file, else when\n"
         "the program ends. With -o each record is written to FILE as it is submitted, in the\n"
-        "format --format names or else FILE's name: SQLite for .db, .sqlite or .sqlite3, one\n"
-        "row of a table with a TEXT column per label, committed in a transaction of its own;\n"
-        "CSV for .csv; else JSON Lines. The form is drawn on the terminal, also when standard\n"
-        "output is a pipe or a file; keys may come from a pipe as well (byte 0 and a scan code\n"
-        "for extended keys). With no terminal to draw on, what each box says and each\n"
-        "character a field refuses goes to standard error as well.\n",
+        "format --format names or else FILE's name (see --format): in a database one row of a\n"
+        "table with a TEXT column per label, committed in a transaction of its own. The form\n"
+        "is drawn on the terminal, also when standard output is a pipe or a file; keys may\n"
+        "come from a pipe as well (byte 0 and a scan code for extended keys). With no terminal\n"
+        "to draw on, what each box says and each character a field refuses goes to standard\n"
+        "error as well.\n",
     .notes =
         "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
         "on a local disk, not on a network file system.\n"
@@ -71,83 +71,45 @@ void leaveScreen() {
     console::restoreTerminal();
 }
 
-// The values of --format, and the formats they name in the same order.
-
-// The options that choose where and how the records are written.
-struct OutputChoice {
-    std::optional<std::string> path;    // -o
-    std::optional<std::string> format;  // --format
-    bool csv = false;                   // --csv
-    std::optional<std::string> table;   // --table
-};
-
-// The format the options give: --format or --csv, else the name of the -o file.
-RecordFormat chosenFormat(const OutputChoice& choice) {
-    if (choice.format) return recordFormatNamed(*choice.format).value_or(RecordFormat::JsonLines);
-    if (choice.csv) return RecordFormat::Csv;
-    return choice.path ? recordFormatForPath(*choice.path) : RecordFormat::JsonLines;
-}
-
-// The usage error of options that do not go together, or "".
-std::string choiceError(const OutputChoice& choice, RecordFormat format) {
-    if (choice.csv && choice.format && *choice.format != "csv") {
-        return "--csv and --format=" + *choice.format + " name two formats";
-    }
-    if (!choice.path && format == RecordFormat::Sqlite) return "--format=sqlite needs -o FILE";
-    if (!choice.path && choice.table) return "--table needs -o FILE";
-    if (choice.table && format != RecordFormat::Sqlite) {
-        return "--table is for an SQLite FILE (.db, .sqlite, .sqlite3 or --format=sqlite)";
-    }
-    return "";
-}
-
 }  // namespace
 
 int fillCommand(int argc, char** argv) {
     OutputChoice choice;
     bool repeat = false;
+    const auto output = outputOptionRows(choice);
     const Option options[] = {
-        withValue("-o", "FILE", choice.path,
-                  "write each record to FILE when it is submitted, on disk before the next key; "
-                  "a FILE that is not empty must hold this form's records in the same format, "
-                  "and the form's own .SCR and .DEF are refused"),
-        withValue("--format", "FORMAT", choice.format,
-                  "jsonl, csv or sqlite: the format of the records, whatever FILE's name",
-                  RECORD_FORMAT_NAMES),
-        flag("--csv", choice.csv,
-             "the same as --format=csv: CSV (RFC 4180), a header line of labels when FILE is "
-             "new or empty"),
-        withValue("--table", "NAME", choice.table,
-                  "the table of an SQLite FILE, made when missing (default: FORM's name without "
-                  "its directories)"),
+        output[0],
+        output[1],
+        output[2],
+        output[3],
         flag("--repeat", repeat,
              "the form again after each record, until Esc on an unchanged form"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
-    const RecordFormat format = chosenFormat(choice);
-    if (const std::string error = choiceError(choice, format); !error.empty()) {
-        return usageError(line.name, error);
-    }
+    if (const Failure error = outputChoiceError(choice)) return usageError(line.name, *error);
     if (choice.path && reportOwnFile(line.operands[0], *choice.path)) return EXIT_USAGE;
 
-    RecordOutput output;
-    output.format = format;
     const auto form = loadFormToKeyInto(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
-    if (choice.path) {
-        const std::string table = choice.table.value_or(defaultRecordTable(*form));
-        if (const std::string refusal =
-                openRecordOutput(output, *form, *choice.path, format, table);
-            !refusal.empty()) {
-            reportError(*choice.path + ": " + refusal);
-            return EXIT_BAD_DATA;
-        }
-    }
-
     const int drawnOn = drawingOutput();
-    // Records leave as they are submitted, unless the form is drawn over them.
-    if (!output.toFile && drawnOn != STDOUT_FILENO) streamRecordsToStandardOutput(output.file);
+    // Records leave as they are submitted, unless the form is drawn over them: then they are
+    // kept, and a signal that ends the program writes them once the terminal is back.
+    std::string kept;
+    KeptLines keep;
+    if (!choice.path && drawnOn == STDOUT_FILENO) {
+        keep = [&kept](std::string_view lines) {
+            console::holdEndingSignals(true);
+            kept += lines;
+            console::setEndingOutput(kept);
+            console::holdEndingSignals(false);
+        };
+    }
+    RecordStore store;
+    if (const Failure refusal = openRecordStore(store, choice, *form, StoreAccess::Write, keep)) {
+        reportError(choice.path.value_or("standard output") + ": " + *refusal);
+        return EXIT_BAD_DATA;
+    }
 
     console::setTerminalOutput(drawnOn);
     console::startConsole(argc, argv, "SCRKIT");
@@ -155,22 +117,22 @@ int fillCommand(int argc, char** argv) {
     const FillSettings settings{repeat, !console::outputIsTerminal()};
     const std::vector<std::string> notes = defaultNotes(*form);
     if (settings.reasonsToStandardError) reportErrors(notes);
-    const FillEnd end = runFillSession(*form, output, settings);
+    const FillEnd end = runFillSession(*form, store, settings);
     leaveScreen();
     if (!settings.reasonsToStandardError) reportErrors(notes);
-    if (output.toFile) closeRecordOutput(output);
+    closeRecordStore(store);
 
     int status = end == FillEnd::Finished ? EXIT_OK : EXIT_BAD_DATA;
-    if (!output.toFile) {
+    if (keep) {
         // The kept records are written here, and no more by a signal's ending.
         console::holdEndingSignals(true);
         console::setEndingOutput({});
-        if (writeOutput(output.kept) != EXIT_OK) status = EXIT_BAD_DATA;
+        if (writeOutput(kept) != EXIT_OK) status = EXIT_BAD_DATA;
         console::holdEndingSignals(false);
     }
     if (repeat) {
-        const std::string where = output.toFile ? output.path : std::string("standard output");
-        std::fprintf(stderr, "%s\n", writtenCountLine(output.written, where).c_str());
+        const std::string where = choice.path ? *choice.path : std::string("standard output");
+        std::fprintf(stderr, "%s\n", writtenCountLine(store.written, where).c_str());
     }
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");
     if (end == FillEnd::KeysEndedUnwritten) {

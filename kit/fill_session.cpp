@@ -14,6 +14,7 @@
 #include "kit/field_editor.h"
 #include "kit/fill_screen.h"
 #include "kit/records/record_check.h"
+#include "kit/write_failure_box.h"
 
 namespace kit {
 
@@ -145,17 +146,18 @@ bool tell(const RecordEntry& entry, std::string_view message) {
 }
 
 // Checks and writes the record; false (with the problem told) when it stays on the form.
-bool submit(RecordEntry& entry, RecordOutput& output, bool& keysEndedInABox) {
-    const std::vector<std::string> texts = textsOf(entry);
-    if (const auto problem = checkRecord(entry.form, texts)) {
+bool submit(RecordEntry& entry, RecordStore& store, bool& keysEndedInABox) {
+    // Where the record leaves the editor's CP437 for Unicode text, once.
+    const Record record = recordOfCp437(textsOf(entry));
+    if (const auto problem = checkRecord(entry.form, record)) {
         keysEndedInABox = !tell(entry, problem->message);
         enterField(entry, problem->field);
         return false;
     }
-    const std::string failure = putRecord(output, entry.form, texts);
-    if (failure.empty()) return true;
+    const Failure failure = writeRecords(store, {&record, 1});
+    if (!failure) return true;
     entry.writeFailed = true;
-    keysEndedInABox = !tell(entry, failure);
+    keysEndedInABox = !tell(entry, writeFailureBox(store, *failure));
     return false;
 }
 
@@ -164,7 +166,7 @@ bool typesCharacter(const console::KeyPress& key) {
     return key.size() == 1 && forms::isTextByte(key[0]);
 }
 
-RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
+RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
     DrawnForm drawn;
     if (console::outputIsTerminal()) drawFillScreen(entry.form, entry.editors, entry.active, drawn);
     for (;;) {
@@ -193,7 +195,7 @@ RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
                 if (entry.active > 0) enterField(entry, entry.active - 1);
                 break;
             case Move::Submit:
-                if (submit(entry, output, keysEndedInABox)) return RecordEnd::Submitted;
+                if (submit(entry, store, keysEndedInABox)) return RecordEnd::Submitted;
                 break;
             case Move::Cancel: {
                 if (!changed(entry)) return RecordEnd::Unchanged;
@@ -218,11 +220,10 @@ RecordEnd enterRecord(RecordEntry& entry, RecordOutput& output) {
 
 }  // namespace
 
-FillEnd runFillSession(const forms::Form& form, RecordOutput& output,
-                       const FillSettings& settings) {
+FillEnd runFillSession(const forms::Form& form, RecordStore& store, const FillSettings& settings) {
     for (;;) {
         RecordEntry entry = freshRecord(form, settings);
-        switch (enterRecord(entry, output)) {
+        switch (enterRecord(entry, store)) {
             case RecordEnd::Submitted:
                 if (!settings.repeat) return FillEnd::Finished;
                 break;

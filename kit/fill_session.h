@@ -3,7 +3,7 @@
 #pragma once
 
 #include "forms/form.h"
-#include "kit/records/record_output.h"
+#include "kit/records/record_store.h"
 
 namespace kit {
 
@@ -21,8 +21,8 @@ struct FillSettings {
     bool reasonsToStandardError = false;
 };
 
-// Runs data entry on the console until the session ends; records go to output as they are
-// submitted.
-FillEnd runFillSession(const forms::Form& form, RecordOutput& output, const FillSettings& settings);
+// Runs data entry on the console until the session ends; records go to the store as they
+// are submitted.
+FillEnd runFillSession(const forms::Form& form, RecordStore& store, const FillSettings& settings);
 
 }  // namespace kit

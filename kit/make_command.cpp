@@ -8,13 +8,17 @@
 #include "console/ascii.h"
 #include "console/file_pair_replace.h"
 #include "console/file_replace.h"
+#include "console/path_parts.h"
 #include "console/screen_image_file.h"
 #include "console/terminal_mode.h"
+#include "console/utf8.h"
+#include "forms/field_colours.h"
 #include "kit/cli/command_line.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/drawings/ansi_art.h"
 #include "kit/drawings/binary_text.h"
 #include "kit/drawings/colour_names.h"
+#include "kit/drawings/drawing_canvas.h"
 #include "kit/drawings/drawing_fields.h"
 #include "kit/drawings/text_drawing.h"
 #include "kit/drawings/xbin.h"
@@ -57,19 +61,26 @@ constexpr CommandHelp HELP = {
     .about =
         "Makes the screen image FORM.SCR (25 rows of 80 cells, no blink) from a drawing. The\n"
         "kind of SOURCE is its extension, in either case, or --from:\n"
-        "  .txt  UTF-8 text as a text editor writes it: one line a row, a tab to the next\n"
-        "        multiple of 8, every character one with a code page 437 form (the glyphs\n"
-        "        scrkit show prints for 01h-1Fh and 7Fh as well), SGR sequences (ESC [ ... m:\n"
-        "        0, 1, 22, 5, 25, 7, 27, 30-37, 39, 40-47, 49, 90-97, 100-107, 38/48;5;N and\n"
-        "        38/48;2;R;G;B) for colours\n"
+        "  .txt  UTF-8 text as a text editor writes it, or as programs print it: one line a\n"
+        "        row, a tab to the next multiple of 8, every character one with a code page\n"
+        "        437 form (the glyphs scrkit show prints for 01h-1Fh and 7Fh as well), SGR\n"
+        "        sequences (ESC [ ... m: 0, 1, 22, 5, 25, 7, 27, 30-37, 39, 40-47, 49, 90-97,\n"
+        "        100-107, 38/48;5;N and 38/48;2;R;G;B) for colours, and ESC[K, which erases\n"
+        "        to the end of the row in the background colour\n"
         "  .ans  ANSI art: code page 437 bytes with SGR, cursor moves, 2J and K, and a SAUCE\n"
         "        record; unknown sequences are skipped with a warning\n"
         "  .bin  binary text: character and attribute pairs, 160 bytes a row\n"
         "  .xb   XBin, raw or compressed; its own palette and font are not kept\n"
         "SOURCE - is standard input, and needs --from. A drawing wider than 80 columns or\n"
         "longer than 25 rows is refused unless --crop; a smaller one leaves the rest blank.\n"
-        "A bright background becomes its dark form, and blink is dropped, each counted in a\n"
-        "warning on standard error. RGB colours take the nearest of the 16.\n"
+        "Bold brightens a colour of 30-37 (in .ans the default colour too), never one of\n"
+        "38;5;N or 38;2;R;G;B. A bright background becomes its dark form, and blink is\n"
+        "dropped, each counted in a warning on standard error. RGB colours take the nearest\n"
+        "of the 16. A character without a code page 437 form is refused, or with --nearest\n"
+        "drawn as a near one (heavy and rounded box drawing as light, quadrant blocks as half\n"
+        "or full blocks, typographic dashes and quotes as - ' and \"), each said once as a\n"
+        "warning. Every problem of a drawing is listed as FILE:LINE:COLUMN, the column\n"
+        "counted in cells of the screen.\n"
         "\n"
         "FORM is named as in the other commands (FORM, form.scr and sub/FORM.DEF name a\n"
         "form); an existing FORM.SCR is replaced as a whole, found whatever its case. With\n"
@@ -78,7 +89,9 @@ constexpr CommandHelp HELP = {
         "break the designer's rules (at most 20 fields, rows 1 to 24, no two touching) are\n"
         "refused with the list. Both files are then replaced together or not at all.\n"
         "Without --fields an existing FORM.DEF is kept and checked against the new image,\n"
-        "its problems shown as warnings. Nothing is written when anything is refused.\n",
+        "its problems shown as warnings, and a warning counts its fields that no longer lie\n"
+        "on blanks (or _) or on cells in the field colour the old image gave them. Nothing\n"
+        "is written when anything is refused.\n",
     .notes =
         "COLOUR is 0 to 15 or a name: black, blue, green, cyan, red, magenta, brown,\n"
         "light-grey, dark-grey, light-blue, light-green, light-cyan, light-red,\n"
@@ -94,20 +107,18 @@ const DrawingKind* kindNamed(std::string_view name) {
 
 // The kind a file name's extension gives, or nothing.
 const DrawingKind* kindOfFile(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return nullptr;
-    }
-    return kindNamed(path.substr(dot + 1));
+    const std::string_view extension = console::extensionOf(path);
+    return extension.empty() ? nullptr : kindNamed(extension);
 }
 
 // The CP437 byte of the one character text holds, or nothing.
 std::optional<std::uint8_t> fieldCharacterOf(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    const auto decoded = decodeUtf8Character(text);
-    if (!decoded || decoded->bytes != text.size()) return std::nullopt;
-    return cp437ByteFor(decoded->codePoint);
+    const console::Utf8Decoded decoded = console::decodeUtf8(text);
+    if (decoded.status != console::Utf8Status::Character || decoded.length != text.size()) {
+        return std::nullopt;
+    }
+    return cp437ByteFor(decoded.codePoint);
 }
 
 // The values of make's options as given.
@@ -170,9 +181,39 @@ std::optional<int> readRequest(const CommandLine& line, const OptionValues& valu
     return std::nullopt;
 }
 
-// Writes the image alone; an existing .DEF is then checked with it, its problems warnings.
+// True when the cell at (row, col) of the new image is a place for a field: a blank (20h,
+// 00h or FFh), a _ as drawings mark such places, or in the field colour that the cell of the
+// old image, when there is one, gave it (as scrkit show paints fields).
+bool placeForField(const forms::Screen& image, const std::optional<forms::Screen>& oldImage,
+                   int row, int col) {
+    const std::size_t at = forms::cellAt(row, col);
+    const std::uint8_t character = image[at];
+    if (character == ' ' || character == 0x00 || character == 0xFF || character == '_') {
+        return true;
+    }
+    return oldImage && image[at + 1] == forms::fieldColours((*oldImage)[at + 1]);
+}
+
+// The number of fields with a cell that is no place for a field on the new image.
+int misplacedFields(const std::vector<forms::Field>& fields, const forms::Screen& image,
+                    const std::optional<forms::Screen>& oldImage) {
+    int misplaced = 0;
+    for (const forms::Field& field : fields) {
+        for (int col = field.col; col < field.col + field.length; ++col) {
+            if (!placeForField(image, oldImage, field.row, col)) {
+                ++misplaced;
+                break;
+            }
+        }
+    }
+    return misplaced;
+}
+
+// Writes the image alone; an existing .DEF is then checked with it, its problems warnings,
+// and its fields that no longer lie on places for fields counted in one.
 int writeImage(const FormOutputFile& image, const std::string& content,
-               const FormOutputFile& definitions, const std::string& formName) {
+               const FormOutputFile& definitions, const std::string& formName,
+               const std::optional<forms::Screen>& oldImage) {
     if (const int failure = console::replaceFile(image.path, content); failure != 0) {
         reportError(failureLine(image.shown, failure));
         return EXIT_BAD_DATA;
@@ -182,6 +223,14 @@ int writeImage(const FormOutputFile& image, const std::string& content,
     if (!check.failure.empty()) reportError(check.failure);
     for (const std::string& problem : check.problems) reportError(problem);
     for (const std::string& warning : check.warnings) reportError(warning);
+    const std::vector<forms::Field>& fields = check.form.fields;
+    if (const int misplaced = misplacedFields(fields, check.form.screen, oldImage); misplaced > 0) {
+        reportError(definitions.shown + ": kept, but " + std::to_string(misplaced) + " of its " +
+                    counted(static_cast<int>(fields.size()), "field") +
+                    (misplaced == 1 ? " no longer lies" : " no longer lie") +
+                    " on blanks or on cells in the field colour of the new image " +
+                    "(--fields --force makes new ones)");
+    }
     return EXIT_OK;
 }
 
@@ -218,6 +267,8 @@ int makeCommand(int argc, char** argv) {
                   "text without colours in this foreground (light-grey)"),
         withValue("--bg", "COLOUR", values.bg, "and this background (black)"),
         flag("--crop", request.drawing.crop, "keep rows 1 to 25 and columns 1 to 80"),
+        flag("--nearest", request.drawing.nearest,
+             "draw a character code page 437 lacks as a near one"),
         withOptionalValue("--fields", "CHAR", "_", values.fields,
                           "write FORM.DEF with a field for each run of CHAR on a row"),
         flag("--force", request.force, "with --fields: replace an existing FORM.DEF"),
@@ -250,15 +301,25 @@ int makeCommand(int argc, char** argv) {
     const DrawingRead drawn = request.kind->read(source.bytes, source.name, request.drawing);
     if (drawn.error) {
         reportError(drawn.error->message);
+        for (const DrawingError& error : drawn.furtherErrors) reportError(error.message);
         return EXIT_BAD_DATA;
     }
     for (const std::string& warning : drawn.warnings) reportError(warning);
 
+    // The old image gives the colours the kept fields' cells show in (when it can be read).
+    std::optional<forms::Screen> oldImage;
+    if (!writesFields && definitions.exists && image.exists) {
+        if (const FormRead old = readForm(line.operands[1], false); old.failure.empty()) {
+            oldImage = old.form.screen;
+        }
+    }
     const std::string content = console::imageFileBytes(
         std::string_view(reinterpret_cast<const char*>(drawn.screen.data()), drawn.screen.size()));
     // A signal that ends the program while the files are written removes their temporary files.
     console::handleEndingSignals({}, -1);
-    if (!writesFields) return writeImage(image, content, definitions, line.operands[1]);
+    if (!writesFields) {
+        return writeImage(image, content, definitions, line.operands[1], oldImage);
+    }
     return writeImageAndFields(image, content, definitions, drawn.screen, *request.fieldCharacter);
 }
 

@@ -11,9 +11,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cga_palette.h"
+#include "console/cp437.h"
+#include "forms/form.h"
 #include "tests/support/definition_bytes.h"
 #include "tests/support/drawn_screen.h"
 #include "tests/support/key_bytes.h"
@@ -22,6 +25,7 @@
 #include "tests/support/sauce_bytes.h"
 #include "tests/support/save_interrupted.h"
 #include "tests/support/screen_bytes.h"
+#include "tests/support/terminal_session.h"
 
 namespace {
 
@@ -254,6 +258,287 @@ TEST(ScrkitMake, DrawingsOfEachKindMakeTheirScreens) {
     }
 }
 
+// Drawings as programs print them: bold over each kind of colour, erasing to the end of the
+// row, and the characters code page 437 lacks with --nearest.
+TEST(ScrkitMake, DrawingsAsProgramsPrintThemMakeTheirCells) {
+    const struct {
+        const char* title;
+        std::string text;
+        std::vector<std::string> options;
+        std::string screen;
+        std::string warnings;
+    } cases[] = {
+        {"bold brightens 30-37, also one set later",
+         "\x1b[1;31mA\x1b[0;31;1mB\x1b[38;5;202m\x1b[33mC\n",
+         {},
+         screenWith(0x07, {{1, 1, "AB", 0x0C}, {1, 3, "C", 0x0E}}),
+         ""},
+        {"bold leaves 90-97 and the default colour",
+         "\x1b[1;94mA\x1b[39mB\x1b[0;1mC\n",
+         {},
+         screenWith(0x07, {{1, 1, "A", 0x09}, {1, 2, "BC", 0x07}}),
+         ""},
+        {"bold leaves 38;5;202 its nearest colour",
+         "\x1b[1;38;5;202mA\x1b[m\n",
+         {},
+         screenWith(0x07, {{1, 1, "A", 0x06}}),
+         ""},
+        {"bold leaves 24-bit and 256 colours",
+         "\x1b[1;38;2;0;0;170mA\x1b[38;5;1mB\x1b[31m\x1b[38;2;255;85;85mC\n",
+         {},
+         screenWith(0x07, {{1, 1, "A", 0x01}, {1, 2, "B", 0x04}, {1, 3, "C", 0x0C}}),
+         ""},
+        {"erase to the end of the row without a background",
+         "ab\x1b[31m\x1b[Kc\x1b[m\n\x1b[32mline\x1b[m\x1b[K\n",
+         {},
+         screenWith(
+             0x07,
+             {{1, 1, "ab", 0x07}, {1, 3, "c" + std::string(77, ' '), 0x04}, {2, 1, "line", 0x02}}),
+         ""},
+        {"erase to the end of the row in its background",
+         "x\x1b[44m\x1b[0K\x1b[m\n\x1b[7;31;42mr\x1b[K\n\x1b[0;101m\x1b[K",
+         {"--bg=brown"},
+         screenWith(0x67, {{1, 1, "x", 0x67},
+                           {1, 2, std::string(79, ' '), 0x17},
+                           {2, 1, "r", 0x42},
+                           {2, 2, std::string(79, ' '), 0x24},
+                           {3, 1, std::string(80, ' '), 0x47}}),
+         "scrkit: k.txt: 80 cells with a bright background were given its dark form\n"},
+        {"heavy box drawing as light",
+         "┏━┳┓\n┃ ┃┃\n┣━╋┫\n┗━┻┛\n",
+         {"--nearest"},
+         screenWith(0x07, {{1, 1, "\xDA\xC4\xC2\xBF", 7},
+                           {2, 1, "\xB3 \xB3\xB3", 7},
+                           {3, 1, "\xC3\xC4\xC5\xB4", 7},
+                           {4, 1, "\xC0\xC4\xC1\xD9", 7}}),
+         "scrkit: k.txt:1:1: U+250F '┏' drawn as '┌'\n"
+         "scrkit: k.txt:1:2: U+2501 '━' drawn as '─'\n"
+         "scrkit: k.txt:1:3: U+2533 '┳' drawn as '┬'\n"
+         "scrkit: k.txt:1:4: U+2513 '┓' drawn as '┐'\n"
+         "scrkit: k.txt:2:1: U+2503 '┃' drawn as '│'\n"
+         "scrkit: k.txt:3:1: U+2523 '┣' drawn as '├'\n"
+         "scrkit: k.txt:3:3: U+254B '╋' drawn as '┼'\n"
+         "scrkit: k.txt:3:4: U+252B '┫' drawn as '┤'\n"
+         "scrkit: k.txt:4:1: U+2517 '┗' drawn as '└'\n"
+         "scrkit: k.txt:4:3: U+253B '┻' drawn as '┴'\n"
+         "scrkit: k.txt:4:4: U+251B '┛' drawn as '┘'\n"},
+        {"rounded and dashed box drawing, once each",
+         "\x1b[36m╭┄┄╮\x1b[m\n╎  ┆\n╰╌╌╯\n",
+         {"--nearest"},
+         screenWith(0x07, {{1, 1, "\xDA\xC4\xC4\xBF", 0x03},
+                           {2, 1, "\xB3  \xB3", 7},
+                           {3, 1, "\xC0\xC4\xC4\xD9", 7}}),
+         "scrkit: k.txt:1:1: U+256D '╭' drawn as '┌'\n"
+         "scrkit: k.txt:1:2: U+2504 '┄' drawn as '─'\n"
+         "scrkit: k.txt:1:4: U+256E '╮' drawn as '┐'\n"
+         "scrkit: k.txt:2:1: U+254E '╎' drawn as '│'\n"
+         "scrkit: k.txt:2:4: U+2506 '┆' drawn as '│'\n"
+         "scrkit: k.txt:3:1: U+2570 '╰' drawn as '└'\n"
+         "scrkit: k.txt:3:2: U+254C '╌' drawn as '─'\n"
+         "scrkit: k.txt:3:4: U+256F '╯' drawn as '┘'\n"},
+        {"quadrant blocks as half and full blocks",
+         "\t▖▗▘▝▙▛▜▟▚▞\n",
+         {"--nearest"},
+         screenWith(0x07, {{1, 9, "\xDC\xDC\xDF\xDF\xDB\xDB\xDB\xDB\xDB\xDB", 7}}),
+         "scrkit: k.txt:1:9: U+2596 '▖' drawn as '▄'\n"
+         "scrkit: k.txt:1:10: U+2597 '▗' drawn as '▄'\n"
+         "scrkit: k.txt:1:11: U+2598 '▘' drawn as '▀'\n"
+         "scrkit: k.txt:1:12: U+259D '▝' drawn as '▀'\n"
+         "scrkit: k.txt:1:13: U+2599 '▙' drawn as '█'\n"
+         "scrkit: k.txt:1:14: U+259B '▛' drawn as '█'\n"
+         "scrkit: k.txt:1:15: U+259C '▜' drawn as '█'\n"
+         "scrkit: k.txt:1:16: U+259F '▟' drawn as '█'\n"
+         "scrkit: k.txt:1:17: U+259A '▚' drawn as '█'\n"
+         "scrkit: k.txt:1:18: U+259E '▞' drawn as '█'\n"},
+        {"typographic dashes and quotes as ASCII",
+         "\x1b[1m‘a’\x1b[m – “b” — ‘c’ − d\n",
+         {"--nearest"},
+         screenWith(0x07, {{1, 1, "'a' - \"b\" - 'c' - d", 7}}),
+         "scrkit: k.txt:1:1: U+2018 '‘' drawn as '''\n"
+         "scrkit: k.txt:1:3: U+2019 '’' drawn as '''\n"
+         "scrkit: k.txt:1:5: U+2013 '–' drawn as '-'\n"
+         "scrkit: k.txt:1:7: U+201C '“' drawn as '\"'\n"
+         "scrkit: k.txt:1:9: U+201D '”' drawn as '\"'\n"
+         "scrkit: k.txt:1:11: U+2014 '—' drawn as '-'\n"
+         "scrkit: k.txt:1:17: U+2212 '−' drawn as '-'\n"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        writeFileBytes(scratch.path / "k.txt", c.text);
+        std::vector<std::string> arguments = {"make"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {"k.txt", "FORM"});
+        const RunResult run = scrkit(scratch.path, arguments);
+        EXPECT_EQ(run.exitStatus, 0) << c.title << ": " << run.err;
+        EXPECT_EQ(run.err, c.warnings) << c.title;
+        EXPECT_EQ(imageDifferences(readFileBytes(scratch.path / "FORM.SCR"), c.screen), "")
+            << c.title;
+    }
+}
+
+// Every problem of a drawing in one run, each at the cell of the screen it stands at.
+TEST(ScrkitMake, EveryProblemOfADrawingIsListed) {
+    const struct {
+        const char* title;
+        std::string text;
+        std::vector<std::string> options;
+        std::string errors;
+    } cases[] = {
+        {"three problems",
+         "Name \x1b[1;31m—\x1b[m here\n\x1b[4mx\x1b[2J\n" + std::string(30, '\n'),
+         {},
+         "scrkit: p.txt:1:6: U+2014 '—' has no code page 437 form\n"
+         "scrkit: p.txt:2:1: ESC[4m: SGR parameter 4 is not supported\n"
+         "scrkit: p.txt:2:2: escape sequence ESC[2J is not supported (only SGR colours, "
+         "ESC[...m)\n"
+         "scrkit: p.txt: 32 rows; a screen has 25 (--crop keeps rows 1 to 25)\n"},
+        {"a wide row after SGR, once, and what --nearest lacks",
+         "\x1b[1;33;44m" + std::string(78, '=') + "\x1b[0m\x1b[K€ab\x1b[32mcd\n\t\x1b[1m€\n",
+         {"--nearest"},
+         "scrkit: p.txt:1:79: U+20AC '€' has no code page 437 form\n"
+         "scrkit: p.txt:1:81: past column 80; a screen has 80 columns (--crop keeps columns 1 "
+         "to 80)\n"
+         "scrkit: p.txt:2:9: U+20AC '€' has no code page 437 form\n"},
+        {"many problems, the rest counted",
+         std::string(60, '\a'),
+         {},
+         [] {
+             std::string lines;
+             for (int line = 1; line <= 50; ++line) {
+                 lines += "scrkit: p.txt:1:1: control character U+0007 is not allowed\n";
+             }
+             return lines + "scrkit: p.txt: 10 more problems\n";
+         }()},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        writeFileBytes(scratch.path / "p.txt", c.text);
+        const auto before = directoryContents(scratch.path);
+        std::vector<std::string> arguments = {"make"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {"p.txt", "FORM"});
+        const RunResult run = scrkit(scratch.path, arguments);
+        EXPECT_EQ(run.exitStatus, 1) << c.title;
+        EXPECT_EQ(run.err, c.errors) << c.title;
+        EXPECT_EQ(directoryContents(scratch.path), before) << c.title;
+    }
+}
+
+// A recorded sample of a program's coloured output (tests/samples, made by record.sh).
+std::string sample(const std::string& name) {
+    return readFileBytes(fs::path(SOURCE_DIR) / "tests" / "samples" / name).value_or("");
+}
+
+// Empty when the screen shows what a terminal (libvterm, bold brightening the colours of
+// 30-37 as terminals do) shows after cat of the file: each cell's glyph, its background, and
+// the foreground of each cell that is not blank, the terminal's default colours taken as
+// light grey on black; else the first cell that differs. A glyph the terminal shows as one
+// of the shownAs pairs' first is expected as its second.
+std::string terminalDifference(const fs::path& file, const std::string& screen,
+                               const std::vector<std::pair<char32_t, char32_t>>& shownAs) {
+    testsupport::TerminalSession session;
+    testsupport::SessionRequest request;
+    request.program = "/bin/cat";
+    request.arguments = {file.string()};
+    request.boldBrightens = true;
+    testsupport::startSession(session, request);
+    if (testsupport::waitForExit(session) != 0) return "cat did not end well";
+    for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            const std::size_t at = forms::cellAt(row, col);
+            const char32_t glyph = console::cp437Glyph(static_cast<std::uint8_t>(screen[at]));
+            const int attribute = static_cast<std::uint8_t>(screen[at + 1]);
+            const testsupport::ShownCell shown = testsupport::shownCell(session, row, col);
+            char32_t expected = shown.glyph;
+            for (const auto& [from, to] : shownAs) {
+                if (expected == from) expected = to;
+            }
+            const int foreground = shown.foreground < 0 ? 7 : shown.foreground;
+            const int background = shown.background < 0 ? 0 : shown.background;
+            if (glyph != expected || (attribute >> 4) != background ||
+                (glyph != U' ' && (attribute & 15) != foreground)) {
+                return "row " + std::to_string(row) + " col " + std::to_string(col) +
+                       ": the terminal shows U+" + std::to_string(expected) + " in " +
+                       std::to_string(foreground) + " on " + std::to_string(background) +
+                       ", the form U+" + std::to_string(glyph) + " in attribute " +
+                       std::to_string(attribute);
+            }
+        }
+    }
+    return {};
+}
+
+TEST(ScrkitMake, GrepAndGccInColourMakeWhatATerminalShows) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    ScratchDirectory scratch;
+    const struct {
+        const char* sample;
+        std::vector<std::string> options;
+        std::vector<std::pair<char32_t, char32_t>> shownAs;
+        std::string warnings;
+    } cases[] = {
+        {"grep_color.txt", {}, {}, ""},
+        {"gcc_color.txt", {}, {}, ""},
+        {"gcc_color_utf8.txt",
+         {"--nearest"},
+         {{U'\u2018', U'\''}, {U'\u2019', U'\''}},
+         "scrkit: gcc_color_utf8.txt:1:22: U+2018 '‘' drawn as '''\n"
+         "scrkit: gcc_color_utf8.txt:1:28: U+2019 '’' drawn as '''\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = scratch.path / c.sample;
+        writeFileBytes(file, sample(c.sample));
+        std::vector<std::string> arguments = {"make"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {c.sample, "FORM"});
+        const RunResult run = scrkit(scratch.path, arguments);
+        ASSERT_EQ(run.exitStatus, 0) << c.sample << ": " << run.err;
+        EXPECT_EQ(run.err, c.warnings) << c.sample;
+        const std::string image = readFileBytes(scratch.path / "FORM.SCR").value_or("");
+        ASSERT_EQ(image.size(), HEADER_BYTES + 4000) << c.sample;
+        EXPECT_EQ(terminalDifference(file, image.substr(HEADER_BYTES), c.shownAs), "") << c.sample;
+        fs::rename(scratch.path / "FORM.SCR", scratch.path / (std::string(c.sample) + ".SCR"));
+    }
+    // In a UTF-8 locale gcc quotes with ‘ and ’: drawn near, the same form as in the C locale.
+    EXPECT_EQ(readFileBytes(scratch.path / "gcc_color_utf8.txt.SCR"),
+              readFileBytes(scratch.path / "gcc_color.txt.SCR"));
+}
+
+// Without --fields a kept .DEF whose fields no longer lie on blanks, on _ or on cells in the
+// field colour that scrkit show paints them in is said in a warning.
+TEST(ScrkitMake, KeptDefinitionsCountFieldsOffTheirPlaces) {
+    ScratchDirectory scratch;
+    const std::string definitions =
+        testsupport::definitionBytes({{1, 7, 6, 0, 0, ""}, {2, 7, 4, 0, 0, ""}});
+    writeFileBytes(scratch.path / "FORM.DEF", definitions);
+    writeFileBytes(scratch.path / "a.txt", "Name: ......\nTown: ____\n");
+    const std::string offPlace =
+        "scrkit: FORM.DEF: kept, but 1 of its 2 fields no longer lies on blanks or on cells in "
+        "the field colour of the new image (--fields --force makes new ones)\n";
+    // Dots are no place for a field, with no old image to give them the field colour.
+    RunResult run = scrkit(scratch.path, {"make", "a.txt", "FORM"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, offPlace);
+
+    // Shown with its fields painted and made again, the form keeps them in place.
+    const RunResult shown = scrkit(scratch.path, {"show", "--color=always", "FORM"});
+    ASSERT_EQ(shown.exitStatus, 0) << shown.err;
+    writeFileBytes(scratch.path / "shown.txt", shown.out);
+    expectQuietSuccess(scrkit(scratch.path, {"make", "shown.txt", "FORM"}), "shown");
+
+    // A name drawn where the first field was leaves it off its place.
+    writeFileBytes(scratch.path / "b.txt", "Name: Ann Smith\nTown: ____\n");
+    run = scrkit(scratch.path, {"make", "b.txt", "FORM"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, offPlace);
+    EXPECT_EQ(readFileBytes(scratch.path / "FORM.DEF"), definitions);
+    writeFileBytes(scratch.path / "c.txt", "Name:\x1b[44m  Ann Smith\n\x1b[1mTown: 12345\n");
+    run = scrkit(scratch.path, {"make", "c.txt", "FORM"});
+    EXPECT_EQ(run.err,
+              "scrkit: FORM.DEF: kept, but 2 of its 2 fields no longer lie on blanks or on cells "
+              "in the field colour of the new image (--fields --force makes new ones)\n");
+}
+
 // The fields of examples/contact.txt, row, column and length, left to right, top to bottom.
 const std::vector<DefinitionSpec> CONTACT_FIELDS = {
     {5, 15, 30, 0, 0, ""},  {6, 15, 30, 0, 0, ""},  {7, 15, 40, 0, 0, ""},  {8, 15, 20, 0, 0, ""},
@@ -339,7 +624,7 @@ TEST(ScrkitMake, RefusalsWriteNothing) {
         int status;
         std::string error;  // the first line, or all of them
     } cases[] = {
-        {{"draft.txt", "NEW"}, 1, "scrkit: draft.txt:3:12: U+20AC '€' has no code page 437 form\n"},
+        {{"draft.txt", "NEW"}, 1, "scrkit: draft.txt:3:14: U+20AC '€' has no code page 437 form\n"},
         {{"tall.txt", "NEW"},
          1,
          "scrkit: tall.txt: 26 rows; a screen has 25 (--crop keeps rows 1 to 25)\n"},

@@ -24,7 +24,9 @@
 #include "tests/support/process_run.h"
 #include "tests/support/screen_bytes.h"
 #include "tests/support/server_process.h"
+#ifdef HAVE_SQLITE_ROWS
 #include "tests/support/sqlite_rows.h"
+#endif
 
 namespace {
 
@@ -203,7 +205,7 @@ TEST_F(ServeTest, RefusesAFormOutputOrAddressItCannotUse) {
         {"table of a file",
          {"-o", "out.jsonl", "--table", "T", "FORM"},
          2,
-         "scrkit: --table names a table of an SQLite output"},
+         "scrkit: --table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)"},
         {"the form's own field file",
          {"-o", "form.def", "FORM"},
          2,
@@ -405,6 +407,7 @@ TEST_F(ServeTest, SavesASoundRecordAndSeesOtherToItsNumber) {
                           jsonLine({"8", "Bob", "", ""}) + "\n");
 }
 
+#ifdef HAVE_SQLITE_ROWS
 // Into a database: the records are rows of the form's table, written as fill writes them.
 TEST_F(ServeTest, SavesRecordsAsRowsOfADatabase) {
     start({"-o", "out.db"});
@@ -415,6 +418,7 @@ TEST_F(ServeTest, SavesRecordsAsRowsOfADatabase) {
         testsupport::queryRows(scratch.path / "out.db", "SELECT * FROM FORM ORDER BY rowid"),
         (testsupport::SqlRows{{"007", "M\xc3\xbcller", "Paris", "-1.5"}, {"8", "Bob", "", ""}}));
 }
+#endif
 
 TEST_F(ServeTest, RefusedRecordComesBackWithItsProblems) {
     start({"-o", "out.csv"});

@@ -197,7 +197,7 @@ TEST_F(FillSqliteTest, RefusesSqliteOptionsWithoutADatabase) {
         {{"--format=sqlite"}, "--format=sqlite needs -o FILE"},
         {{"--table", "T"}, "--table needs -o FILE"},
         {{"--table=T", "-o", "x.jsonl"},
-         "--table is for an SQLite FILE (.db, .sqlite, .sqlite3 or --format=sqlite)"},
+         "--table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)"},
         {{"--csv", "--format=sqlite", "-o", "x.db"}, "--csv and --format=sqlite name two formats"},
         {{"--format=sql", "-o", "x.db"}, "--format takes jsonl, csv or sqlite, not 'sql'"},
     };
@@ -310,17 +310,22 @@ TEST_F(FillSqliteTest, StoresQuotesAndSemicolonsAsPlainText) {
     EXPECT_EQ(queryRows(database, "SELECT * FROM \"x\"\"); DROP TABLE FORM; --\""), row);
 }
 
-// What scrkit fill says to an ordinary user: the superuser writes read-only files, so it
-// then runs as the user nobody.
-RunResult fillAsOrdinaryUser(const std::filesystem::path& directory,
-                             const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"fill"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+// What scrkit says to an ordinary user: the superuser writes read-only files, so it then
+// runs as the user nobody.
+RunResult runAsOrdinaryUser(const std::filesystem::path& directory,
+                            std::vector<std::string> words) {
     if (::geteuid() != 0) {
         return testsupport::runProgram({SCRKIT_PATH, words, recordKeys("Ann"), directory});
     }
     words.insert(words.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", SCRKIT_PATH});
     return testsupport::runProgram({"/usr/bin/setpriv", words, recordKeys("Ann"), directory});
+}
+
+RunResult fillAsOrdinaryUser(const std::filesystem::path& directory,
+                             const std::vector<std::string>& arguments) {
+    std::vector<std::string> words = {"fill"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return runAsOrdinaryUser(directory, words);
 }
 
 TEST_F(FillSqliteTest, RefusesAReadOnlyDatabaseBeforeTheForm) {
@@ -334,7 +339,7 @@ TEST_F(FillSqliteTest, RefusesAReadOnlyDatabaseBeforeTheForm) {
     ::chmod(closed.c_str(), 0555);
     ::chmod(scratch.path.c_str(), 0755);
     const std::pair<std::string, std::string> cases[] = {
-        {"customers.db", "scrkit: customers.db: attempt to write a readonly database\n"},
+        {"customers.db", "scrkit: customers.db: the database is read-only\n"},
         {"closed/new.db", "scrkit: closed/new.db: Permission denied\n"},
     };
     for (const auto& [file, err] : cases) {
@@ -345,6 +350,26 @@ TEST_F(FillSqliteTest, RefusesAReadOnlyDatabaseBeforeTheForm) {
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(directoryContents(scratch.path), before);
     }
+}
+
+// serve refuses a read-only database as fill does, before it opens its port: it never says
+// it is serving, and nothing is made beside the database.
+TEST_F(FillSqliteTest, ServeRefusesAReadOnlyDatabaseFirst) {
+    if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0) {
+        GTEST_SKIP() << "no setpriv to drop root";
+    }
+    const std::filesystem::path server =
+        std::filesystem::path(SCRKIT_PATH).parent_path() / "scrkit-serve";
+    if (::access(server.c_str(), X_OK) != 0) GTEST_SKIP() << "built without scrkit serve";
+    ASSERT_EQ(executeSql(database, "CREATE TABLE FORM (Number, Name, City)"), "");
+    ::chmod(database.c_str(), 0444);
+    ::chmod(scratch.path.c_str(), 0755);
+    const auto before = directoryContents(scratch.path);
+    const RunResult result = runAsOrdinaryUser(
+        scratch.path, {"serve", "--listen", "127.0.0.1:0", "-o", "customers.db", "FORM"});
+    EXPECT_EQ(result.err, "scrkit: customers.db: the database is read-only\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(directoryContents(scratch.path), before);
 }
 
 // Starts scrkit fill -o FILE FORM on a terminal and waits until the form is shown.

@@ -7,6 +7,12 @@
 
 namespace kit {
 
+// The text as a message shows it: its control bytes (below 20h, and 7Fh) as "?".
+std::string shownInMessage(std::string_view text);
+
+// A name as a message quotes it: in double quotes, control bytes shown as "?" ("\"ZIP\"").
+std::string quotedName(std::string_view name);
+
 // Writes "scrkit: " and the line to standard error, control bytes shown as "?".
 void reportError(std::string_view line);
 

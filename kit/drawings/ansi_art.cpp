@@ -42,7 +42,7 @@ int atLeastOne(const std::vector<int>& numbers, std::size_t index) {
 // The reading of one piece of art: the cursor, the pen and what has been drawn.
 struct AnsiReader {
     const DrawingOptions& options;
-    bool ice = false;
+    PenRules rules;
     Canvas canvas;
     Pen pen;
     int row = 1;
@@ -57,7 +57,7 @@ struct AnsiReader {
     }
 
     void draw(std::uint8_t character) {
-        drawCell(canvas, row, col, character, drawnColours(pen, ice));
+        drawCell(canvas, row, col, character, drawnColours(pen, rules));
         if (col == LAST_COL) {
             toNextRow();
         } else {
@@ -66,7 +66,7 @@ struct AnsiReader {
     }
 
     void erase(int fromCol) {
-        const PenColours colours = drawnColours(pen, ice);
+        const PenColours colours = erasingColours(pen, rules);
         for (int c = fromCol; c <= LAST_COL; ++c) drawCell(canvas, row, c, ' ', colours);
     }
 
@@ -88,8 +88,13 @@ struct AnsiReader {
     // 24-bit colour: 1;R;G;B the foreground, 0;R;G;B the background.
     bool trueColour(const std::vector<int>& n) {
         if (n.size() != 4 || n[0] > 1 || n[1] > 255 || n[2] > 255 || n[3] > 255) return false;
-        (n[0] == 1 ? pen.colours.foreground : pen.colours.background) =
-            nearestPaletteColour({n[1], n[2], n[3]});
+        const int colour = nearestPaletteColour({n[1], n[2], n[3]});
+        if (n[0] == 1) {
+            pen.colours.foreground = colour;
+            pen.foregroundFrom = ForegroundFrom::Extended;
+        } else {
+            pen.colours.background = colour;
+        }
         return true;
     }
 
@@ -120,7 +125,7 @@ struct AnsiReader {
                 clearScreen();
                 return true;
             case 'K':
-                if (n != std::vector<int>{0}) return false;
+                if (!isEraseToLineEnd(sequence)) return false;
                 erase(col);
                 return true;
             case 's':
@@ -165,7 +170,8 @@ DrawingRead readAnsiArt(std::string_view file, std::string_view fileName,
     if (sauce.width != LAST_COL) return refusedDrawing(fileName, wrongWidthMessage(sauce.width));
     const std::string_view art = sauce.content.substr(0, sauce.content.find(END_OF_ART));
     AnsiReader reader{.options = options,
-                      .ice = sauce.iceColours,
+                      // Art editors draw the defaults as 37 on 40, which bold brightens.
+                      .rules = {.boldBrightensDefaults = true, .blinkBrightens = sauce.iceColours},
                       .canvas = blankCanvas(options.colours),
                       .pen = Pen{options.colours}};
     for (std::size_t at = 0; at < art.size();) at += reader.next(art.substr(at));

@@ -32,6 +32,11 @@ bool isSgr(const ControlSequence& sequence) {
            sequence.parameters.find_first_not_of("0123456789;") == std::string_view::npos;
 }
 
+bool isEraseToLineEnd(const ControlSequence& sequence) {
+    return sequence.final == 'K' && sequence.intermediates.empty() &&
+           sequence.parameters.find_first_not_of('0') == std::string_view::npos;
+}
+
 std::string shownSequence(const ControlSequence& sequence) {
     return "ESC" + std::string(sequence.text.substr(1));
 }

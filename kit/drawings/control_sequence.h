@@ -23,6 +23,9 @@ ControlSequence controlSequenceAt(std::string_view bytes);
 // True for "ESC [ m" with digits and ";" alone as its parameters.
 bool isSgr(const ControlSequence& sequence);
 
+// True for "ESC [ K" and "ESC [ 0 K": erase from the cursor to the end of the line.
+bool isEraseToLineEnd(const ControlSequence& sequence);
+
 // The sequence as a message shows it: "ESC[2J" (every byte of text but the ESC is printable).
 std::string shownSequence(const ControlSequence& sequence);
 

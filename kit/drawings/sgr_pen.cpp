@@ -86,14 +86,17 @@ bool applySimple(int code, const PenColours& defaults, Pen& pen) {
         pen.reverse = code == 7;
     } else if (code >= 30 && code <= 37) {
         pen.colours.foreground = paletteColourOfAnsi(code - 30);
+        pen.foregroundFrom = ForegroundFrom::Ansi;
     } else if (code == 39) {
         pen.colours.foreground = defaults.foreground;
+        pen.foregroundFrom = ForegroundFrom::Defaults;
     } else if (code >= 40 && code <= 47) {
         pen.colours.background = paletteColourOfAnsi(code - 40);
     } else if (code == 49) {
         pen.colours.background = defaults.background;
     } else if (code >= 90 && code <= 97) {
         pen.colours.foreground = paletteColourOfAnsi(code - 90 + 8);
+        pen.foregroundFrom = ForegroundFrom::Extended;
     } else if (code >= 100 && code <= 107) {
         pen.colours.background = paletteColourOfAnsi(code - 100 + 8);
     } else {
@@ -119,7 +122,12 @@ std::optional<std::string> applySgr(std::string_view parameters, const PenColour
                 skip(joined(parts, i, i + colourFormLength(parts, i)));
                 break;
             }
-            (*code == 38 ? pen.colours.foreground : pen.colours.background) = colour->first;
+            if (*code == 38) {
+                pen.colours.foreground = colour->first;
+                pen.foregroundFrom = ForegroundFrom::Extended;
+            } else {
+                pen.colours.background = colour->first;
+            }
             i = colour->second;
         } else if (!code || !applySimple(*code, defaults, pen)) {
             skip(std::string(parts[i]));
@@ -128,10 +136,18 @@ std::optional<std::string> applySgr(std::string_view parameters, const PenColour
     return firstSkipped;
 }
 
-PenColours drawnColours(const Pen& pen, bool blinkBrightens) {
+PenColours erasingColours(const Pen& pen, const PenRules& rules) {
     PenColours shown = pen.colours;
-    if (pen.bold && shown.foreground < 8) shown.foreground += 8;
-    if (blinkBrightens && pen.blink && shown.background < 8) shown.background += 8;
+    const bool brightens =
+        pen.foregroundFrom == ForegroundFrom::Ansi ||
+        (pen.foregroundFrom == ForegroundFrom::Defaults && rules.boldBrightensDefaults);
+    if (pen.bold && brightens && shown.foreground < 8) shown.foreground += 8;
+    if (rules.blinkBrightens && pen.blink && shown.background < 8) shown.background += 8;
+    return shown;
+}
+
+PenColours drawnColours(const Pen& pen, const PenRules& rules) {
+    PenColours shown = erasingColours(pen, rules);
     if (pen.reverse) std::swap(shown.foreground, shown.background);
     return shown;
 }

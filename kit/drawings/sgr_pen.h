@@ -14,9 +14,14 @@ struct PenColours {
     int background = 0;
 };
 
+// What gave the foreground: bold brightens one given by 30-37, as terminals do, never one
+// given by 38;5;N, 38;2;R;G;B or 90-97; the defaults' as the reader's PenRules say.
+enum class ForegroundFrom { Defaults, Ansi, Extended };
+
 // What the SGR sequences so far have set.
 struct Pen {
     PenColours colours;  // as last chosen; a background may be 8 to 15
+    ForegroundFrom foregroundFrom = ForegroundFrom::Defaults;
     bool bold = false;
     bool blink = false;
     bool reverse = false;
@@ -31,9 +36,20 @@ struct Pen {
 std::optional<std::string> applySgr(std::string_view parameters, const PenColours& defaults,
                                     Pen& pen);
 
-// The colours a character drawn with the pen shows: bold turns a foreground of 0 to 7 to its
-// bright form; with blinkBrightens (iCE colours), so does blink to a background of 0 to 7;
-// then reverse swaps the two. The background may be 8 to 15.
-PenColours drawnColours(const Pen& pen, bool blinkBrightens);
+// How a reader shows bold and blink.
+struct PenRules {
+    bool boldBrightensDefaults = false;  // ANSI art: the defaults stand for 37 and 40
+    bool blinkBrightens = false;         // iCE colours: blink gives a bright background
+};
+
+// The colours a character drawn with the pen shows: bold turns a foreground of 0 to 7 given
+// by 30-37 (or by the defaults, as rules say) to its bright form; with rules.blinkBrightens,
+// blink does so to a background of 0 to 7; then reverse swaps the two. The background may be
+// 8 to 15.
+PenColours drawnColours(const Pen& pen, const PenRules& rules);
+
+// The colours the pen erases with, as a terminal with background colour erase does: its
+// colours as drawnColours gives them, but never reversed.
+PenColours erasingColours(const Pen& pen, const PenRules& rules);
 
 }  // namespace kit

@@ -34,7 +34,7 @@ TEST_P(Sgr, Sets) {
     std::optional<std::string> skipped;
     for (const std::string& parameters : c.sequences)
         skipped = applySgr(parameters, c.defaults, pen);
-    const PenColours drawn = drawnColours(pen, false);
+    const PenColours drawn = drawnColours(pen, {});
     EXPECT_EQ(drawn.foreground, c.foreground);
     EXPECT_EQ(drawn.background, c.background);
     EXPECT_EQ(skipped, c.skipped);
@@ -73,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DrawnColours, BlinkBrightensTheBackgroundOnlyInIceColours) {
     Pen pen;
     ASSERT_FALSE(applySgr("5;44", {}, pen));
-    EXPECT_EQ(drawnColours(pen, false).background, 1);
-    EXPECT_EQ(drawnColours(pen, true).background, 9);
+    EXPECT_EQ(drawnColours(pen, {}).background, 1);
+    EXPECT_EQ(drawnColours(pen, {.blinkBrightens = true}).background, 9);
     ASSERT_FALSE(applySgr("25", {}, pen));
-    EXPECT_EQ(drawnColours(pen, true).background, 1);
+    EXPECT_EQ(drawnColours(pen, {.blinkBrightens = true}).background, 1);
 }
 
 }  // namespace

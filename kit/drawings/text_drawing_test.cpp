@@ -172,6 +172,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 1, "R", 0x12}},
                   {"draft.txt: 1 cell with a bright background was given its dark form"}},
         DrawnCase{"80 columns fit", std::string(80, 'y'), {{1, 1, std::string(80, 'y'), 7}}},
+        DrawnCase{"erase to the end of the row",
+                  "ab\x1b[44m\x1b[Kc\x1b[0m\x1b[0K\nd\x1b[1;31;45m\x1b[00K\x1b[m",
+                  {{1, 1, "ab", 0x07},
+                   {1, 3, "c", 0x17},
+                   {2, 1, "d", 0x07},
+                   {2, 2, std::string(79, ' '), 0x5C}}},
+        DrawnCase{"erase after column 80 leaves it",
+                  std::string(79, 'x') + "\x1b[41mz\x1b[K\x1b[m\n\x1b[42m\t\t\x1b[K",
+                  {{1, 1, std::string(79, 'x'), 7},
+                   {1, 80, "z", 0x47},
+                   {2, 17, std::string(64, ' '), 0x27}}},
+        DrawnCase{"erase drops blink, keeps the pen",
+                  "\x1b[5;33;41m\x1b[Kq",
+                  {{1, 1, "q", 0x46}, {1, 2, std::string(79, ' '), 0x46}},
+                  {"draft.txt: blink dropped from 1 cell (a screen image does not blink)"}},
+        DrawnCase{
+            "nearest forms said once each",
+            "┏━━┓\n┗━━┛ ‘x’",
+            {{1, 1, "\xDA\xC4\xC4\xBF", 7}, {2, 1, "\xC0\xC4\xC4\xD9 'x'", 7}},
+            {"draft.txt:1:1: U+250F '┏' drawn as '┌'", "draft.txt:1:2: U+2501 '━' drawn as '─'",
+             "draft.txt:1:4: U+2513 '┓' drawn as '┐'", "draft.txt:2:1: U+2517 '┗' drawn as '└'",
+             "draft.txt:2:4: U+251B '┛' drawn as '┘'", "draft.txt:2:6: U+2018 '‘' drawn as '''",
+             "draft.txt:2:8: U+2019 '’' drawn as '''"},
+            {.colours = {}, .nearest = true}},
         DrawnCase{"crop keeps columns 1 to 80",
                   LONG_LINE + "\xe2\x95\x94\n" + "z",
                   {{1, 1, std::string(80, 'x'), 7}, {2, 1, "z", 7}},
@@ -220,10 +244,10 @@ TEST_P(TextRefused, At) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextRefused,
     ::testing::Values(
-        RefusalCase{"no cp437 form", "ok\nline two\n\tab€", 3, 4,
-                    "draft.txt:3:4: U+20AC '€' has no code page 437 form"},
-        RefusalCase{"sequence characters count one each", "\x1b[31mab€", 1, 8,
-                    "draft.txt:1:8: U+20AC '€' has no code page 437 form"},
+        RefusalCase{"no cp437 form", "ok\nline two\n\tab€", 3, 11,
+                    "draft.txt:3:11: U+20AC '€' has no code page 437 form"},
+        RefusalCase{"escape sequences take no cells", "\x1b[31mab€", 1, 3,
+                    "draft.txt:1:3: U+20AC '€' has no code page 437 form"},
         RefusalCase{"after a crlf line", "x\r\n╔═€", 2, 3,
                     "draft.txt:2:3: U+20AC '€' has no code page 437 form"},
         RefusalCase{"outside the basic plane", "\xf0\x9f\x98\x80", 1, 1,
@@ -256,14 +280,35 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"past column 80", std::string(81, 'x'), 1, 81,
                     "draft.txt:1:81: past column 80; a screen has 80 columns (--crop keeps columns "
                     "1 to 80)"},
-        RefusalCase{"tabs to past column 80", std::string(10, '\t') + "x", 1, 11,
-                    "draft.txt:1:11: past column 80; a screen has 80 columns (--crop keeps columns "
+        RefusalCase{"tabs to past column 80", std::string(10, '\t') + "x", 1, 81,
+                    "draft.txt:1:81: past column 80; a screen has 80 columns (--crop keeps columns "
                     "1 to 80)"},
         RefusalCase{"26 rows", std::string(26, '\n'), 0, 0,
                     "draft.txt: 26 rows; a screen has 25 (--crop keeps rows 1 to 25)"},
         RefusalCase{"34 rows, the last without lf", std::string(33, '\n') + "x", 0, 0,
                     "draft.txt: 34 rows; a screen has 25 (--crop keeps rows 1 to 25)"}),
     [](const auto& info) { return testsupport::testName(info.param.title); });
+
+TEST(TextDrawing, EveryProblemIsFoundAtItsCell) {
+    const DrawingRead read = readText("\x1b[31m€\t\x1b[4mx\x1b[1;2Hy\n" + std::string(85, 'w') +
+                                      "\x07\n\xff" + std::string(30, '\n'));
+    ASSERT_TRUE(read.error);
+    EXPECT_EQ(read.error->message, "draft.txt:1:1: U+20AC '€' has no code page 437 form");
+    std::vector<std::string> further;
+    for (const DrawingError& error : read.furtherErrors) further.push_back(error.message);
+    EXPECT_EQ(further,
+              (std::vector<std::string>{
+                  "draft.txt:1:9: ESC[4m: SGR parameter 4 is not supported",
+                  "draft.txt:1:10: escape sequence ESC[1;2H is not supported (only SGR colours, "
+                  "ESC[...m)",
+                  "draft.txt:2:81: past column 80; a screen has 80 columns (--crop keeps columns "
+                  "1 to 80)",
+                  "draft.txt:2:86: control character U+0007 is not allowed",
+                  "draft.txt:3:1: invalid UTF-8 byte FFh",
+                  "draft.txt: 32 rows; a screen has 25 (--crop keeps rows 1 to 25)"}));
+    EXPECT_EQ(read.furtherErrors[0].line, 1);
+    EXPECT_EQ(read.furtherErrors[0].column, 9);
+}
 
 TEST(TextDrawing, TwentyFiveRowsEndedByLfFit) {
     const DrawingRead read = readText(std::string(24, '\n') + "last\n");

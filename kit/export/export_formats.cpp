@@ -50,13 +50,11 @@ std::vector<std::string_view> extensions() {
 }  // namespace
 
 const ExportFormat* formatForOutput(std::string_view output) {
-    const std::string_view lastPart = console::dosLastPart(output);
-    const std::size_t dot = lastPart.rfind('.');
-    if (dot == std::string_view::npos) return nullptr;
-    std::string extension(lastPart.substr(dot));
-    std::transform(extension.begin(), extension.end(), extension.begin(), console::lowerAscii);
+    const std::string_view extension = console::extensionOf(output);
+    if (extension.empty()) return nullptr;
     for (const ExportFormat& format : FORMATS) {
-        if (format.extension == extension) return &format;
+        // The table's extensions are lower case, with their ".".
+        if (console::equalIgnoringAsciiCase(format.extension.substr(1), extension)) return &format;
     }
     return nullptr;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/records/text_formats.h"
+
 namespace kit {
 namespace {
 
@@ -35,6 +37,24 @@ TEST(CsvTable, StopsAtABrokenQuote) {
     EXPECT_EQ(open.problem, "line 2: a quoted cell has no closing quote");
     EXPECT_EQ(cellsOf(open), (std::vector<std::vector<std::string>>{{"a"}}));
     EXPECT_EQ(readCsv("\"a\"b,c").problem, "line 1: text after the closing quote of a cell");
+}
+
+// What the one CSV writer writes, the one reader reads back as the same cells.
+TEST(CsvTable, ReadsBackTheLinesCsvLineWrites) {
+    const std::vector<std::vector<std::string>> rows = {
+        {""},
+        {"", ""},
+        {"a,b", "say \"hi\"", "two\r\nlines", "cr\r", " padded ", "lf\n"},
+        {"Caf\xc3\xa9", "\"", ","},
+    };
+    std::string csv;
+    for (const std::vector<std::string>& row : rows) csv += csvLine(row);
+    const CsvTable table = readCsv(csv);
+    EXPECT_FALSE(table.problem);
+    EXPECT_EQ(cellsOf(table), rows);
+    EXPECT_EQ(csvLine(rows[0]), "\"\"\r\n");
+    EXPECT_EQ(csvLine(rows[1]), ",\r\n");
+    EXPECT_EQ(csvLine(rows[3]), "Caf\xc3\xa9,\"\"\"\",\",\"\r\n");
 }
 
 }  // namespace

@@ -2,24 +2,17 @@
 
 #include <cstdio>
 
-#include "console/cp437.h"
 #include "forms/field_text.h"
 #include "kit/records/utf8_to_cp437.h"
 
 namespace kit {
 
-std::string withoutTrailingBlanks(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return std::string(last == std::string_view::npos ? std::string_view{}
-                                                      : text.substr(0, last + 1));
-}
-
-std::vector<RecordProblem> recordProblems(const forms::Form& form,
-                                          const std::vector<std::string>& utf8Texts) {
+std::vector<RecordProblem> recordProblems(const forms::Form& form, const Record& record) {
     std::vector<RecordProblem> problems;
-    for (std::size_t i = 0; i < form.fields.size() && i < utf8Texts.size(); ++i) {
+    for (std::size_t i = 0; i < form.fields.size() && i < record.values.size(); ++i) {
         const forms::Field& field = form.fields[i];
-        const FieldCells text = fieldCellsOf(withoutTrailingBlanks(utf8Texts[i]));
+        // Read, not kept: the cells the value takes, to count them and find what CP437 lacks.
+        const FieldCells text = fieldCellsOf(record.values[i]);
         std::string message;
         if (text.unmapped) {
             char codePoint[16];
@@ -39,11 +32,8 @@ std::vector<RecordProblem> recordProblems(const forms::Form& form,
     return problems;
 }
 
-std::optional<RecordProblem> checkRecord(const forms::Form& form,
-                                         const std::vector<std::string>& texts) {
-    std::vector<std::string> utf8Texts;
-    for (const std::string& text : texts) utf8Texts.push_back(console::cp437ToUtf8(text));
-    std::vector<RecordProblem> problems = recordProblems(form, utf8Texts);
+std::optional<RecordProblem> checkRecord(const forms::Form& form, const Record& record) {
+    std::vector<RecordProblem> problems = recordProblems(form, record);
     if (problems.empty()) return std::nullopt;
     return std::move(problems.front());
 }

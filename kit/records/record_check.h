@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "kit/records/record.h"
 
 namespace kit {
-
-// A text with its trailing blanks removed, as a record holds it.
-std::string withoutTrailingBlanks(std::string_view text);
 
 struct RecordProblem {
     std::size_t field = 0;  // index into the form's fields
@@ -22,12 +20,10 @@ struct RecordProblem {
 // Every field, in field order, that keeps the record from being written, each with its first
 // problem: a character code page 437 lacks (or a control character), more characters than
 // the field has cells, a necessary field empty, a numeric field not holding a number.
-// utf8Texts holds one UTF-8 text per field of the form; trailing blanks do not count.
-std::vector<RecordProblem> recordProblems(const forms::Form& form,
-                                          const std::vector<std::string>& utf8Texts);
+// The record holds one value per field of the form.
+std::vector<RecordProblem> recordProblems(const forms::Form& form, const Record& record);
 
-// The first of the record's problems; texts holds one text of CP437 bytes per field.
-std::optional<RecordProblem> checkRecord(const forms::Form& form,
-                                         const std::vector<std::string>& texts);
+// The first of the record's problems.
+std::optional<RecordProblem> checkRecord(const forms::Form& form, const Record& record);
 
 }  // namespace kit

@@ -34,7 +34,7 @@ TEST(RecordCheckTest, NamesTheFirstFieldThatKeepsTheRecordBack) {
         {{"12 ", "Ann", "5  "}, std::nullopt, ""},
     };
     for (const CheckCase& c : cases) {
-        const auto problem = checkRecord(form, c.texts);
+        const auto problem = checkRecord(form, recordOfCp437(c.texts));
         ASSERT_EQ(problem.has_value(), c.field.has_value()) << c.texts[0] << "|" << c.texts[2];
         if (!problem) continue;
         EXPECT_EQ(problem->field, *c.field);
@@ -71,7 +71,7 @@ TEST(RecordCheckTest, ListsEveryFieldThatKeepsTheRecordBack) {
     };
     for (const ProblemsCase& c : cases) {
         std::vector<std::pair<std::size_t, std::string>> found;
-        for (const RecordProblem& problem : recordProblems(form, c.utf8Texts)) {
+        for (const RecordProblem& problem : recordProblems(form, recordOfUtf8(c.utf8Texts))) {
             found.emplace_back(problem.field, problem.message);
         }
         EXPECT_EQ(found, c.problems) << c.utf8Texts[0] << "|" << c.utf8Texts[1];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "kit/records/csv_table.h"
 #include "kit/records/text_formats.h"
 
 namespace kit {
@@ -21,26 +22,6 @@ std::vector<std::string> labelsOf(const forms::Form& form) {
     for (const forms::Field& field : form.fields)
         labels.push_back(console::cp437ToUtf8(field.label));
     return labels;
-}
-
-// The values of one CSV line (RFC 4180: quoted values with doubled quotes inside).
-std::vector<std::string> csvValues(std::string_view line) {
-    std::vector<std::string> values(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            values.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            values.emplace_back();
-        } else {
-            values.back() += c;
-        }
-    }
-    return values;
 }
 
 // The keys of a JSON object, in the order they stand, met as the text is parsed.
@@ -90,9 +71,13 @@ std::optional<std::string> firstDifference(const std::vector<std::string>& label
 
 std::optional<std::string> headerDifference(const std::vector<std::string>& labels,
                                             std::string_view head) {
-    std::string_view line = head.substr(0, head.find('\n'));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return firstDifference(labels, csvValues(line));
+    // The first line alone: a file that does not start with the header is no table of ours.
+    // A header that is not sound CSV (a quote left open) holds no label in its place.
+    const std::size_t lineEnd = head.find('\n');
+    const CsvTable header =
+        readCsv(lineEnd == std::string_view::npos ? head : head.substr(0, lineEnd + 1));
+    return firstDifference(
+        labels, header.rows.empty() ? std::vector<std::string>() : header.rows.front().cells);
 }
 
 std::optional<std::string> lastRecordDifference(const std::vector<std::string>& labels,
@@ -114,25 +99,26 @@ std::optional<std::string> lastRecordDifference(const std::vector<std::string>& 
 
 }  // namespace
 
-std::string recordKindMismatch(const forms::Form& form, bool csv, const RecordFileEnds& ends) {
-    if (ends.tail.empty()) return {};
+Failure recordKindMismatch(const forms::Form& form, LineFormat format, const RecordFileEnds& ends) {
+    const bool isCsv = format == LineFormat::Csv;
+    if (ends.tail.empty()) return std::nullopt;
     if (ends.tail.back() != '\n') return "its last line has no line end (it was cut short)";
     const std::vector<std::string> labels = labelsOf(form);
     const auto difference =
-        csv ? headerDifference(labels, ends.head) : lastRecordDifference(labels, ends);
-    if (!difference) return {};
-    return std::string(csv ? "its header" : "its last record") +
+        isCsv ? headerDifference(labels, ends.head) : lastRecordDifference(labels, ends);
+    if (!difference) return std::nullopt;
+    return std::string(isCsv ? "its header" : "its last record") +
            " is not this form's (first difference: \"" + *difference + "\")";
 }
 
-std::string checkRecordFileKind(const RecordFile& file, const std::string& path,
-                                const forms::Form& form, bool csv) {
-    if (!file.regular || file.empty) return {};
+Failure checkRecordFileKind(const RecordFile& file, const std::string& path,
+                            const forms::Form& form, LineFormat format) {
+    if (!file.regular || file.empty) return std::nullopt;
     RecordFileEnds ends;
     if (const int error = readRecordFileEnds(file, path, READ_BACK_LIMIT, ends); error != 0) {
         return std::strerror(error);
     }
-    return recordKindMismatch(form, csv, ends);
+    return recordKindMismatch(form, format, ends);
 }
 
 }  // namespace kit

@@ -46,6 +46,7 @@ const KindCase CSV_CASES[] = {
     {"line feeds only", "Number,Name,Caf\xC3\xA9\n42,Ann,Paris\n", ""},
     {"quoted labels", "\"Number\",\"Na\"\"me\",Caf\xC3\xA9\r\n", header("Name")},
     {"quoted the same", "\"Number\",\"Name\",\"Caf\xC3\xA9\"\r\n", ""},
+    {"the last quote left open", "\"Number\",\"Name\",\"Caf\xC3\xA9\r\n", header("Number")},
     {"a label changed", "Number,ZIP,Caf\xC3\xA9\r\n", header("Name")},
     {"a label missing", "Number,Name\r\n", header("Caf\xC3\xA9")},
     {"a label more", "Number,Name,Caf\xC3\xA9,ZIP\r\n", header("ZIP")},
@@ -87,14 +88,18 @@ const KindCase JSON_CASES[] = {
 TEST(RecordFileKindTest, TakesACsvFileOnlyUnderThisFormsHeader) {
     for (const KindCase& c : CSV_CASES) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(recordKindMismatch(threeFields(), true, {c.bytes, c.bytes, true}), c.why);
+        EXPECT_EQ(recordKindMismatch(threeFields(), LineFormat::Csv, {c.bytes, c.bytes, true})
+                      .value_or(""),
+                  c.why);
     }
 }
 
 TEST(RecordFileKindTest, TakesJsonLinesAfterThisFormsRecord) {
     for (const KindCase& c : JSON_CASES) {
         SCOPED_TRACE(c.title);
-        EXPECT_EQ(recordKindMismatch(threeFields(), false, {c.bytes, c.bytes, true}), c.why);
+        EXPECT_EQ(recordKindMismatch(threeFields(), LineFormat::JsonLines, {c.bytes, c.bytes, true})
+                      .value_or(""),
+                  c.why);
     }
 }
 
@@ -119,7 +124,9 @@ TEST(RecordFileKindTest, ReadsBackTheEndsOfALongFile) {
         writeFileBytes(path, c.bytes);
         RecordFile file;
         ASSERT_EQ(openRecordFile(path, file), 0);
-        EXPECT_EQ(checkRecordFileKind(file, path, threeFields(), false), c.why);
+        EXPECT_EQ(
+            checkRecordFileKind(file, path, threeFields(), LineFormat::JsonLines).value_or(""),
+            c.why);
         closeRecordFile(file);
     }
 }

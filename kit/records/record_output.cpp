@@ -1,206 +1,127 @@
 #include "kit/records/record_output.h"
 
-#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "console/ascii.h"
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
 #include "console/cp437.h"
-#include "console/path_parts.h"
-#include "console/popup_box.h"
-#include "console/terminal_mode.h"
-#include "kit/records/record_check.h"
-#include "kit/records/record_file_kind.h"
+#include "kit/records/record_file.h"
+#include "kit/records/record_stream.h"
 #include "kit/records/text_formats.h"
 
 namespace kit {
 
 namespace {
 
-// RFC 4180 ends every CSV line with CR LF.
-constexpr std::string_view CSV_LINE_END = "\r\n";
-
-// The last column of the screen, which a box must not pass.
-constexpr int LAST_COLUMN = 80;
-
-constexpr std::string_view NOT_WRITTEN = "The record was not written: ";
-
-std::string csvLine(const std::vector<std::string>& cp437Fields) {
-    // A line with nothing on it is no record to a CSV reader: one empty value is quoted.
-    if (cp437Fields.size() == 1 && cp437Fields[0].empty()) {
-        return "\"\"" + std::string(CSV_LINE_END);
-    }
-    std::string line;
-    for (std::size_t i = 0; i < cp437Fields.size(); ++i) {
-        if (i > 0) line += ',';
-        line += csvField(console::cp437ToUtf8(cp437Fields[i]));
-    }
-    return line + std::string(CSV_LINE_END);
+// The labels of the form's fields in UTF-8, in field order.
+std::vector<std::string> labelsOf(const forms::Form& form) {
+    std::vector<std::string> labels;
+    for (const forms::Field& field : form.fields)
+        labels.push_back(console::cp437ToUtf8(field.label));
+    return labels;
 }
 
-bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           console::equalIgnoringAsciiCase(text.substr(text.size() - end.size()), end);
-}
-
-// A record's texts as it is stored: trailing blanks removed, still CP437.
-std::vector<std::string> storedTexts(const std::vector<std::string>& texts) {
-    std::vector<std::string> values;
-    values.reserve(texts.size());
-    for (const std::string& text : texts) values.push_back(withoutTrailingBlanks(text));
-    return values;
-}
-
-// The records as the rows of the table: their stored texts in UTF-8.
-std::vector<std::vector<std::string>> databaseRows(
-    std::span<const std::vector<std::string>> records) {
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(records.size());
-    for (const std::vector<std::string>& texts : records) {
-        std::vector<std::string>& row = rows.emplace_back(storedTexts(texts));
-        for (std::string& value : row) value = console::cp437ToUtf8(value);
-    }
-    return rows;
-}
-
-// The records as lines of a flat file, one after another.
-std::string recordLines(const RecordOutput& output, const forms::Form& form,
-                        std::span<const std::vector<std::string>> records) {
-    std::string lines;
-    for (const std::vector<std::string>& texts : records) {
-        lines += recordLine(form, storedTexts(texts), output.format == RecordFormat::Csv);
-    }
-    return lines;
-}
-
-// Writes the records; "" or the words of the failure, without the file's name.
-std::string writeRecords(RecordOutput& output, const forms::Form& form,
-                         std::span<const std::vector<std::string>> records) {
-    if (records.empty()) return "";
-    if (output.format == RecordFormat::Sqlite) {
-        return insertRecords(output.database, databaseRows(records));
-    }
-    const std::string header =
-        output.format == RecordFormat::Csv ? csvHeaderLine(form) : std::string();
-    const std::string lines = recordLines(output, form, records);
-    // A file: -o FILE, or standard output when records leave as they are submitted.
-    if (output.file.fd >= 0) {
-        // The file tells, under its lock, whether the header is due.
-        if (const int error = appendRecord(output.file, lines, header); error != 0) {
-            return std::strerror(error);
-        }
-    } else {
-        // A signal that ends the program writes the kept records once the terminal is back.
-        console::holdEndingSignals(true);
-        output.kept += (output.written == 0 ? header : std::string()) + lines;
-        console::setEndingOutput(output.kept);
-        console::holdEndingSignals(false);
-    }
-    return "";
-}
-
-// Whether a message box of this text stays on the screen.
-bool fitsABox(std::string_view text) {
-    const console::BoxColumns box = console::placeBox(static_cast<int>(text.size()));
-    return box.left >= 1 && box.right <= LAST_COLUMN;
-}
-
-// The failed-write box's words: a database's failure names it by its path, or by its last
-// part when the path would take the box past the screen's edge; words still too long for
-// the box (a constraint of the table with long names) are cut short with "...".
-std::string notWrittenMessage(const RecordOutput& output, const std::string& words) {
-    if (output.format != RecordFormat::Sqlite) return std::string(NOT_WRITTEN) + words + ".";
-    std::string message = std::string(NOT_WRITTEN) + output.path + ": " + words + ".";
-    if (fitsABox(message)) return message;
-    message = std::string(NOT_WRITTEN) + std::string(console::pathLastPart(output.path)) + ": " +
-              words + ".";
-    while (!fitsABox(message)) message.erase(message.size() - 4) += "...";
-    return message;
-}
-
-}  // namespace
-
-RecordFormat recordFormatForPath(std::string_view path) {
-    for (const std::string_view end : {".db", ".sqlite", ".sqlite3"}) {
-        if (endsWithIgnoringCase(path, end)) return RecordFormat::Sqlite;
-    }
-    return endsWithIgnoringCase(path, ".csv") ? RecordFormat::Csv : RecordFormat::JsonLines;
-}
-
-std::optional<RecordFormat> recordFormatNamed(std::string_view name) {
-    for (std::size_t i = 0; i < std::size(RECORD_FORMAT_NAMES); ++i) {
-        if (RECORD_FORMAT_NAMES[i] == name) return static_cast<RecordFormat>(i);
-    }
-    return std::nullopt;
-}
-
-std::string defaultRecordTable(const forms::Form& form) {
-    return std::string(console::dosLastPart(form.baseName));
-}
-
-std::string recordLine(const forms::Form& form, const std::vector<std::string>& texts, bool csv) {
-    if (csv) return csvLine(texts);
+std::string jsonLine(const std::vector<std::string>& labels, const Record& record) {
     std::string line = "{";
-    for (std::size_t i = 0; i < form.fields.size() && i < texts.size(); ++i) {
+    for (std::size_t i = 0; i < labels.size() && i < record.values.size(); ++i) {
         if (i > 0) line += ',';
-        line += jsonString(console::cp437ToUtf8(form.fields[i].label));
+        line += jsonString(labels[i]);
         line += ':';
-        line += jsonString(console::cp437ToUtf8(texts[i]));
+        line += jsonString(record.values[i]);
     }
     return line + "}\n";
 }
 
-std::string csvHeaderLine(const forms::Form& form) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : form.fields) labels.push_back(field.label);
-    return csvLine(labels);
+// The state of an open store of lines; it keeps what it needs of the form.
+struct LineStore {
+    LineFormat format = LineFormat::JsonLines;
+    std::vector<std::string> labels;  // UTF-8
+    RecordFile file;                  // -o FILE, or standard output streamed; closed only when ours
+    bool ownFile = false;
+    KeptLines keep;  // else the caller keeps the lines
+    bool headerKept = false;
+};
+
+std::string linesOf(const LineStore& store, std::span<const Record> records) {
+    std::string lines;
+    for (const Record& record : records) {
+        lines += store.format == LineFormat::Csv ? csvLine(record.values)
+                                                 : jsonLine(store.labels, record);
+    }
+    return lines;
 }
 
-std::string openRecordOutput(RecordOutput& output, const forms::Form& form, const std::string& path,
-                             RecordFormat format, const std::string& table) {
-    output.format = format;
-    output.toFile = true;
-    output.path = path;
-    if (format == RecordFormat::Sqlite) {
-        std::vector<std::string> labels;
-        for (const forms::Field& field : form.fields) {
-            labels.push_back(console::cp437ToUtf8(field.label));
-        }
-        return openRecordDatabase(path, table, labels, output.database);
+Failure writeLines(LineStore& store, std::span<const Record> records) {
+    const std::string header =
+        store.format == LineFormat::Csv ? csvLine(store.labels) : std::string();
+    const std::string lines = linesOf(store, records);
+    if (store.file.fd < 0) {
+        store.keep((store.headerKept ? std::string() : header) + lines);
+        store.headerKept = true;
+        return std::nullopt;
     }
-    if (const int error = openRecordFile(path, output.file); error != 0) {
+    // The file tells, under its lock, whether the header is due.
+    if (const int error = appendRecord(store.file, lines, header); error != 0) {
         return std::strerror(error);
     }
-    std::string mismatch =
-        checkRecordFileKind(output.file, path, form, format == RecordFormat::Csv);
-    if (!mismatch.empty()) closeRecordFile(output.file);
+    return std::nullopt;
+}
+
+// Opens the file for appending, or for reading only, and checks what it holds.
+Failure openLineFile(LineStore& state, const StoreRequest& request) {
+    if (request.access == StoreAccess::Write) {
+        if (const int error = openRecordFile(request.path, state.file); error != 0) {
+            return std::strerror(error);
+        }
+    } else {
+        state.file.fd = ::open(request.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (state.file.fd < 0) return std::strerror(errno);
+        state.file.regular = true;
+        state.file.empty = ::lseek(state.file.fd, 0, SEEK_END) == 0;
+    }
+    state.ownFile = true;
+    Failure mismatch = checkRecordFileKind(state.file, request.path, request.form, state.format);
+    if (mismatch) closeRecordFile(state.file);
     return mismatch;
 }
 
-std::string putRecords(RecordOutput& output, const forms::Form& form,
-                       std::span<const std::vector<std::string>> records) {
-    const std::string words = writeRecords(output, form, records);
-    if (!words.empty()) {
-        return output.format == RecordFormat::Sqlite ? output.path + ": " + words : words;
+Failure openLineStore(RecordStore& store, const StoreRequest& request, LineFormat format) {
+    auto state = std::make_shared<LineStore>();
+    state->format = format;
+    state->labels = labelsOf(request.form);
+    if (!request.path.empty()) {
+        if (Failure why = openLineFile(*state, request)) return why;
+    } else if (request.keep) {
+        state->keep = request.keep;
+    } else {
+        streamRecordsToStandardOutput(state->file);
     }
-    output.written += static_cast<int>(records.size());
-    return "";
+    if (request.access == StoreAccess::Write) {
+        store.write = [state](std::span<const Record> records) {
+            return writeLines(*state, records);
+        };
+    }
+    store.close = [state] {
+        if (state->ownFile) closeRecordFile(state->file);
+    };
+    return std::nullopt;
 }
 
-std::string putRecord(RecordOutput& output, const forms::Form& form,
-                      const std::vector<std::string>& texts) {
-    const std::string words = writeRecords(output, form, {&texts, 1});
-    if (!words.empty()) return notWrittenMessage(output, words);
-    ++output.written;
-    return "";
+}  // namespace
+
+std::string csvRecordLine(const Record& record) {
+    return csvLine(record.values);
 }
 
-std::string writtenCountLine(int written, std::string_view where) {
-    return std::to_string(written) + (written == 1 ? " record" : " records") + " written to " +
-           std::string(where);
+Failure openJsonLinesStore(RecordStore& store, const StoreRequest& request) {
+    return openLineStore(store, request, LineFormat::JsonLines);
 }
 
-void closeRecordOutput(RecordOutput& output) {
-    closeRecordFile(output.file);
-    closeRecordDatabase(output.database);
+Failure openCsvStore(RecordStore& store, const StoreRequest& request) {
+    return openLineStore(store, request, LineFormat::Csv);
 }
 
 }  // namespace kit

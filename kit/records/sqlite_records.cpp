@@ -1,5 +1,11 @@
 #include "kit/records/sqlite_records.h"
 
+#include <memory>
+
+#include "console/cp437.h"
+
+#ifdef HAVE_SQLITE
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -10,16 +16,93 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "console/ascii.h"
+#include "kit/cli/diagnostics.h"
+#endif
 
 namespace kit {
 
 namespace {
 
+// The refusal of every database where libsqlite3 is missing: from the build, or from the
+// machine that runs scrkit.
+constexpr std::string_view NO_SQLITE = "SQLite output needs libsqlite3 (Debian libsqlite3-0)";
+
+#ifdef HAVE_SQLITE
+
+// The functions of libsqlite3 the stores call, with the types its header gives them.
+struct Sqlite {
+    decltype(&sqlite3_open_v2) open_v2;
+    decltype(&sqlite3_close) close;
+    decltype(&sqlite3_errmsg) errmsg;
+    decltype(&sqlite3_errstr) errstr;
+    decltype(&sqlite3_prepare_v2) prepare_v2;
+    decltype(&sqlite3_prepare_v3) prepare_v3;
+    decltype(&sqlite3_step) step;
+    decltype(&sqlite3_finalize) finalize;
+    decltype(&sqlite3_reset) reset;
+    decltype(&sqlite3_clear_bindings) clear_bindings;
+    decltype(&sqlite3_bind_text64) bind_text64;
+    decltype(&sqlite3_column_text) column_text;
+    decltype(&sqlite3_column_bytes) column_bytes;
+    decltype(&sqlite3_get_autocommit) get_autocommit;
+    decltype(&sqlite3_busy_timeout) busy_timeout;
+    decltype(&sqlite3_sleep) sleep;
+    decltype(&sqlite3_db_readonly) db_readonly;
+};
+
+template <typename Function>
+bool found(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// libsqlite3 loaded and its functions found; nothing when the library or one of them is
+// missing. The library stays loaded until the process ends.
+std::optional<Sqlite> loadSqlite() {
+    void* const library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    Sqlite f{};
+    const bool all =
+        found(library, "sqlite3_open_v2", f.open_v2) && found(library, "sqlite3_close", f.close) &&
+        found(library, "sqlite3_errmsg", f.errmsg) && found(library, "sqlite3_errstr", f.errstr) &&
+        found(library, "sqlite3_prepare_v2", f.prepare_v2) &&
+        found(library, "sqlite3_prepare_v3", f.prepare_v3) &&
+        found(library, "sqlite3_step", f.step) && found(library, "sqlite3_finalize", f.finalize) &&
+        found(library, "sqlite3_reset", f.reset) &&
+        found(library, "sqlite3_clear_bindings", f.clear_bindings) &&
+        found(library, "sqlite3_bind_text64", f.bind_text64) &&
+        found(library, "sqlite3_column_text", f.column_text) &&
+        found(library, "sqlite3_column_bytes", f.column_bytes) &&
+        found(library, "sqlite3_get_autocommit", f.get_autocommit) &&
+        found(library, "sqlite3_busy_timeout", f.busy_timeout) &&
+        found(library, "sqlite3_sleep", f.sleep) &&
+        found(library, "sqlite3_db_readonly", f.db_readonly);
+    if (!all) {
+        dlclose(library);
+        return std::nullopt;
+    }
+    return f;
+}
+
+// Loaded at the first database, not at start: every other command would pay its loading.
+const Sqlite* sqlite() {
+    static const std::optional<Sqlite> library = loadSqlite();
+    return library ? &*library : nullptr;
+}
+
+// The library, once a database is open.
+const Sqlite& lib() {
+    return *sqlite();
+}
+
 // The first 16 bytes of every SQLite database file.
 constexpr std::string_view DATABASE_HEADER{"SQLite format 3\0", 16};
+
+constexpr std::string_view READ_ONLY = "the database is read-only";
 
 // A name as SQL reads it: in double quotes, each double quote doubled.
 std::string quotedIdentifier(std::string_view name) {
@@ -29,11 +112,6 @@ std::string quotedIdentifier(std::string_view name) {
         if (c == '"') quoted += '"';
     }
     return quoted + "\"";
-}
-
-// A name as a message shows it: in double quotes, as it is.
-std::string shownName(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
 }
 
 // Names as SQLite tells columns apart: blind to the case of A to Z only.
@@ -46,35 +124,41 @@ std::string plainFilePath(const std::string& path) {
     return path.starts_with("file:") ? "./" + path : path;
 }
 
-// Two labels that one table could not hold as columns, or "".
-std::string labelClash(const std::vector<std::string>& labels) {
+// Two labels that one table could not hold as columns.
+Failure labelClash(const std::vector<std::string>& labels) {
     std::map<std::string, const std::string*> seen;
     for (const std::string& label : labels) {
         const auto [found, added] = seen.emplace(nameKey(label), &label);
         if (added) continue;
-        if (*found->second == label) return "the label " + shownName(label) + " names two fields";
-        return "the labels " + shownName(*found->second) + " and " + shownName(label) +
+        if (*found->second == label) return "the label " + quotedName(label) + " names two fields";
+        return "the labels " + quotedName(*found->second) + " and " + quotedName(label) +
                " differ only in case, as two columns of a table may not";
     }
-    return "";
+    return std::nullopt;
 }
 
 // Refuses a file that is there and is not an SQLite database before SQLite opens it, which
-// would take a journal found beside it for its own. A missing or empty file becomes a new
-// database, when its directory may be written.
-std::string fileRefusal(const std::string& path) {
+// would take a journal found beside it for its own, and, for writing, one that cannot be
+// written, before SQLite makes its -wal and -shm files beside it. A missing or empty file
+// becomes a new database, when its directory may be written.
+Failure fileRefusal(const std::string& path, StoreAccess access) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        if (errno != ENOENT) return std::strerror(errno);
+        if (errno != ENOENT || access == StoreAccess::Read) return std::strerror(errno);
         // Refused there, SQLite would only say "unable to open database file".
         const std::filesystem::path directory = std::filesystem::path(path).parent_path();
         const char* const place = directory.empty() ? "." : directory.c_str();
-        return ::faccessat(AT_FDCWD, place, W_OK | X_OK, AT_EACCESS) == 0 ? ""
-                                                                          : std::strerror(errno);
+        if (::faccessat(AT_FDCWD, place, W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+        return std::strerror(errno);
     }
     if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(status.st_mode)) return sqlite3_errstr(SQLITE_NOTADB);
-    if (status.st_size == 0) return "";
+    if (!S_ISREG(status.st_mode)) return lib().errstr(SQLITE_NOTADB);
+    if (access == StoreAccess::Write &&
+        ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (errno == EACCES || errno == EROFS || errno == EPERM) return std::string(READ_ONLY);
+        return std::strerror(errno);
+    }
+    if (status.st_size == 0) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::strerror(errno);
     char header[DATABASE_HEADER.size()];
@@ -86,85 +170,86 @@ std::string fileRefusal(const std::string& path) {
     ::close(fd);
     if (got < 0) return std::strerror(readError);
     if (std::string_view(header, static_cast<std::size_t>(got)) != DATABASE_HEADER) {
-        return sqlite3_errstr(SQLITE_NOTADB);
+        return lib().errstr(SQLITE_NOTADB);
     }
-    return "";
+    return std::nullopt;
 }
 
-// Runs one statement of SQL with no parameters to its end. Returns "" or SQLite's words.
-std::string runStatement(sqlite3* connection, std::string_view sql) {
+// Runs one statement of SQL with no parameters to its end; SQLite's words when it fails.
+Failure runStatement(sqlite3* connection, std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &statement,
-                           nullptr) != SQLITE_OK) {
-        return sqlite3_errmsg(connection);
+    if (lib().prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &statement,
+                         nullptr) != SQLITE_OK) {
+        return lib().errmsg(connection);
     }
     int status = SQLITE_ROW;
-    while (status == SQLITE_ROW) status = sqlite3_step(statement);
-    std::string failure = status == SQLITE_DONE ? "" : sqlite3_errmsg(connection);
-    sqlite3_finalize(statement);
+    while (status == SQLITE_ROW) status = lib().step(statement);
+    Failure failure;
+    if (status != SQLITE_DONE) failure = lib().errmsg(connection);
+    lib().finalize(statement);
     return failure;
 }
 
 // Ends a failed transaction, if one is still open, so that none of it stays.
 void rollBack(sqlite3* connection) {
-    if (sqlite3_get_autocommit(connection) == 0) runStatement(connection, "ROLLBACK");
+    if (lib().get_autocommit(connection) == 0) (void)runStatement(connection, "ROLLBACK");
 }
 
-// The column names of the table, in table order (none when it is missing). Returns "" or
-// SQLite's words.
-std::string readColumns(sqlite3* connection, const std::string& table,
-                        std::vector<std::string>& columns) {
+// The column names of the table, in table order (none when it is missing).
+Failure readColumns(sqlite3* connection, const std::string& table,
+                    std::vector<std::string>& columns) {
     columns.clear();
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, "SELECT name FROM pragma_table_info(?1, 'main')", -1,
-                           &statement, nullptr) != SQLITE_OK) {
-        return sqlite3_errmsg(connection);
+    if (lib().prepare_v2(connection, "SELECT name FROM pragma_table_info(?1, 'main')", -1,
+                         &statement, nullptr) != SQLITE_OK) {
+        return lib().errmsg(connection);
     }
-    sqlite3_bind_text64(statement, 1, table.data(), table.size(), SQLITE_STATIC, SQLITE_UTF8);
+    lib().bind_text64(statement, 1, table.data(), table.size(), SQLITE_STATIC, SQLITE_UTF8);
     int status = SQLITE_OK;
-    while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
-        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        columns.emplace_back(name, static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+    while ((status = lib().step(statement)) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(lib().column_text(statement, 0));
+        columns.emplace_back(name, static_cast<std::size_t>(lib().column_bytes(statement, 0)));
     }
-    std::string failure = status == SQLITE_DONE ? "" : sqlite3_errmsg(connection);
-    sqlite3_finalize(statement);
+    Failure failure;
+    if (status != SQLITE_DONE) failure = lib().errmsg(connection);
+    lib().finalize(statement);
     return failure;
 }
 
-// Why a table with these columns cannot hold the form's records, or "" (also for no
+// Why a table with these columns cannot hold the form's records (nothing also for no
 // columns: the table is not there yet).
-std::string columnMismatch(const std::string& table, const std::vector<std::string>& columns,
-                           const std::vector<std::string>& labels) {
-    if (columns.empty()) return "";
+Failure columnMismatch(const std::string& table, const std::vector<std::string>& columns,
+                       const std::vector<std::string>& labels) {
+    if (columns.empty()) return std::nullopt;
     std::map<std::string, const std::string*> columnByKey;
     std::string columnList;
     for (const std::string& column : columns) {
         columnByKey.emplace(nameKey(column), &column);
-        columnList += (columnList.empty() ? "" : ", ") + shownName(column);
+        columnList += (columnList.empty() ? "" : ", ") + quotedName(column);
     }
     std::map<std::string, const std::string*> labelByKey;
     for (const std::string& label : labels) {
         labelByKey.emplace(nameKey(label), &label);
         if (!columnByKey.contains(nameKey(label))) {
-            return "table " + table + " has no column " + shownName(label) + "; it has " +
+            return "table " + table + " has no column " + quotedName(label) + "; it has " +
                    columnList;
         }
     }
     for (const std::string& column : columns) {
         if (!labelByKey.contains(nameKey(column))) {
-            return "table " + table + " has a column " + shownName(column) +
+            return "table " + table + " has a column " + quotedName(column) +
                    " that the form has no field for";
         }
     }
-    return "";
+    return std::nullopt;
 }
 
-// The table's columns, read back and checked against the labels. Returns "" or why not.
-std::string checkTable(sqlite3* connection, const std::string& table,
-                       const std::vector<std::string>& labels) {
+// The table's columns, read back and checked against the labels.
+Failure checkTable(sqlite3* connection, const std::string& table,
+                   const std::vector<std::string>& labels) {
     std::vector<std::string> columns;
-    const std::string failure = readColumns(connection, table, columns);
-    return failure.empty() ? columnMismatch(table, columns, labels) : failure;
+    if (Failure failure = readColumns(connection, table, columns)) return failure;
+    return columnMismatch(table, columns, labels);
 }
 
 // How long a switch to the write-ahead log waits before it tries again, in milliseconds.
@@ -174,55 +259,56 @@ constexpr int JOURNAL_SWITCH_RETRY_MS = 5;
 // switch of a new database's journal takes a lock that SQLite does not wait for (its busy
 // handler is not asked), so while another process holds it, it is tried again until the
 // busy timeout has passed.
-std::string useWriteAheadLog(sqlite3* connection, int busyTimeoutMs) {
+Failure useWriteAheadLog(sqlite3* connection, int busyTimeoutMs) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) !=
+    if (lib().prepare_v2(connection, "PRAGMA journal_mode=WAL", -1, &statement, nullptr) !=
         SQLITE_OK) {
-        return sqlite3_errmsg(connection);
+        return lib().errmsg(connection);
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
-    int status = sqlite3_step(statement);
+    int status = lib().step(statement);
     while ((status & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
-        sqlite3_reset(statement);
-        sqlite3_sleep(JOURNAL_SWITCH_RETRY_MS);
-        status = sqlite3_step(statement);
+        lib().reset(statement);
+        lib().sleep(JOURNAL_SWITCH_RETRY_MS);
+        status = lib().step(statement);
     }
-    std::string failure;
+    Failure failure;
     if (status != SQLITE_ROW) {
-        failure = sqlite3_errmsg(connection);
+        failure = lib().errmsg(connection);
     } else {
-        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const auto* mode = reinterpret_cast<const char*>(lib().column_text(statement, 0));
         const std::string journal = mode == nullptr ? "" : mode;
         if (journal != "wal") {
             failure =
                 "it cannot keep a write-ahead log (its journal mode stays \"" + journal + "\")";
         }
     }
-    sqlite3_finalize(statement);
-    return failure.empty() ? runStatement(connection, "PRAGMA synchronous=FULL") : failure;
+    lib().finalize(statement);
+    if (failure) return failure;
+    return runStatement(connection, "PRAGMA synchronous=FULL");
 }
 
 // Creates the table when it is missing and checks its columns, in one write transaction so
-// that processes starting at once agree on it. Returns "" or why not.
-std::string createTable(sqlite3* connection, const std::string& table,
-                        const std::vector<std::string>& labels) {
+// that processes starting at once agree on it.
+Failure createTable(sqlite3* connection, const std::string& table,
+                    const std::vector<std::string>& labels) {
     std::string create = "CREATE TABLE IF NOT EXISTS " + quotedIdentifier(table) + " (";
     for (std::size_t i = 0; i < labels.size(); ++i) {
         create += (i == 0 ? "" : ", ") + quotedIdentifier(labels[i]) + " TEXT";
     }
     create += ")";
-    std::string failure = runStatement(connection, "BEGIN IMMEDIATE");
-    if (failure.empty()) failure = runStatement(connection, create);
-    if (failure.empty()) failure = checkTable(connection, table, labels);
-    if (failure.empty()) failure = runStatement(connection, "COMMIT");
-    if (!failure.empty()) rollBack(connection);
+    Failure failure = runStatement(connection, "BEGIN IMMEDIATE");
+    if (!failure) failure = runStatement(connection, create);
+    if (!failure) failure = checkTable(connection, table, labels);
+    if (!failure) failure = runStatement(connection, "COMMIT");
+    if (failure) rollBack(connection);
     return failure;
 }
 
 // The INSERT of one record, its values bound as ?1, ?2 ... in field order.
-std::string prepareInsert(RecordDatabase& database, const std::string& table,
-                          const std::vector<std::string>& labels) {
+Failure prepareInsert(RecordDatabase& database, const std::string& table,
+                      const std::vector<std::string>& labels) {
     std::string insert = "INSERT INTO " + quotedIdentifier(table) + " (";
     std::string values = ") VALUES (";
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -230,98 +316,142 @@ std::string prepareInsert(RecordDatabase& database, const std::string& table,
         values += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
     }
     insert += values + ")";
-    if (sqlite3_prepare_v3(database.connection, insert.data(), static_cast<int>(insert.size()),
-                           SQLITE_PREPARE_PERSISTENT, &database.insert, nullptr) != SQLITE_OK) {
-        return sqlite3_errmsg(database.connection);
+    if (lib().prepare_v3(database.connection, insert.data(), static_cast<int>(insert.size()),
+                         SQLITE_PREPARE_PERSISTENT, &database.insert, nullptr) != SQLITE_OK) {
+        return lib().errmsg(database.connection);
     }
     database.fieldCount = labels.size();
-    return "";
+    return std::nullopt;
 }
 
-// Everything after the database is open, up to the prepared INSERT. Returns "" or why not.
-std::string prepareDatabase(RecordDatabase& database, const std::string& table,
-                            const std::vector<std::string>& labels, int busyTimeoutMs) {
+// Everything after the database is open, up to the prepared INSERT.
+Failure prepareDatabase(RecordDatabase& database, const std::string& table,
+                        const std::vector<std::string>& labels, int busyTimeoutMs,
+                        StoreAccess access) {
     sqlite3* const connection = database.connection;
-    sqlite3_busy_timeout(connection, busyTimeoutMs);
+    lib().busy_timeout(connection, busyTimeoutMs);
+    // A file SQLite could open for reading only (a read-only file system) refused before
+    // anything is read, which would make the -shm file of a database in WAL mode.
+    if (access == StoreAccess::Write && lib().db_readonly(connection, "main") == 1) {
+        return std::string(READ_ONLY);
+    }
     // Checked before anything is written: a table of another form leaves the file as it was.
-    std::string failure = checkTable(connection, table, labels);
-    if (failure.empty()) failure = useWriteAheadLog(connection, busyTimeoutMs);
-    if (failure.empty()) failure = createTable(connection, table, labels);
-    if (failure.empty()) failure = prepareInsert(database, table, labels);
+    Failure failure = checkTable(connection, table, labels);
+    if (access == StoreAccess::Read) return failure;
+    if (!failure) failure = useWriteAheadLog(connection, busyTimeoutMs);
+    if (!failure) failure = createTable(connection, table, labels);
+    if (!failure) failure = prepareInsert(database, table, labels);
     return failure;
 }
 
-// Binds one record's values to the INSERT and runs it. Returns "" or SQLite's words.
-std::string insertOne(RecordDatabase& database, const std::vector<std::string>& values) {
+// Binds one record's values to the INSERT and runs it; SQLite's words when it fails.
+Failure insertOne(RecordDatabase& database, const std::vector<std::string>& values) {
     sqlite3_stmt* const insert = database.insert;
-    std::string failure;
-    for (std::size_t i = 0; i < values.size() && failure.empty(); ++i) {
-        if (sqlite3_bind_text64(insert, static_cast<int>(i + 1), values[i].data(), values[i].size(),
-                                SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK) {
-            failure = sqlite3_errmsg(database.connection);
+    Failure failure;
+    for (std::size_t i = 0; i < values.size() && !failure; ++i) {
+        if (lib().bind_text64(insert, static_cast<int>(i + 1), values[i].data(), values[i].size(),
+                              SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK) {
+            failure = lib().errmsg(database.connection);
         }
     }
-    if (failure.empty() && sqlite3_step(insert) != SQLITE_DONE) {
-        failure = sqlite3_errmsg(database.connection);
-    }
-    sqlite3_reset(insert);
-    sqlite3_clear_bindings(insert);
+    if (!failure && lib().step(insert) != SQLITE_DONE) failure = lib().errmsg(database.connection);
+    lib().reset(insert);
+    lib().clear_bindings(insert);
     return failure;
 }
+
+#endif
 
 }  // namespace
 
-std::string openRecordDatabase(const std::string& path, const std::string& table,
-                               const std::vector<std::string>& labels, RecordDatabase& database,
-                               int busyTimeoutMs) {
+Failure openRecordDatabase([[maybe_unused]] const std::string& path,
+                           [[maybe_unused]] const std::string& table,
+                           [[maybe_unused]] const std::vector<std::string>& labels,
+                           [[maybe_unused]] RecordDatabase& database,
+                           [[maybe_unused]] int busyTimeoutMs,
+                           [[maybe_unused]] StoreAccess access) {
+#ifdef HAVE_SQLITE
+    if (sqlite() == nullptr) return std::string(NO_SQLITE);
     if (labels.empty()) return "the form has no field to make a column of";
-    std::string failure = labelClash(labels);
-    if (!failure.empty()) return failure;
+    if (Failure failure = labelClash(labels)) return failure;
     const std::string filePath = plainFilePath(path);
-    failure = fileRefusal(filePath);
-    if (!failure.empty()) return failure;
+    if (Failure failure = fileRefusal(filePath, access)) return failure;
 
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(filePath.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
-        failure = connection != nullptr ? sqlite3_errmsg(connection) : sqlite3_errstr(SQLITE_NOMEM);
-        sqlite3_close(connection);
+    const int flags = access == StoreAccess::Write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                   : SQLITE_OPEN_READONLY;
+    if (lib().open_v2(filePath.c_str(), &connection, flags, nullptr) != SQLITE_OK) {
+        std::string failure =
+            connection != nullptr ? lib().errmsg(connection) : lib().errstr(SQLITE_NOMEM);
+        lib().close(connection);
         return failure;
     }
     database.connection = connection;
-    failure = prepareDatabase(database, table, labels, busyTimeoutMs);
-    if (!failure.empty()) closeRecordDatabase(database);
+    Failure failure = prepareDatabase(database, table, labels, busyTimeoutMs, access);
+    if (failure) closeRecordDatabase(database);
     return failure;
+#else
+    return std::string(NO_SQLITE);
+#endif
 }
 
-std::string insertRecord(RecordDatabase& database, const std::vector<std::string>& values) {
-    return insertRecords(database, {&values, 1});
+Failure insertRecord(RecordDatabase& database, const std::vector<std::string>& values) {
+    const Record record{values};
+    return insertRecords(database, {&record, 1});
 }
 
 // An ending signal may stop this anywhere: SQLite's commit is atomic, so a record whose
 // COMMIT has not returned is then not in the table, and every one before it is.
-std::string insertRecords(RecordDatabase& database,
-                          std::span<const std::vector<std::string>> records) {
-    for (const std::vector<std::string>& values : records) {
-        if (values.size() != database.fieldCount) {
-            return "a record of " + std::to_string(values.size()) + " values for " +
+Failure insertRecords([[maybe_unused]] RecordDatabase& database,
+                      [[maybe_unused]] std::span<const Record> records) {
+#ifdef HAVE_SQLITE
+    for (const Record& record : records) {
+        if (record.values.size() != database.fieldCount) {
+            return "a record of " + std::to_string(record.values.size()) + " values for " +
                    std::to_string(database.fieldCount) + " columns";
         }
     }
-    if (records.empty()) return "";
-    std::string failure = runStatement(database.connection, "BEGIN IMMEDIATE");
-    for (std::size_t i = 0; i < records.size() && failure.empty(); ++i) {
-        failure = insertOne(database, records[i]);
+    if (records.empty()) return std::nullopt;
+    if (database.insert == nullptr) return "the database is open for reading only";
+    Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
+    for (std::size_t i = 0; i < records.size() && !failure; ++i) {
+        failure = insertOne(database, records[i].values);
     }
-    if (failure.empty()) failure = runStatement(database.connection, "COMMIT");
-    if (!failure.empty()) rollBack(database.connection);
+    if (!failure) failure = runStatement(database.connection, "COMMIT");
+    if (failure) rollBack(database.connection);
     return failure;
+#else
+    return std::string(NO_SQLITE);
+#endif
 }
 
 void closeRecordDatabase(RecordDatabase& database) {
-    sqlite3_finalize(database.insert);
-    sqlite3_close(database.connection);
+#ifdef HAVE_SQLITE
+    if (database.connection != nullptr) {
+        lib().finalize(database.insert);
+        lib().close(database.connection);
+    }
+#endif
     database = RecordDatabase{};
+}
+
+Failure openSqliteStore(RecordStore& store, const StoreRequest& request) {
+    std::vector<std::string> labels;
+    for (const forms::Field& field : request.form.fields) {
+        labels.push_back(console::cp437ToUtf8(field.label));
+    }
+    auto database = std::make_shared<RecordDatabase>();
+    if (Failure why = openRecordDatabase(request.path, request.table, labels, *database,
+                                         RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access)) {
+        return why;
+    }
+    if (request.access == StoreAccess::Write) {
+        store.write = [database](std::span<const Record> records) {
+            return insertRecords(*database, records);
+        };
+    }
+    store.close = [database] { closeRecordDatabase(*database); };
+    return std::nullopt;
 }
 
 }  // namespace kit

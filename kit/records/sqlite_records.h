@@ -1,11 +1,16 @@
 // A table of an SQLite database that a form's records are stored in: one TEXT column per
-// field, named by its label, and one row per record, each written in its own transaction.
+// field, named by its label, and one row per record; a batch of records is written in one
+// transaction. libsqlite3 is loaded when a database is first opened, so that no other
+// command loads it.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "kit/records/record.h"
+#include "kit/records/record_store.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,26 +28,33 @@ struct RecordDatabase {
     std::size_t fieldCount = 0;
 };
 
-// Opens the database at path (a missing or empty file becomes a new one) in write-ahead-log
-// mode with full syncs, creates the table when it is missing (one TEXT column per label, in
-// field order) and checks that its columns are the labels, in any order, blind to ASCII
-// case. Labels and the table name are UTF-8. Returns "" or why it refused, to follow the file
-// name ("table FORM has no column \"ZIP\"; it has ..."); a refused existing database or
-// other file is left as it was, with no file made beside it, and nothing is then open.
-std::string openRecordDatabase(const std::string& path, const std::string& table,
-                               const std::vector<std::string>& labels, RecordDatabase& database,
-                               int busyTimeoutMs = RECORD_DATABASE_BUSY_TIMEOUT_MS);
+// Opens the database at path for writing (a missing or empty file becomes a new one) in
+// write-ahead-log mode with full syncs, creates the table when it is missing (one TEXT column
+// per label, in field order) and checks that its columns are the labels, in any order, blind
+// to ASCII case; or, for reading, opens it read-only and checks its table. Labels and the
+// table name are UTF-8. Returns why it refused, to follow the file name ("table FORM has no
+// column \"ZIP\"; it has ...", "the database is read-only", "SQLite output needs libsqlite3
+// (Debian libsqlite3-0)"); a refused existing database or other file is left as it was,
+// with no file made beside it, and nothing is then open.
+[[nodiscard]] Failure openRecordDatabase(const std::string& path, const std::string& table,
+                                         const std::vector<std::string>& labels,
+                                         RecordDatabase& database,
+                                         int busyTimeoutMs = RECORD_DATABASE_BUSY_TIMEOUT_MS,
+                                         StoreAccess access = StoreAccess::Write);
 
-// Inserts one record (UTF-8 values in field order) in a transaction of its own. Returns ""
-// once its COMMIT has returned, or SQLite's words for the failure ("database or disk is
-// full"); the record is then not in the table.
-std::string insertRecord(RecordDatabase& database, const std::vector<std::string>& values);
+// Inserts one record (UTF-8 values in field order) in a transaction of its own: written once
+// its COMMIT has returned, else SQLite's words for the failure ("database or disk is full")
+// and the record is not in the table.
+[[nodiscard]] Failure insertRecord(RecordDatabase& database,
+                                   const std::vector<std::string>& values);
 
 // Inserts the records in one transaction: all of them, or none with SQLite's words why.
-std::string insertRecords(RecordDatabase& database,
-                          std::span<const std::vector<std::string>> records);
+[[nodiscard]] Failure insertRecords(RecordDatabase& database, std::span<const Record> records);
 
 // Closes the database, if open; the records inserted are already on the disk.
 void closeRecordDatabase(RecordDatabase& database);
+
+// The open of STORE_KINDS' row for SQLite: request.table of the database at request.path.
+[[nodiscard]] Failure openSqliteStore(RecordStore& store, const StoreRequest& request);
 
 }  // namespace kit

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/labelled_form.h"
 #include "tests/support/process_run.h"
 #include "tests/support/sqlite_rows.h"
 
@@ -22,12 +23,24 @@ namespace kit {
 namespace {
 
 using testsupport::directoryContents;
+using testsupport::formWithLabels;
 using testsupport::queryRows;
 using testsupport::ScratchDirectory;
 using testsupport::writeFileBytes;
 using Rows = testsupport::SqlRows;
 
 const std::vector<std::string> LABELS = {"Name", "City", "Terms"};
+
+// What a call said: its failure, or "" when it did not fail.
+std::string said(const Failure& failure) {
+    return failure.value_or("");
+}
+
+std::vector<Record> records(const Rows& rows) {
+    std::vector<Record> made;
+    for (const std::vector<std::string>& row : rows) made.push_back(Record{row});
+    return made;
+}
 constexpr int SHORT_WAIT_MS = 100;
 
 // Runs SQL on the database through a connection of its own, as another program would.
@@ -44,7 +57,7 @@ struct SqliteRecordsTest : ::testing::Test {
 
     std::string open(const std::string& table, const std::vector<std::string>& labels,
                      int busyTimeoutMs = RECORD_DATABASE_BUSY_TIMEOUT_MS) {
-        return openRecordDatabase(path.string(), table, labels, database, busyTimeoutMs);
+        return said(openRecordDatabase(path.string(), table, labels, database, busyTimeoutMs));
     }
 };
 
@@ -54,8 +67,8 @@ TEST_F(SqliteRecordsTest, MakesANewDatabaseOfAMissingOrEmptyFile) {
         std::filesystem::remove(path);
         if (emptyFile) writeFileBytes(path, "");
         ASSERT_EQ(open("FORM", LABELS), "");
-        EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
-        EXPECT_EQ(insertRecord(database, {"Bob", "", "30"}), "");
+        EXPECT_EQ(said(insertRecord(database, {"Ann", "Oslo", "007"})), "");
+        EXPECT_EQ(said(insertRecord(database, {"Bob", "", "30"})), "");
         closeRecordDatabase(database);
 
         EXPECT_EQ(queryRows(path, "SELECT name, type FROM pragma_table_info('FORM')"),
@@ -71,7 +84,7 @@ TEST_F(SqliteRecordsTest, FillsAnExistingTableByColumnName) {
             "CREATE TABLE form (terms TEXT, NAME TEXT, city TEXT);"
             "INSERT INTO form VALUES ('1', 'Old', 'Rome')");
     ASSERT_EQ(open("FORM", LABELS), "");
-    EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
+    EXPECT_EQ(said(insertRecord(database, {"Ann", "Oslo", "007"})), "");
     closeRecordDatabase(database);
     EXPECT_EQ(queryRows(path, "SELECT NAME, city, terms FROM form ORDER BY rowid"),
               (Rows{{"Old", "Rome", "1"}, {"Ann", "Oslo", "007"}}));
@@ -120,7 +133,7 @@ TEST_F(SqliteRecordsTest, StoresQuotesAndSemicolonsAsPlainText) {
     execute(path, "CREATE TABLE FORM (x)");
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(open(table, labels), "");
-        EXPECT_EQ(insertRecord(database, values), "");
+        EXPECT_EQ(said(insertRecord(database, values)), "");
         closeRecordDatabase(database);
     }
     EXPECT_EQ(queryRows(path, "SELECT name FROM sqlite_schema ORDER BY name"),
@@ -146,10 +159,12 @@ TEST_F(SqliteRecordsTest, RefusesLabelsOneTableCannotHold) {
 
 // What opening the database says to an ordinary user. The superuser writes read-only files,
 // so it then opens it in a child process as the user nobody.
-std::string openAsOrdinaryUser(const std::filesystem::path& path) {
+std::string openAsOrdinaryUser(const std::filesystem::path& path,
+                               StoreAccess access = StoreAccess::Write) {
     if (::geteuid() != 0) {
         RecordDatabase database;
-        const std::string reason = openRecordDatabase(path.string(), "FORM", LABELS, database);
+        const std::string reason = said(openRecordDatabase(
+            path.string(), "FORM", LABELS, database, RECORD_DATABASE_BUSY_TIMEOUT_MS, access));
         closeRecordDatabase(database);
         return reason;
     }
@@ -163,7 +178,8 @@ std::string openAsOrdinaryUser(const std::filesystem::path& path) {
             ::_exit(3);
         }
         RecordDatabase database;
-        const std::string reason = openRecordDatabase(path.string(), "FORM", LABELS, database);
+        const std::string reason = said(openRecordDatabase(
+            path.string(), "FORM", LABELS, database, RECORD_DATABASE_BUSY_TIMEOUT_MS, access));
         closeRecordDatabase(database);
         const bool told =
             ::write(ends[1], reason.data(), reason.size()) == static_cast<ssize_t>(reason.size());
@@ -190,7 +206,7 @@ TEST_F(SqliteRecordsTest, RefusesADatabaseItCannotWrite) {
         std::string newDatabaseReason;
     };
     const Case cases[] = {
-        {"read-only file", 0777, 0444, "attempt to write a readonly database", ""},
+        {"read-only file", 0777, 0444, "the database is read-only", ""},
         {"read-only directory", 0555, 0666, "attempt to write a readonly database",
          "Permission denied"},
     };
@@ -206,6 +222,8 @@ TEST_F(SqliteRecordsTest, RefusesADatabaseItCannotWrite) {
         const auto before = directoryContents(scratch.path);
         EXPECT_EQ(openAsOrdinaryUser(file), c.reason);
         EXPECT_EQ(directoryContents(scratch.path), before);
+        // Reading the records back stays possible.
+        EXPECT_EQ(openAsOrdinaryUser(file, StoreAccess::Read), "");
         EXPECT_EQ(openAsOrdinaryUser(directory / "new.db"), c.newDatabaseReason);
     }
 }
@@ -222,8 +240,8 @@ TEST_F(SqliteRecordsTest, TakesAFileUriAsAPlainFileName) {
     std::filesystem::current_path(scratch.path);
     RecordDatabase inMemory;
     const std::string reason =
-        openRecordDatabase("file:customers.db?mode=memory", "FORM", LABELS, inMemory);
-    const std::string written = insertRecord(inMemory, {"Ann", "Oslo", "007"});
+        said(openRecordDatabase("file:customers.db?mode=memory", "FORM", LABELS, inMemory));
+    const std::string written = said(insertRecord(inMemory, {"Ann", "Oslo", "007"}));
     closeRecordDatabase(inMemory);
     std::filesystem::current_path(previous);
     ASSERT_EQ(reason, "");
@@ -237,13 +255,13 @@ TEST_F(SqliteRecordsTest, FailsARecordWhileAnotherHoldsTheLock) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "database is locked");
-    EXPECT_EQ(insertRecords(database, Rows{{"Bob", "", ""}}), "database is locked");
+    EXPECT_EQ(said(insertRecord(database, {"Ann", "Oslo", "007"})), "database is locked");
+    EXPECT_EQ(said(insertRecords(database, records(Rows{{"Bob", "", ""}}))), "database is locked");
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     EXPECT_EQ(queryRows(path, "SELECT count(*) FROM FORM"), (Rows{{"0"}}));
     // Tried again once the lock is gone, the record is written.
-    EXPECT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
+    EXPECT_EQ(said(insertRecord(database, {"Ann", "Oslo", "007"})), "");
     EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM"), (Rows{{"Ann"}}));
 }
 
@@ -266,13 +284,14 @@ TEST_F(SqliteRecordsTest, WaitsForAWriterBeforeSwitchingToTheLog) {
 TEST_F(SqliteRecordsTest, WritesABatchWholeOrNotAtAll) {
     execute(path, "CREATE TABLE FORM (Name TEXT CHECK (Name <> 'bad'), City TEXT, Terms TEXT)");
     ASSERT_EQ(open("FORM", LABELS), "");
-    EXPECT_EQ(insertRecords(database, Rows{{"Ann", "", ""}, {"Bob", "", ""}}), "");
-    const std::string refused =
-        insertRecords(database, Rows{{"Cid", "", ""}, {"bad", "", ""}, {"Dan", "", ""}});
+    EXPECT_EQ(said(insertRecords(database, records(Rows{{"Ann", "", ""}, {"Bob", "", ""}}))), "");
+    const std::string refused = said(
+        insertRecords(database, records(Rows{{"Cid", "", ""}, {"bad", "", ""}, {"Dan", "", ""}})));
     EXPECT_EQ(refused.rfind("CHECK constraint failed", 0), 0u) << refused;
-    EXPECT_EQ(insertRecord(database, {"bad", "", ""}), refused);
-    EXPECT_EQ(insertRecord(database, {"Eve", "", ""}), "");
-    EXPECT_EQ(insertRecords(database, Rows{{"Fay", ""}}), "a record of 2 values for 3 columns");
+    EXPECT_EQ(said(insertRecord(database, {"bad", "", ""})), refused);
+    EXPECT_EQ(said(insertRecord(database, {"Eve", "", ""})), "");
+    EXPECT_EQ(said(insertRecords(database, records(Rows{{"Fay", ""}}))),
+              "a record of 2 values for 3 columns");
     EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM ORDER BY rowid"),
               (Rows{{"Ann"}, {"Bob"}, {"Eve"}}));
 }
@@ -280,7 +299,7 @@ TEST_F(SqliteRecordsTest, WritesABatchWholeOrNotAtAll) {
 // A limit on the file size stands for a disk that fills up while a record is committed.
 TEST_F(SqliteRecordsTest, LeavesNothingOfAFailedCommit) {
     ASSERT_EQ(open("FORM", LABELS), "");
-    ASSERT_EQ(insertRecord(database, {"Ann", "Oslo", "007"}), "");
+    ASSERT_EQ(said(insertRecord(database, {"Ann", "Oslo", "007"})), "");
     const std::string bigName(20000, 'x');
 
     rlimit saved{};
@@ -289,15 +308,54 @@ TEST_F(SqliteRecordsTest, LeavesNothingOfAFailedCommit) {
     rlimit small = saved;
     small.rlim_cur = std::filesystem::file_size(scratch.path / "customers.db-wal");
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string failed = insertRecord(database, {bigName, "", ""});
+    const std::string failed = said(insertRecord(database, {bigName, "", ""}));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(failed, "disk I/O error");
     EXPECT_EQ(queryRows(path, "SELECT Name FROM FORM ORDER BY rowid"), (Rows{{"Ann"}}));
-    EXPECT_EQ(insertRecord(database, {bigName, "", ""}), "");
+    EXPECT_EQ(said(insertRecord(database, {bigName, "", ""})), "");
     EXPECT_EQ(queryRows(path, "SELECT count(*), max(length(Name)) FROM FORM"),
               (Rows{{"2", "20000"}}));
+}
+
+// Through the store face: a batch is written as one, its values UTF-8, and a batch the
+// table refuses leaves nothing and does not count.
+TEST_F(SqliteRecordsTest, StoreWritesABatchAsOne) {
+    execute(path, "CREATE TABLE FORM (Name UNIQUE, \"Caf\xC3\xA9\")");
+    forms::Form form = formWithLabels({"Name", "Caf\x82"});
+    form.baseName = "dir/FORM";
+    OutputChoice choice;
+    choice.path = path.string();
+    RecordStore store;
+    ASSERT_EQ(openRecordStore(store, choice, form, StoreAccess::Write), std::nullopt);
+    EXPECT_EQ(store.kind->name, "sqlite");
+    const std::vector<Record> batch = {recordOfCp437({"Ann  ", "cr\x8Ame"}),
+                                       recordOfCp437({"Bob", ""})};
+    EXPECT_EQ(writeRecords(store, batch), std::nullopt);
+    const std::vector<Record> clash = {recordOfCp437({"Cy", ""}), recordOfCp437({"Ann", ""})};
+    EXPECT_EQ(writeRecords(store, clash), "UNIQUE constraint failed: FORM.Name");
+    EXPECT_EQ(store.written, 2);
+    closeRecordStore(store);
+    EXPECT_EQ(queryRows(path, "SELECT * FROM FORM ORDER BY rowid"),
+              (Rows{{"Ann", "cr\xC3\xA8me"}, {"Bob", ""}}));
+}
+
+// Opened to read, a database takes no record, makes no table and keeps no log beside it.
+TEST_F(SqliteRecordsTest, OpensToReadWithoutWriting) {
+    execute(path, "CREATE TABLE FORM (Name, City, Terms)");
+    const auto before = directoryContents(scratch.path);
+    ASSERT_EQ(said(openRecordDatabase(path.string(), "FORM", LABELS, database,
+                                      RECORD_DATABASE_BUSY_TIMEOUT_MS, StoreAccess::Read)),
+              "");
+    EXPECT_NE(said(insertRecord(database, {"Ann", "Oslo", "007"})), "");
+    closeRecordDatabase(database);
+    EXPECT_EQ(directoryContents(scratch.path), before);
+    EXPECT_EQ(
+        said(openRecordDatabase((scratch.path / "missing.db").string(), "FORM", LABELS, database,
+                                RECORD_DATABASE_BUSY_TIMEOUT_MS, StoreAccess::Read)),
+        "No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "missing.db"));
 }
 
 }  // namespace

@@ -36,4 +36,16 @@ std::string csvField(std::string_view text) {
     return out;
 }
 
+std::string csvLine(std::span<const std::string> cells) {
+    // RFC 4180 ends every CSV line with CR LF.
+    constexpr std::string_view LINE_END = "\r\n";
+    if (cells.size() == 1 && cells[0].empty()) return "\"\"" + std::string(LINE_END);
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) line += ',';
+        line += csvField(cells[i]);
+    }
+    return line + std::string(LINE_END);
+}
+
 }  // namespace kit

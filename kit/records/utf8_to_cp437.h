@@ -10,16 +10,6 @@
 
 namespace kit {
 
-// One character decoded from UTF-8 and the number of bytes it takes.
-struct Utf8Character {
-    char32_t codePoint = 0;
-    std::size_t bytes = 0;
-};
-
-// The character that utf8 starts with (utf8 not empty); empty when those bytes are not UTF-8
-// (a stray continuation byte, a cut sequence, an overlong form, a surrogate, past U+10FFFF).
-std::optional<Utf8Character> decodeUtf8Character(std::string_view utf8);
-
 // The CP437 byte a character stands for in the toolkit's text: ASCII as itself, the glyphs
 // ☺ to ▼ and ⌂ for 01h to 1Fh and 7Fh, U+00A0 for FFh. Empty for the C0 control characters
 // and for characters code page 437 lacks.

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "kit/records/text_formats.h"
-#include "tests/support/test_names.h"
 
 namespace kit {
 namespace {
@@ -15,10 +15,10 @@ namespace {
 TEST(Cp437ByteFor, InvertsTheGlyphsScrkitPrints) {
     for (int byte = 0; byte < 256; ++byte) {
         const std::string glyph = console::cp437ToUtf8(std::string(1, static_cast<char>(byte)));
-        const auto character = decodeUtf8Character(glyph);
-        ASSERT_TRUE(character) << byte;
-        EXPECT_EQ(character->bytes, glyph.size()) << byte;
-        EXPECT_EQ(cp437ByteFor(character->codePoint), byte == 0 ? 0x20 : byte) << byte;
+        const console::Utf8Decoded character = console::decodeUtf8(glyph);
+        ASSERT_EQ(character.status, console::Utf8Status::Character) << byte;
+        EXPECT_EQ(character.length, glyph.size()) << byte;
+        EXPECT_EQ(cp437ByteFor(character.codePoint), byte == 0 ? 0x20 : byte) << byte;
     }
 }
 
@@ -29,42 +29,6 @@ TEST(Cp437ByteFor, RefusesControlsAndStrangers) {
     }
     EXPECT_EQ(cp437ByteFor(U'\x7f'), 0x7F);  // DEL is no C0 control: the house's byte
 }
-
-struct DecodeCase {
-    const char* title;
-    std::string bytes;
-    char32_t codePoint;  // 0: not UTF-8
-    std::size_t length;
-};
-
-class Utf8 : public ::testing::TestWithParam<DecodeCase> {};
-
-TEST_P(Utf8, Decodes) {
-    const auto decoded = decodeUtf8Character(GetParam().bytes);
-    if (GetParam().codePoint == 0) {
-        EXPECT_FALSE(decoded);
-    } else {
-        ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded->codePoint, GetParam().codePoint);
-        EXPECT_EQ(decoded->bytes, GetParam().length);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8,
-                         ::testing::Values(DecodeCase{"ascii", "A", U'A', 1},
-                                           DecodeCase{"two bytes", "\xc3\xa9x", U'é', 2},
-                                           DecodeCase{"three bytes", "\xe2\x95\x94", U'╔', 3},
-                                           DecodeCase{"four bytes", "\xf0\x9f\x98\x80",
-                                                      U'\U0001F600', 4},
-                                           DecodeCase{"stray continuation", "\x80", 0, 0},
-                                           DecodeCase{"cut sequence", "\xe2\x95", 0, 0},
-                                           DecodeCase{"missing continuation", "\xe2(x", 0, 0},
-                                           DecodeCase{"overlong slash", "\xc0\xaf", 0, 0},
-                                           DecodeCase{"overlong three", "\xe0\x80\xaf", 0, 0},
-                                           DecodeCase{"surrogate", "\xed\xa0\x80", 0, 0},
-                                           DecodeCase{"past the last", "\xf4\x90\x80\x80", 0, 0},
-                                           DecodeCase{"lead FE", "\xfe", 0, 0}),
-                         [](const auto& info) { return testsupport::testName(info.param.title); });
 
 TEST(Utf8ToCp437, ConvertsOrNamesTheFirstProblem) {
     EXPECT_EQ(utf8ToCp437("\xe2\x95\x94\xe2\x95\x90 \xc3\xa9\xe2\x98\xba").bytes,

@@ -2,7 +2,8 @@
 
 #include <optional>
 
-#include "console/key_decoder.h"
+#include "console/utf8.h"
+#include "kit/cli/diagnostics.h"
 
 namespace serve {
 
@@ -35,29 +36,6 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return decoded;
 }
 
-bool isUtf8(std::string_view text) {
-    while (!text.empty()) {
-        std::size_t length = 1;
-        if (static_cast<unsigned char>(text[0]) >= 0x80) {
-            const console::Utf8Char character = console::decodeUtf8(text);
-            if (character.status != console::DecodeStatus::Key) return false;
-            length = character.length;
-        }
-        text.remove_prefix(length);
-    }
-    return true;
-}
-
-// The name as an error message may quote it: control characters shown as "?".
-std::string quoted(std::string_view name) {
-    std::string shown = "\"";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
-    }
-    return shown + "\"";
-}
-
 }  // namespace
 
 PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string>& names) {
@@ -77,18 +55,18 @@ PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string
             record.error = "the form data holds a % that is not followed by two hex digits";
             return record;
         }
-        if (!isUtf8(*name) || !isUtf8(*value)) {
+        if (!console::isUtf8(*name) || !console::isUtf8(*value)) {
             record.error = "the form data is not UTF-8 text";
             return record;
         }
         std::size_t field = 0;
         while (field < names.size() && names[field] != *name) ++field;
         if (field == names.size()) {
-            record.error = "the form has no field " + quoted(*name);
+            record.error = "the form has no field " + kit::quotedName(*name);
             return record;
         }
         if (given[field]) {
-            record.error = "the field " + quoted(*name) + " is given twice";
+            record.error = "the field " + kit::quotedName(*name) + " is given twice";
             return record;
         }
         given[field] = true;
@@ -96,7 +74,7 @@ PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string
     }
     for (std::size_t field = 0; field < names.size(); ++field) {
         if (!given[field]) {
-            record.error = "the field " + quoted(names[field]) + " is missing";
+            record.error = "the field " + kit::quotedName(names[field]) + " is missing";
             return record;
         }
     }

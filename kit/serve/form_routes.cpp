@@ -10,7 +10,6 @@
 #include "kit/field_editor.h"
 #include "kit/records/record_check.h"
 #include "kit/records/text_formats.h"
-#include "kit/records/utf8_to_cp437.h"
 #include "kit/serve/form_body.h"
 #include "kit/serve/listen_address.h"
 #include "kit/serve/request_rules.h"
@@ -26,19 +25,23 @@ constexpr const char* TEXT = "text/plain; charset=utf-8";
 constexpr std::array<std::string_view, 6> OTHER_METHODS = {"PUT",     "DELETE", "PATCH",
                                                            "OPTIONS", "TRACE",  "CONNECT"};
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](char x, char y) { return console::lowerAscii(x) == console::lowerAscii(y); });
+// The answer to a body over BODY_LIMIT: "a record is at most 64 KiB".
+const std::string TOO_LONG = "a record is at most " + std::to_string(BODY_LIMIT / 1024) + " KiB";
+
+// What the page says once record number N is written: "Record 3 saved".
+std::string savedWords(const std::string& number) {
+    return "Record " + number + " saved";
 }
 
 std::size_t fieldCount(const RequestHead& head, std::string_view name) {
-    return static_cast<std::size_t>(std::ranges::count_if(
-        head.fields, [name](const auto& field) { return sameIgnoringCase(field.first, name); }));
+    return static_cast<std::size_t>(std::ranges::count_if(head.fields, [name](const auto& field) {
+        return console::equalIgnoringAsciiCase(field.first, name);
+    }));
 }
 
 std::optional<std::string> fieldValue(const RequestHead& head, std::string_view name) {
     for (const auto& [fieldName, value] : head.fields) {
-        if (sameIgnoringCase(fieldName, name)) return value;
+        if (console::equalIgnoringAsciiCase(fieldName, name)) return value;
     }
     return std::nullopt;
 }
@@ -77,7 +80,7 @@ std::string savedMessage(std::string_view query) {
     }
     const bool counted = !number.empty() && number.size() <= 9 && number[0] != '0' &&
                          std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
-    return counted ? "Record " + number + " saved" : std::string();
+    return counted ? savedWords(number) : std::string();
 }
 
 }  // namespace
@@ -146,14 +149,14 @@ std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead
     const std::optional<std::string> site = fieldValue(head, "Sec-Fetch-Site");
     if (fieldCount(head, "Origin") > 1 ||
         !originAllowed(fieldValue(head, "Origin"), host, served.tls ? "https" : "http") ||
-        (site && sameIgnoringCase(*site, "cross-site"))) {
+        (site && console::equalIgnoringAsciiCase(*site, "cross-site"))) {
         return refuse(403, "records are taken from the form's own page only");
     }
     if (!isFormContentType(fieldValue(head, "Content-Type").value_or(""))) {
         return refuse(415, "a record is application/x-www-form-urlencoded UTF-8");
     }
     if (!hasBody && lengths == 0) return refuse(400, "the request holds no record");
-    if (length > BODY_LIMIT) return refuse(413, "a record is at most 64 KiB");
+    if (length > BODY_LIMIT) return refuse(413, TOO_LONG);
     return std::nullopt;
 }
 
@@ -162,7 +165,9 @@ PostedBody takeRecord(const ServedForm& served, const std::string& body) {
     if (!posted.error.empty()) return {answerText(400, posted.error), {}, {}};
 
     const forms::Form& form = *served.form;
-    const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, posted.values);
+    // The record as it goes to the store: the posted UTF-8, never converted on the way.
+    kit::Record record = kit::recordOfUtf8(posted.values);
+    const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);
     if (!problems.empty()) {
         kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}};
         for (const kit::RecordProblem& problem : problems) {
@@ -170,18 +175,14 @@ PostedBody takeRecord(const ServedForm& served, const std::string& body) {
         }
         return {answerPage(served, 422, page), {}, {}};
     }
-    RecordTexts texts;
-    for (const std::string& value : posted.values) {
-        texts.push_back(kit::utf8ToCp437(kit::withoutTrailingBlanks(value)).bytes);
-    }
-    return {std::nullopt, std::move(texts), std::move(posted.values)};
+    return {std::nullopt, std::move(record), std::move(posted.values)};
 }
 
 Answer answerWritten(const ServedForm& served, const std::vector<std::string>& values,
                      const WriteOutcome& outcome) {
     if (!outcome.failure.empty()) return answerPage(served, 503, {values, {}, outcome.failure});
     const std::string number = std::to_string(outcome.number);
-    Answer answer = answerText(303, "Record " + number + " saved");
+    Answer answer = answerText(303, savedWords(number));
     answer.headers.emplace_back("Location", "/?saved=" + number);
     return answer;
 }
@@ -192,7 +193,7 @@ Answer answerUnread(int status) {
             return answerText(503, "the server has as many connections as it takes; try again",
                               true);
         case 413:
-            return answerText(413, "a record is at most 64 KiB", true);
+            return answerText(413, TOO_LONG, true);
         case 431:
             return answerText(431, "the request's head is too long", true);
         default:

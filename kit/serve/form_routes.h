@@ -55,7 +55,7 @@ struct Answer {
 // A POSTed body, read: the answer now, or a sound record to write first.
 struct PostedBody {
     std::optional<Answer> answer;
-    RecordTexts record;               // when there is no answer yet
+    kit::Record record;               // when there is no answer yet
     std::vector<std::string> values;  // as typed, UTF-8, for the page after a failed write
 };
 

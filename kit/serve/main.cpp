@@ -3,6 +3,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,9 +52,21 @@ int main(int argc, char** argv) {
 
     serve::ServeOptions options;
     if (const auto status = serve::parseServeOptions(argc, argv, options)) return *status;
-    if (kit::reportOwnFile(options.form, options.output)) return kit::EXIT_USAGE;
+    const std::string& outputPath = *options.output.path;
+    if (kit::reportOwnFile(options.form, outputPath)) return kit::EXIT_USAGE;
     const auto form = kit::loadFormToKeyInto(options.form);
     if (!form) return kit::EXIT_BAD_DATA;
+    // An output that is there already is opened before the port, so that one that cannot
+    // be written is refused first; a new one is made only once the address is bound, so
+    // that a server that cannot start makes no file.
+    serve::ServeOutput output;
+    const bool outputThere = std::filesystem::exists(outputPath);
+    const auto openOutput = [&] {
+        const kit::Failure refusal = serve::openServeOutput(output, options, *form);
+        if (refusal) kit::reportError(*refusal);
+        return !refusal;
+    };
+    if (outputThere && !openOutput()) return kit::EXIT_BAD_DATA;
     std::string error;
     const auto host = serve::numericHost(options.listen.host, error);
     if (!host) {
@@ -77,17 +90,12 @@ int main(int argc, char** argv) {
         kit::reportError(error);
         return kit::EXIT_BAD_DATA;
     }
-    // Opened once the address is bound, so that a server that cannot start makes no file.
-    serve::ServeOutput output;
-    if (error = serve::openServeOutput(output, options, *form); !error.empty()) {
-        kit::reportError(error);
-        return kit::EXIT_BAD_DATA;
-    }
+    if (!outputThere && !openOutput()) return kit::EXIT_BAD_DATA;
 
     serve::RecordWriter writer;
     const serve::ServedForm served = serve::servedForm(*form, server->host, server->port, tls);
     serve::withEndingSignalsBlocked(
-        [&] { serve::startRecordWriter(writer, serve::outputBatchWrite(output, *form)); });
+        [&] { serve::startRecordWriter(writer, serve::outputBatchWrite(output)); });
     serve::OpenConnections open;
     open.served = &served;
     open.writer = &writer;
@@ -99,8 +107,7 @@ int main(int argc, char** argv) {
     const int signal = serve::serveUntilStopped(*server, open);
     serve::stopRecordWriter(writer);
     serve::closeServeOutput(output);
-    std::fprintf(stderr, "%s\n",
-                 kit::writtenCountLine(writer.recordsWritten, options.output).c_str());
+    std::fprintf(stderr, "%s\n", kit::writtenCountLine(output.records.written, outputPath).c_str());
     if (signal == 0) {
         kit::reportError("the server stopped: connections could not be accepted");
         return kit::EXIT_BAD_DATA;

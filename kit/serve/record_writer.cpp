@@ -15,21 +15,22 @@ void writeBatches(RecordWriter& writer) {
         batch.swap(writer.queue);
         lock.unlock();
 
-        std::vector<RecordTexts> records;
+        std::vector<kit::Record> records;
         records.reserve(batch.size());
-        for (PendingRecord& record : batch) records.push_back(std::move(record.texts));
-        const std::string failure = writer.writeBatch(records);
+        for (PendingRecord& pending : batch) records.push_back(std::move(pending.record));
+        const BatchResult result = writer.writeBatch(records);
 
         lock.lock();
         ++writer.batchesWritten;
-        std::vector<WriteOutcome> outcomes;
-        outcomes.reserve(batch.size());
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            outcomes.push_back(failure.empty() ? WriteOutcome{++writer.recordsWritten, {}}
-                                               : WriteOutcome{0, failure});
-        }
+        writer.recordsWritten = result.written;
+        // The records of a written batch are the last of the output's count, in order.
+        int number = result.written - static_cast<int>(batch.size());
         lock.unlock();
-        for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(outcomes[i]);
+        // Each sender is told its own outcome; none of them waits on a thread meanwhile.
+        for (PendingRecord& pending : batch) {
+            pending.done(result.failure ? WriteOutcome{0, *result.failure}
+                                        : WriteOutcome{++number, {}});
+        }
         lock.lock();
     }
 }
@@ -41,9 +42,9 @@ void startRecordWriter(RecordWriter& writer, BatchWrite writeBatch) {
     writer.thread = std::thread(writeBatches, std::ref(writer));
 }
 
-void submitRecord(RecordWriter& writer, RecordTexts texts, RecordDone done) {
+void submitRecord(RecordWriter& writer, kit::Record record, RecordDone done) {
     const std::lock_guard<std::mutex> lock(writer.mutex);
-    writer.queue.push_back({std::move(texts), std::move(done)});
+    writer.queue.push_back({std::move(record), std::move(done)});
     writer.accepted.notify_one();
 }
 

@@ -8,18 +8,24 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kit/records/record.h"
+
 namespace serve {
 
-// One record: the CP437 text of each field, in field order.
-using RecordTexts = std::vector<std::string>;
+// What a batch write tells: why none of it was written, if so, and the records the output
+// has taken since it was opened, this batch included when it was written.
+struct BatchResult {
+    kit::Failure failure;
+    int written = 0;
+};
 
-// Writes a whole batch or none of it; returns "" or why none of it was written. This is
-// where an output plugs in: a file of JSON Lines or CSV, or a database.
-using BatchWrite = std::function<std::string(const std::vector<RecordTexts>& batch)>;
+// Writes a whole batch or none of it. This is where an output plugs in: a record store.
+using BatchWrite = std::function<BatchResult(std::span<const kit::Record> batch)>;
 
 // What became of a record handed to the writer.
 struct WriteOutcome {
@@ -32,17 +38,17 @@ using RecordDone = std::function<void(const WriteOutcome& outcome)>;
 
 // A record waiting for its batch.
 struct PendingRecord {
-    RecordTexts texts;
+    kit::Record record;
     RecordDone done;
 };
 
-// The writer: its thread, the records waiting for the next batch, and its counts.
+// The writer: its thread, the records waiting for the next batch, and what the output told.
 struct RecordWriter {
     BatchWrite writeBatch;
     std::mutex mutex;
     std::condition_variable accepted;  // a record joined the queue, or the writer is to end
     std::vector<PendingRecord> queue;
-    int recordsWritten = 0;
+    int recordsWritten = 0;  // the output's count, as its last batch told it
     int batchesWritten = 0;
     bool ending = false;
     std::thread thread;
@@ -52,7 +58,7 @@ struct RecordWriter {
 void startRecordWriter(RecordWriter& writer, BatchWrite writeBatch);
 
 // Hands a record to the writer; done is called once its batch is written or has failed.
-void submitRecord(RecordWriter& writer, RecordTexts texts, RecordDone done);
+void submitRecord(RecordWriter& writer, kit::Record record, RecordDone done);
 
 // Writes what is queued, then ends the writer's thread.
 void stopRecordWriter(RecordWriter& writer);

@@ -11,32 +11,34 @@ namespace serve {
 namespace {
 
 // Hands the record to the writer and waits for what became of it.
-WriteOutcome writeRecord(RecordWriter& writer, RecordTexts texts) {
+WriteOutcome writeRecord(RecordWriter& writer, kit::Record record) {
     std::promise<WriteOutcome> outcome;
-    submitRecord(writer, std::move(texts),
+    submitRecord(writer, std::move(record),
                  [&outcome](const WriteOutcome& told) { outcome.set_value(told); });
     return outcome.get_future().get();
 }
 
 struct Batches {
     std::mutex mutex;
+    int written = 0;                              // the records of the written batches
     std::vector<std::vector<std::string>> names;  // the first text of each record, batch by batch
     std::set<std::string> failing;                // a batch holding one of these fails
 };
 
 BatchWrite recording(Batches& batches) {
-    return [&batches](const std::vector<RecordTexts>& batch) -> std::string {
+    return [&batches](std::span<const kit::Record> batch) -> BatchResult {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a flush to the disk
         const std::lock_guard<std::mutex> lock(batches.mutex);
         std::vector<std::string> names;
         bool fails = false;
-        for (const RecordTexts& record : batch) {
-            names.push_back(record.at(0));
-            fails = fails || batches.failing.contains(record.at(0));
+        for (const kit::Record& record : batch) {
+            names.push_back(record.values.at(0));
+            fails = fails || batches.failing.contains(record.values.at(0));
         }
-        if (fails) return "disk full";
+        if (fails) return {"disk full", batches.written};
         batches.names.push_back(names);
-        return "";
+        batches.written += static_cast<int>(batch.size());
+        return {std::nullopt, batches.written};
     };
 }
 
@@ -48,7 +50,7 @@ TEST(RecordWriter, WritesWhatArrivesMeanwhileAsOneBatchInOrder) {
     std::vector<WriteOutcome> outcomes(CLIENTS);
     std::vector<std::thread> clients;
     for (int i = 0; i < CLIENTS; ++i) {
-        clients.emplace_back([&, i] { outcomes[i] = writeRecord(writer, {std::to_string(i)}); });
+        clients.emplace_back([&, i] { outcomes[i] = writeRecord(writer, {{std::to_string(i)}}); });
     }
     for (std::thread& client : clients) client.join();
     stopRecordWriter(writer);
@@ -72,11 +74,11 @@ TEST(RecordWriter, FailedBatchFailsEachRecordCountsNone) {
     batches.failing = {"bad"};
     RecordWriter writer;
     startRecordWriter(writer, recording(batches));
-    EXPECT_EQ(writeRecord(writer, {"first"}).number, 1);
-    const WriteOutcome failed = writeRecord(writer, {"bad"});
+    EXPECT_EQ(writeRecord(writer, {{"first"}}).number, 1);
+    const WriteOutcome failed = writeRecord(writer, {{"bad"}});
     EXPECT_EQ(failed.number, 0);
     EXPECT_EQ(failed.failure, "disk full");
-    EXPECT_EQ(writeRecord(writer, {"next"}).number, 2);
+    EXPECT_EQ(writeRecord(writer, {{"next"}}).number, 2);
     stopRecordWriter(writer);
     EXPECT_EQ(writer.recordsWritten, 2);
 }

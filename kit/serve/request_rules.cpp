@@ -10,11 +10,6 @@ namespace serve {
 
 namespace {
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(
-        a, b, [](char x, char y) { return console::lowerAscii(x) == console::lowerAscii(y); });
-}
-
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -29,8 +24,9 @@ bool loopbackHostAllowed(std::string_view host, std::string_view listenHost, int
          {std::string_view("127.0.0.1"), std::string_view("localhost"), std::string_view("::1"),
           listenHost}) {
         const std::string withPort = hostAndPort(name, port);
-        if (sameIgnoringCase(host, withPort)) return true;
-        if (port == 80 && sameIgnoringCase(host, withPort.substr(0, withPort.rfind(':')))) {
+        if (console::equalIgnoringAsciiCase(host, withPort)) return true;
+        if (port == 80 &&
+            console::equalIgnoringAsciiCase(host, withPort.substr(0, withPort.rfind(':')))) {
             return true;
         }
     }
@@ -43,32 +39,33 @@ bool originAllowed(const std::optional<std::string>& origin, std::string_view ho
     const std::string_view value = *origin;
     const std::size_t prefix = scheme.size() + 3;
     return value.size() == prefix + host.size() &&
-           sameIgnoringCase(value.substr(0, scheme.size()), scheme) &&
-           value.substr(scheme.size(), 3) == "://" && sameIgnoringCase(value.substr(prefix), host);
+           console::equalIgnoringAsciiCase(value.substr(0, scheme.size()), scheme) &&
+           value.substr(scheme.size(), 3) == "://" &&
+           console::equalIgnoringAsciiCase(value.substr(prefix), host);
 }
 
 bool isFormContentType(std::string_view contentType) {
     const std::size_t semicolon = contentType.find(';');
-    if (!sameIgnoringCase(trimmed(contentType.substr(0, semicolon)),
-                          "application/x-www-form-urlencoded")) {
+    if (!console::equalIgnoringAsciiCase(trimmed(contentType.substr(0, semicolon)),
+                                         "application/x-www-form-urlencoded")) {
         return false;
     }
     if (semicolon == std::string_view::npos) return true;
     const std::string_view parameter = trimmed(contentType.substr(semicolon + 1));
     const std::size_t equals = parameter.find('=');
     if (equals == std::string_view::npos ||
-        !sameIgnoringCase(trimmed(parameter.substr(0, equals)), "charset")) {
+        !console::equalIgnoringAsciiCase(trimmed(parameter.substr(0, equals)), "charset")) {
         return false;
     }
     std::string_view charset = trimmed(parameter.substr(equals + 1));
     if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') {
         charset = charset.substr(1, charset.size() - 2);
     }
-    return sameIgnoringCase(charset, "utf-8");
+    return console::equalIgnoringAsciiCase(charset, "utf-8");
 }
 
 bool isChunkedOnly(std::string_view transferEncoding) {
-    return sameIgnoringCase(trimmed(transferEncoding), "chunked");
+    return console::equalIgnoringAsciiCase(trimmed(transferEncoding), "chunked");
 }
 
 std::optional<std::uint64_t> contentLength(std::string_view value) {

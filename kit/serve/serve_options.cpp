@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ascii.h"
 #include "kit/cli/command_line.h"
 
 namespace serve {
@@ -37,25 +36,20 @@ constexpr kit::CommandHelp HELP = {
 
 std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& options) {
     std::optional<std::string> listen;
-    std::optional<std::string> output;
-    std::optional<std::string> format;
-    std::optional<std::string> table;
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
     std::optional<std::string> maxConnections;
+    kit::OutputChoice& output = options.output;
+    const auto outputRows = kit::outputOptionRows(output);
     const kit::Option optionTable[] = {
         kit::withValue("--listen", "ADDR:PORT", listen,
                        "where to serve: HOST:PORT, [IPv6]:PORT or :PORT (127.0.0.1); default "
                        "127.0.0.1:8080, port 0 a free one. An address other than a loopback "
                        "one opens the form to the network"),
-        kit::withValue("-o", "FILE", output, "append the records to FILE"),
-        kit::withValue("--format", "FORMAT", format,
-                       "jsonl (JSON Lines), csv (RFC 4180, with a header line of labels when "
-                       "FILE is new or empty) or sqlite; by default the extension decides: "
-                       ".csv, .db, .sqlite, .sqlite3, else jsonl",
-                       kit::RECORD_FORMAT_NAMES),
-        kit::withValue("--table", "NAME", table,
-                       "the database table (default: the form's base name)"),
+        outputRows[0],
+        outputRows[1],
+        outputRows[2],
+        outputRows[3],
         kit::withValue("--tls-cert", "FILE", tlsCertificate,
                        "serve HTTPS (TLS 1.2 or later) with the certificate chain in FILE (PEM)"),
         kit::withValue("--tls-key", "FILE", tlsKey,
@@ -72,15 +66,11 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
                                                        arguments.data(), HELP, optionTable);
     if (line.finished) return *line.finished;
     options.form = line.operands[0];
-    if (!output || output->empty()) return kit::usageError(line.name, "-o FILE is needed");
-    options.output = *output;
-    options.format =
-        format ? *kit::recordFormatNamed(*format) : kit::recordFormatForPath(options.output);
-    if (table) {
-        if (options.format != kit::RecordFormat::Sqlite) {
-            return kit::usageError(line.name, "--table names a table of an SQLite output");
-        }
-        options.table = *table;
+    if (!output.path || output.path->empty()) {
+        return kit::usageError(line.name, "-o FILE is needed");
+    }
+    if (const kit::Failure error = kit::outputChoiceError(output)) {
+        return kit::usageError(line.name, *error);
     }
     if (tlsCertificate.has_value() != tlsKey.has_value()) {
         return kit::usageError(line.name, "--tls-cert and --tls-key go together");
@@ -89,16 +79,13 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
     options.tlsKey = tlsKey.value_or("");
     if (maxConnections) {
         const std::string& n = *maxConnections;
-        if (n.empty() || n.size() > 7 || n[0] == '0' ||
-            !std::ranges::all_of(n, [](char c) { return c >= '0' && c <= '9'; })) {
+        const bool number = !n.empty() && n.size() <= 7 && n[0] != '0' &&
+                            std::ranges::all_of(n, [](char c) { return c >= '0' && c <= '9'; });
+        if (!number || std::stoul(n) > 1000000) {
             return kit::usageError(line.name,
                                    "--max-connections " + n + ": a number from 1 to 1000000");
         }
         options.maxConnections = std::stoul(n);
-        if (options.maxConnections > 1000000) {
-            return kit::usageError(line.name,
-                                   "--max-connections " + n + ": a number from 1 to 1000000");
-        }
     }
     std::string error;
     const auto address = parseListenAddress(listen.value_or(std::string(DEFAULT_LISTEN)), error);

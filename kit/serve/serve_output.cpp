@@ -2,23 +2,25 @@
 
 namespace serve {
 
-std::string openServeOutput(ServeOutput& output, const ServeOptions& options,
-                            const forms::Form& form) {
-    const std::string table = options.table.empty() ? kit::defaultRecordTable(form) : options.table;
-    const std::string refusal =
-        kit::openRecordOutput(output.records, form, options.output, options.format, table);
-    return refusal.empty() ? refusal : options.output + ": " + refusal;
+kit::Failure openServeOutput(ServeOutput& output, const ServeOptions& options,
+                             const forms::Form& form) {
+    const kit::Failure refusal =
+        kit::openRecordStore(output.records, options.output, form, kit::StoreAccess::Write);
+    if (!refusal) return std::nullopt;
+    return *options.output.path + ": " + *refusal;
 }
 
-BatchWrite outputBatchWrite(ServeOutput& output, const forms::Form& form) {
-    return [&output, &form](const std::vector<RecordTexts>& batch) {
-        const std::string words = kit::putRecords(output.records, form, batch);
-        return words.empty() ? words : "The record was not written: " + words + ".";
+BatchWrite outputBatchWrite(ServeOutput& output) {
+    return [&output](std::span<const kit::Record> batch) -> BatchResult {
+        const kit::Failure why = kit::writeRecords(output.records, batch);
+        if (!why) return {std::nullopt, output.records.written};
+        const kit::RecordStore& store = output.records;
+        return {kit::notWrittenMessage(store, *why, store.path), store.written};
     };
 }
 
 void closeServeOutput(ServeOutput& output) {
-    kit::closeRecordOutput(output.records);
+    kit::closeRecordStore(output.records);
 }
 
 }  // namespace serve

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "forms/form.h"
-#include "kit/records/record_output.h"
+#include "kit/records/record_store.h"
 #include "kit/serve/record_writer.h"
 #include "kit/serve/serve_options.h"
 
@@ -14,16 +14,16 @@ namespace serve {
 
 // The open output of the server.
 struct ServeOutput {
-    kit::RecordOutput records;
+    kit::RecordStore records;
 };
 
-// Opens the output the options name for the form; returns "" or why it cannot be used
-// ("out.jsonl: Permission denied").
-std::string openServeOutput(ServeOutput& output, const ServeOptions& options,
-                            const forms::Form& form);
+// Opens the output the options name for the form, for writing; returns why it cannot be
+// used ("out.jsonl: Permission denied", "club.db: the database is read-only").
+[[nodiscard]] kit::Failure openServeOutput(ServeOutput& output, const ServeOptions& options,
+                                           const forms::Form& form);
 
-// Writes a batch into the open output, all of it or none.
-BatchWrite outputBatchWrite(ServeOutput& output, const forms::Form& form);
+// Writes a batch into the open output, all of it or none, and tells the output's count.
+BatchWrite outputBatchWrite(ServeOutput& output);
 
 // Closes the output; what was written is on the disk already.
 void closeServeOutput(ServeOutput& output);

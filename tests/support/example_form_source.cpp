@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 
 namespace testsupport {
 
@@ -14,18 +16,14 @@ namespace {
 constexpr int ROWS = 25;
 constexpr int COLS = 80;
 
-// The code points of a UTF-8 line (well-formed input assumed: the file is ours).
-std::vector<char32_t> codePoints(const std::string& line) {
+// The code points of a UTF-8 line; bytes that are not UTF-8 give U+FFFD, which no cell has.
+std::vector<char32_t> codePoints(std::string_view line) {
     std::vector<char32_t> points;
-    for (std::size_t i = 0; i < line.size();) {
-        const auto lead = static_cast<unsigned char>(line[i]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < line.size(); ++k) {
-            point = point << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-        }
-        points.push_back(point);
-        i += static_cast<std::size_t>(extra) + 1;
+    while (!line.empty()) {
+        const console::Utf8Decoded character = console::decodeUtf8(line);
+        points.push_back(character.status == console::Utf8Status::Character ? character.codePoint
+                                                                            : 0xFFFD);
+        line.remove_prefix(character.length);
     }
     return points;
 }

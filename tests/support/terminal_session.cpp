@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "console/cp437.h"
+#include "console/utf8.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/text_palette.h"
 
@@ -140,6 +141,8 @@ void startSession(TerminalSession& session, const SessionRequest& request) {
     VTermScreen* screen = vterm_obtain_screen(session.terminal);
     vterm_screen_set_callbacks(screen, &SCREEN_CALLBACKS, &session);
     vterm_screen_reset(screen, 1);
+    vterm_state_set_bold_highbright(vterm_obtain_state(session.terminal),
+                                    request.boldBrightens ? 1 : 0);
 #endif
     std::vector<std::string> words{request.program};
     words.insert(words.end(), request.arguments.begin(), request.arguments.end());
@@ -280,9 +283,7 @@ ShownCell shownCell(const TerminalSession& session, int row, int col) {
 std::string shownRow(const TerminalSession& session, int row) {
     std::string text;
     for (int col = 1; col <= session.cols; ++col) {
-        char buffer[4];
-        const int n = console::encodeUtf8(shownCell(session, row, col).glyph, buffer);
-        text.append(buffer, static_cast<std::size_t>(n));
+        console::appendUtf8(text, shownCell(session, row, col).glyph);
     }
     return text;
 }

@@ -27,6 +27,7 @@ struct SessionRequest {
     int rows = 25;
     int cols = 80;
     std::string colorTerm = "truecolor";  // COLORTERM: "truecolor" gives exact colours
+    bool boldBrightens = false;  // bold shows the colours of SGR 30-37 in their bright forms
 };
 
 // One cell as the terminal shows it. Colours are numbers of the 16-colour text palette;

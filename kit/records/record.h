@@ -1,0 +1,29 @@
+// A record on its way from where it was typed to a store: Unicode text. CP437 is only what
+// the screen image holds (.SCR cells, .DEF defaults) and the field editor edits; a record is
+// made from the editor's texts or from a decoded POST once, here, and no one converts it
+// again before the store writes it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// The error convention of kit/records: what can fail returns [[nodiscard]] Failure, empty
+// when it did not fail, else why in plain words; errno only inside the POSIX wrappers.
+using Failure = std::optional<std::string>;
+
+// One value a field of the form, in field order: UTF-8 with its trailing blanks removed.
+struct Record {
+    std::vector<std::string> values;
+};
+
+// The record of texts typed as UTF-8 (a decoded POST): their trailing blanks removed.
+Record recordOfUtf8(const std::vector<std::string>& texts);
+
+// The record of the field editor's CP437 texts: each converted to UTF-8 once, its trailing
+// blanks removed.
+Record recordOfCp437(const std::vector<std::string>& texts);
+
+}  // namespace kit

@@ -1,0 +1,151 @@
+// One face for every record store. A store is one row of STORE_KINDS, {name, extensions,
+// URI schemes, open}: --format names it, else the scheme of -o's URI ("postgresql://..."),
+// else the extension of -o's name, else the first row. The help of the output options, the names
+// --format takes, the extension rule and the usage errors are made from the table, so a new
+// store is its row and its code. Every store writes a batch as one, all or none, and counts
+// what it wrote; the stores that can also read their records back in order and change or
+// delete one by its identity.
+//
+// The commands that write records splice the rows of outputOptionRows into their option
+// tables, check the choice with outputChoiceError and open it with openRecordStore:
+//
+//     OutputChoice choice;
+//     const Option options[] = {..., rows[0], rows[1], rows[2], rows[3]};  // rows of choice
+//     ... if (const Failure error = outputChoiceError(choice)) return usageError(name, *error);
+//     RecordStore store;
+//     if (const Failure why = openRecordStore(store, choice, form, StoreAccess::Write)) ...
+//     if (const Failure why = writeRecords(store, records)) ... notWrittenMessage(...)
+//     closeRecordStore(store);
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "forms/form.h"
+#include "kit/cli/command_line.h"
+#include "kit/records/record.h"
+
+namespace kit {
+
+// The options that choose where the records go and how, as the command line gives them.
+struct OutputChoice {
+    std::optional<std::string> path;    // -o FILE (or URI)
+    std::optional<std::string> format;  // --format
+    bool asCsv = false;                 // --csv
+    std::optional<std::string> table;   // --table
+};
+
+// The rows -o, --format, --csv and --table, tied to choice, for a command's option table.
+std::array<Option, 4> outputOptionRows(OutputChoice& choice);
+
+// The usage error of a choice, or nothing: --csv with another --format, a store of tables
+// (a database) or --table without -o, --table for a store without tables.
+[[nodiscard]] Failure outputChoiceError(const OutputChoice& choice);
+
+// Whether the store is opened to write records into it or only to read them back.
+enum class StoreAccess : std::uint8_t { Write, Read };
+
+// The identity of a record in its store, stable while the store is not rewritten: its line
+// number in a JSON Lines or CSV file (1 for the first record, a CSV header not counted),
+// the row's id in a database.
+struct RecordId {
+    std::int64_t number = 0;
+};
+
+// Takes one record read back; false stops the reading.
+using RecordVisitor = std::function<bool(RecordId, const Record&)>;
+
+// Takes the lines of a file store that has no file: the caller keeps them and writes them
+// to standard output at the end (fill, when the form is drawn on standard output).
+using KeptLines = std::function<void(std::string_view lines)>;
+
+struct RecordStoreKind;
+
+// An open store: what its open set up, and the count of the records written into it. Its
+// operations are closures over the store's own state; an empty one is an ability the store
+// does not have.
+struct RecordStore {
+    const RecordStoreKind* kind = nullptr;
+    std::string path;  // as -o gave it; empty for standard output
+    int written = 0;   // the records written since it was opened: the one count
+    std::function<Failure(std::span<const Record>)> write;
+    std::function<Failure(const RecordVisitor&)> read;
+    std::function<Failure(RecordId, const Record&)> change;
+    std::function<Failure(RecordId)> remove;
+    std::function<void()> close;
+};
+
+// What a store's open is given: the form, -o (empty for standard output), the table (for a
+// store of tables: --table or the form's base name), and the sink of kept lines, if any.
+struct StoreRequest {
+    const forms::Form& form;
+    std::string path;
+    std::string table;
+    StoreAccess access = StoreAccess::Write;
+    KeptLines keep;
+};
+
+// One kind of store: a row of STORE_KINDS.
+struct RecordStoreKind {
+    std::string_view name;                         // --format's value: "jsonl"
+    std::string_view about;                        // for the help: "JSON Lines"
+    std::span<const std::string_view> extensions;  // ends of -o's name, blind to ASCII case
+    std::span<const std::string_view> uriSchemes;  // "postgresql": -o postgresql://...
+    bool tables = false;                           // rows of a table (--table), needs -o
+    Failure (*open)(RecordStore& store, const StoreRequest& request) = nullptr;
+};
+
+// Every kind of store; the first is the one of a name no other row claims.
+std::span<const RecordStoreKind> storeKinds();
+
+// The kind a choice names (its --format, --csv, URI scheme or extension).
+const RecordStoreKind& chosenStoreKind(const OutputChoice& choice);
+
+// The table of a database that the form's records go to unless --table names another: the
+// form's base name without its directories (build/example/FORM gives FORM).
+std::string defaultRecordTable(const forms::Form& form);
+
+// Opens the store the choice names for the form: -o FILE, or standard output without -o
+// (each record streamed as it is written, or handed to keep when it is set). For writing, a
+// store that cannot take this form's records is refused here, before anything is written
+// or made beside it: a file of another form or format, a table of other columns, a store
+// that cannot be written ("the database is read-only"). Returns why not, to follow -o's
+// name in a message; nothing is then open.
+[[nodiscard]] Failure openRecordStore(RecordStore& store, const OutputChoice& choice,
+                                      const forms::Form& form, StoreAccess access,
+                                      KeptLines keep = {});
+
+// Writes the records as one: all of them and counted in store.written, or none and why
+// ("No space left on device", "database or disk is full").
+[[nodiscard]] Failure writeRecords(RecordStore& store, std::span<const Record> records);
+
+// Reads the records back in the order they were written, each with its identity, until
+// visit returns false. Why not, for a store that cannot (yet) or a failed read.
+[[nodiscard]] Failure readRecords(RecordStore& store, const RecordVisitor& visit);
+
+// Puts record in the place of the record of that identity, which keeps its identity; or
+// deletes it. Why not: no such record, a store that cannot, a failed write (nothing changed).
+[[nodiscard]] Failure changeRecord(RecordStore& store, RecordId id, const Record& record);
+[[nodiscard]] Failure deleteRecord(RecordStore& store, RecordId id);
+
+// Closes the store, if open; what was written is on the disk already.
+void closeRecordStore(RecordStore& store);
+
+// The words that start every report of a failed write.
+inline constexpr std::string_view NOT_WRITTEN = "The record was not written: ";
+
+// "The record was not written: customers.db: database is locked.": the store named as
+// shown (its path or a shorter name) when it is a store of tables, whose words do not name
+// the file; "The record was not written: No space left on device." for a file.
+std::string notWrittenMessage(const RecordStore& store, std::string_view why,
+                              std::string_view shownName);
+
+// The closing count line of a session: "2 records written to customers.db" ("1 record").
+std::string writtenCountLine(int written, std::string_view where);
+
+}  // namespace kit
