@@ -108,10 +108,9 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
 
     void awaitRequest() {
         if (buffer.size() > 0) return readHead();
-        {
-            const std::lock_guard<std::mutex> lock(open.mutex);
-            if (open.stopping) return end();
-        }
+        // Set before closeIfIdle is posted to this connection's strand: either that finds it
+        // idle, or this finds the server stopping.
+        if (open.stopping) return end();
         buffer.shrink_to_fit();  // an idle connection holds no buffer
         idle = true;
         tcp().expires_after(IDLE_LIMIT);
@@ -195,13 +194,8 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
     }
 
     void send(Answer answer) {
-        bool stopping = false;
-        {
-            const std::lock_guard<std::mutex> lock(open.mutex);
-            stopping = open.stopping;
-        }
         // When the server stops, requests already read are still answered, then no more.
-        closing = answer.close || !keepAlive || (stopping && buffer.size() == 0);
+        closing = answer.close || !keepAlive || (open.stopping && buffer.size() == 0);
         setResponse(response, std::move(answer), !closing);
         tcp().expires_after(ANSWER_DEADLINE);
         http::async_write(stream, response,

@@ -4,6 +4,7 @@
 // the batch that holds its record.
 #pragma once
 
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <cstdint>
@@ -29,7 +30,7 @@ struct OpenConnections {
     std::mutex mutex;
     std::map<std::uint64_t, std::function<void()>> closeIfIdle;  // by connection
     std::uint64_t nextId = 0;
-    bool stopping = false;  // requests read are answered; no connection waits for another
+    std::atomic<bool> stopping{false};  // requests read are answered; none waits for another
 };
 
 // Serves an accepted socket until its connection ends; past the limit, answers 503 and
