@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/screen_image_file.h"
@@ -19,6 +20,7 @@
 #include "forms/field_labels.h"
 #include "forms/form.h"
 #include "fuzz/fuzz_support.h"
+#include "kit/export/entry_page.h"
 #include "kit/export/html_export.h"
 #include "kit/export/painted_screen.h"
 #include "kit/field_listing.h"
@@ -64,6 +66,20 @@ void checkListings(const forms::Form& form) {
                    std::string::npos);
     }
     FUZZ_CHECK(page.find("<script") == std::string::npos);
+
+    // The served page: each label in its <label>, the one script the page's own file.
+    std::vector<std::string> fresh;
+    for (const forms::Field& field : form.fields) {
+        fresh.push_back(console::cp437ToUtf8(field.defaultValue));
+    }
+    const kit::EntryPage entry{fresh, std::vector<std::string>(fresh.size(), "<p>"), {}, false};
+    const std::string served = kit::entryPage(form, kit::paintedScreen(form), fresh, entry);
+    for (const forms::Field& field : form.fields) {
+        FUZZ_CHECK(served.find(">" + kit::escapeHtml(console::cp437ToUtf8(field.label)) +
+                               "</label>") != std::string::npos);
+    }
+    FUZZ_CHECK(served.find("<script") == served.rfind("<script"));
+    FUZZ_CHECK(served.find("<p>") == std::string::npos);  // a problem's text stays text
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kit/fields_command.h"
 #include "kit/fill_command.h"
 #include "kit/make_command.h"
+#include "kit/records_command.h"
 #include "kit/serve_command.h"
 #include "kit/show_command.h"
 #include "toolkit_version.h"
@@ -40,6 +41,7 @@ const Subcommand SUBCOMMANDS[] = {
     {"make", kit::makeCommand, "make the form's .SCR (and .DEF) from text or ANSI art"},
     {"define", kit::defineCommand, "write the form's .DEF from a table as fields prints it"},
     {"serve", kit::serveCommand, "serve the form as a web page that keys records in"},
+    {"records", kit::recordsCommand, "print, find and count the records of a file or database"},
 };
 
 constexpr std::string_view VERSION_LINE = "scrkit " TOOLKIT_VERSION "\n";

@@ -36,7 +36,8 @@ int serveCommand(int argc, char** argv) {
         if (directory.empty()) continue;
         const std::string server = directory + "/" + SERVER_NAME;
         ::execv(server.c_str(), arguments.data());
-        error = errno;
+        // A server that is there but cannot be run says more than one that is not there.
+        if (error == ENOENT) error = errno;
     }
     reportError(std::string("serve: cannot run ") + SERVER_NAME + ": " + std::strerror(error));
     return EXIT_BAD_DATA;

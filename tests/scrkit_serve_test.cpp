@@ -46,8 +46,8 @@ using testsupport::writeFileBytes;
 using Clock = std::chrono::steady_clock;
 
 const std::string CONTENT_SECURITY_POLICY =
-    "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
-    "frame-ancestors 'none'";
+    "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; form-action 'self'; "
+    "base-uri 'none'; frame-ancestors 'none'";
 
 // FORM: "Number" (numeric, necessary, 5 cells, default 42), "Name" (necessary, 8 cells),
 // "City" (8 cells, default Paris) and "Limit" (numeric, 6 cells).
@@ -966,6 +966,65 @@ TEST_F(ServeTest, StopUnder200ClientsAnswersEverySavedRecord) {
     }
     EXPECT_EQ(answered, lines);
     EXPECT_GE(lines.size(), 300u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServeTest, ServesThePageScriptAndRefusesToTakeOne) {
+    start();
+    const HttpAnswer page = httpExchange(server.port, httpRequest("GET", "/", server.port));
+    EXPECT_TRUE(contains(page.body, "<script src=\"/form.js\" defer></script>"));
+    const HttpAnswer script =
+        httpExchange(server.port, httpRequest("GET", "/form.js", server.port));
+    EXPECT_EQ(script.status, 200);
+    EXPECT_EQ(headerOf(script, "content-type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(headerOf(script, "x-content-type-options"), "nosniff");
+    EXPECT_EQ(headerOf(script, "content-security-policy"), CONTENT_SECURITY_POLICY);
+    EXPECT_TRUE(contains(script.body, "setCustomValidity"));
+    const HttpAnswer head = httpExchange(server.port, httpRequest("HEAD", "/form.js", server.port));
+    EXPECT_EQ(headerOf(head, "content-length"), std::to_string(script.body.size()));
+    const HttpAnswer posted = httpExchange(
+        server.port, httpRequest("POST", "/form.js", server.port,
+                                 "Content-Type: application/x-www-form-urlencoded\r\n", "a=1"));
+    EXPECT_EQ(posted.status, 405);
+    EXPECT_EQ(headerOf(posted, "allow"), "GET, HEAD");
+    EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/form.jsx", server.port)).status, 404);
+    EXPECT_EQ(stop().exitStatus, 0);
+}
+
+// "Record N saved" names the record by its number in the file (a CSV header not counted,
+// what others appended counted) or its row id, and offers another, focused.
+TEST_F(ServeTest, NamesASavedRecordByItsNumberOrRowId) {
+    start({"-o", "out.csv"});
+    EXPECT_EQ(headerOf(post(formBody({"1", "Ann", "", ""})), "location"), "/?saved=1");
+    writeFileBytes(scratch.path / "out.csv", file("out.csv") + "9,Eve,,\r\n8,Cy,,\r\n");
+    EXPECT_EQ(headerOf(post(formBody({"2", "Bob", "", ""})), "location"), "/?saved=4");
+    const HttpAnswer saved =
+        httpExchange(server.port, httpRequest("GET", "/?saved=4", server.port));
+    EXPECT_TRUE(contains(saved.body,
+                         "<p>Record 4 saved</p><p><a class=\"another\" href=\"/\" "
+                         "autofocus>Enter another</a></p>"));
+    stop();
+
+    start({"-o", "out.db"});
+    ASSERT_EQ(testsupport::executeSql(scratch.path / "out.db",
+                                      "INSERT INTO FORM VALUES ('5', 'Old', '', '')"),
+              "");
+    EXPECT_EQ(headerOf(post(formBody({"3", "Cy", "", ""})), "location"), "/?saved=2");
+    stop();
+
+    // A device cannot tell a line: the record is saved without a number.
+    start({"-o", "/dev/null"});
+    const HttpAnswer unnumbered = post(formBody({"4", "Di", "", ""}));
+    EXPECT_EQ(headerOf(unnumbered, "location"), "/?saved=");
+    EXPECT_TRUE(
+        contains(httpExchange(server.port, httpRequest("GET", "/?saved=", server.port)).body,
+                 "<p>Record saved</p>"));
+    EXPECT_FALSE(contains(
+        httpExchange(server.port, httpRequest("GET", "/?saved=x", server.port)).body, "saved</p>"));
+    stop();
 }
 
 }  // namespace

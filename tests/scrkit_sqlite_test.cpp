@@ -361,6 +361,15 @@ TEST_F(FillSqliteTest, ServeRefusesAReadOnlyDatabaseFirst) {
     const std::filesystem::path server =
         std::filesystem::path(SCRKIT_PATH).parent_path() / "scrkit-serve";
     if (::access(server.c_str(), X_OK) != 0) GTEST_SKIP() << "built without scrkit serve";
+    if (::geteuid() == 0 &&
+        testsupport::runProgram({"/usr/bin/setpriv",
+                                 {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                  "/usr/bin/test", "-x", server.string()},
+                                 "",
+                                 scratch.path})
+                .exitStatus != 0) {
+        GTEST_SKIP() << "the ordinary user cannot reach " << server;
+    }
     ASSERT_EQ(executeSql(database, "CREATE TABLE FORM (Number, Name, City)"), "");
     ::chmod(database.c_str(), 0444);
     ::chmod(scratch.path.c_str(), 0755);

@@ -118,6 +118,17 @@ Option withValue(std::string_view names, std::string_view valueName,
     return option;
 }
 
+Option withRepeatedValue(std::string_view names, std::string_view valueName,
+                         std::vector<std::string>& values, std::string_view help) {
+    Option option;
+    option.names = names;
+    option.value = OptionValue::Needed;
+    option.valueName = valueName;
+    option.help = help;
+    option.texts = &values;
+    return option;
+}
+
 Option withOptionalValue(std::string_view names, std::string_view valueName,
                          std::string_view bareValue, std::optional<std::string>& value,
                          std::string_view help, std::span<const std::string_view> choices) {
@@ -178,7 +189,11 @@ ParsedArguments parseArguments(std::span<const std::string_view> arguments,
             fail(std::move(error));
             continue;
         }
-        *option->text = std::string(value);
+        if (option->texts != nullptr) {
+            option->texts->emplace_back(value);
+        } else {
+            *option->text = std::string(value);
+        }
     }
     return parsed;
 }

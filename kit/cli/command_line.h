@@ -56,6 +56,7 @@ struct Option {
     std::string_view help;                       // its line in the help, after the names
     bool* given = nullptr;                       // a flag's variable: true once it is given
     std::optional<std::string>* text = nullptr;  // the variable of an option with a value
+    std::vector<std::string>* texts = nullptr;   // instead, every value of a repeated one
     std::string_view bareValue;  // the value of an Optional one given without a value
     std::span<const std::string_view> choices;  // the values it takes; empty for any value
 };
@@ -68,6 +69,10 @@ Option flag(std::string_view names, bool& given, std::string_view help);
 Option withValue(std::string_view names, std::string_view valueName,
                  std::optional<std::string>& value, std::string_view help,
                  std::span<const std::string_view> choices = {});
+
+// An option that needs a value and may be given again: each value is added to values.
+Option withRepeatedValue(std::string_view names, std::string_view valueName,
+                         std::vector<std::string>& values, std::string_view help);
 
 // An option whose value may be left out, and then is bareValue: "--color" as
 // "--color=auto". A value is taken only in the same argument ("--color=never", "-cnever"),

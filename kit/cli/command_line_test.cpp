@@ -12,6 +12,7 @@ namespace {
 
 using kit::flag;
 using kit::withOptionalValue;
+using kit::withRepeatedValue;
 using kit::withValue;
 
 constexpr std::string_view COLOR_WHEN[] = {"auto", "always", "never"};
@@ -22,11 +23,13 @@ std::string parsed(const std::vector<std::string_view>& arguments) {
     std::optional<std::string> output;
     std::optional<std::string> name;
     bool json = false;
+    std::vector<std::string> finds;
     const kit::Option options[] = {
         withOptionalValue("--color", "WHEN", "auto", color, "when", COLOR_WHEN),
         withValue("-o", "FILE", output, "the file"),
         withValue("-n, --name", "NAME", name, "the name"),
         flag("--json", json, "JSON"),
+        withRepeatedValue("--find", "WHAT", finds, "each criterion"),
     };
     const kit::ParsedArguments result = kit::parseArguments(arguments, options);
     if (!result.error.empty()) return result.error;
@@ -35,6 +38,7 @@ std::string parsed(const std::vector<std::string_view>& arguments) {
     if (output) text += "o=" + *output + " ";
     if (name) text += "name=" + *name + " ";
     if (json) text += "json ";
+    for (const std::string& find : finds) text += "find=" + find + " ";
     text += "[";
     for (const std::string& operand : result.operands) {
         text += (text.back() == '[' ? "" : " ") + operand;
@@ -54,6 +58,8 @@ TEST(OptionParser, EverySpellingAndEveryError) {
         {{"-oout.txt", "A"}, "o=out.txt [A]"},
         {{"--name", "-o"}, "name=-o []"},
         {{"-o", "a", "-o", "b"}, "o=b []"},
+        {{"--find", "a=1", "--find=b=", "A"}, "find=a=1 find=b= [A]"},
+        {{"--find"}, "option --find needs a value"},
         {{"A", "--json", "B"}, "json [A B]"},
         {{"--", "--json", "-"}, "[--json -]"},
         {{"--color", "A"}, "color=auto [A]"},

@@ -6,7 +6,12 @@
 
 #include <string>
 
+#include "kit/export/entry_page.h"
+#include "tests/support/text_count.h"
+
 namespace {
+
+using testsupport::occurrences;
 
 forms::Form formWithField(forms::Field field) {
     forms::Form form;
@@ -17,14 +22,6 @@ forms::Form formWithField(forms::Field field) {
     }
     form.fields.push_back(std::move(field));
     return form;
-}
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 TEST(HtmlExport, EscapesEveryCharacterThatEndsTextOrAttribute) {
@@ -64,8 +61,9 @@ TEST(HtmlExport, InputsCarryTheFieldsProperties) {
 TEST(HtmlExport, EntryPageKeepsValuesAndNamesEachProblem) {
     forms::Form form = formWithField({1, 2, 5, 8, true, false, "Limit", "12"});
     form.fields.push_back({2, 3, 5, 8, false, true, "Name", ""});
-    const std::string page = kit::entryPage(
-        form, form.screen, {{"1O0", "<b>Ann</b>"}, {"Limit must be a number.", ""}, "Look below"});
+    const std::string page =
+        kit::entryPage(form, form.screen, {"12", ""},
+                       {{"1O0", "<b>Ann</b>"}, {"Limit must be a number.", ""}, "Look below"});
 
     EXPECT_EQ(occurrences(page, "<form method=\"post\">"), 1u);
     EXPECT_EQ(occurrences(page, "<button type=\"submit\">"), 1u);
@@ -73,11 +71,11 @@ TEST(HtmlExport, EntryPageKeepsValuesAndNamesEachProblem) {
     EXPECT_NE(page.find("value=\"1O0\""), std::string::npos);
     EXPECT_NE(page.find("value=\"&lt;b&gt;Ann&lt;/b&gt;\""), std::string::npos);
     EXPECT_EQ(occurrences(page, "aria-invalid=\"true\" aria-describedby=\"problem-1\""), 1u);
-    EXPECT_EQ(occurrences(page, "aria-invalid"), 2u);  // the input and the style sheet
-    EXPECT_NE(page.find("<div class=\"messages\" role=\"status\"><p>Look below</p>"
-                        "<p id=\"problem-1\">Limit must be a number.</p></div>"),
+    EXPECT_EQ(occurrences(page, "aria-invalid=\"true\""), 1u);
+    EXPECT_NE(page.find("<div class=\"messages\" role=\"status\"><p>Look below</p></div>"),
               std::string::npos);
-    EXPECT_LT(page.find("</pre>"), page.find("<button"));
+    EXPECT_EQ(occurrences(page, "<p id=\"problem-1\">Limit must be a number.</p>"), 1u);
+    EXPECT_LT(page.rfind("<input"), page.find("<button"));
 
     const std::string exported = kit::htmlPage(form, form.screen, true);
     for (const char* part : {"method=", "<button", "aria-invalid", "problem-", "messages"}) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "forms/form.h"
+
 namespace kit {
 
 // The error convention of kit/records: what can fail returns [[nodiscard]] Failure, empty
@@ -18,6 +20,10 @@ using Failure = std::optional<std::string>;
 struct Record {
     std::vector<std::string> values;
 };
+
+// The labels of the form's fields in UTF-8, in field order: the keys, header cells and
+// columns of its records.
+std::vector<std::string> fieldLabels(const forms::Form& form);
 
 // The record of texts typed as UTF-8 (a decoded POST): their trailing blanks removed.
 Record recordOfUtf8(const std::vector<std::string>& texts);

@@ -7,6 +7,14 @@
 
 namespace kit {
 
+std::string missingMessage(const forms::Field& field) {
+    return field.label + " must be filled in.";
+}
+
+std::string notNumberMessage(const forms::Field& field) {
+    return field.label + " must be a number.";
+}
+
 std::vector<RecordProblem> recordProblems(const forms::Form& form, const Record& record) {
     std::vector<RecordProblem> problems;
     for (std::size_t i = 0; i < form.fields.size() && i < record.values.size(); ++i) {
@@ -23,9 +31,9 @@ std::vector<RecordProblem> recordProblems(const forms::Form& form, const Record&
             message = field.label + " takes at most " + std::to_string(field.length) +
                       (field.length == 1 ? " character." : " characters.");
         } else if (field.necessary && text.bytes.empty()) {
-            message = field.label + " must be filled in.";
+            message = missingMessage(field);
         } else if (field.numeric && !text.bytes.empty() && !forms::isNumber(text.bytes)) {
-            message = field.label + " must be a number.";
+            message = notNumberMessage(field);
         }
         if (!message.empty()) problems.push_back({i, std::move(message)});
     }

@@ -17,6 +17,11 @@ struct RecordProblem {
     std::string message;    // CP437, for the message box ("Limit must be a number.")
 };
 
+// The words of a necessary field left empty, and of a numeric field not holding a number;
+// CP437, as recordProblems gives them (the served page has its browser say the same).
+std::string missingMessage(const forms::Field& field);
+std::string notNumberMessage(const forms::Field& field);
+
 // Every field, in field order, that keeps the record from being written, each with its first
 // problem: a character code page 437 lacks (or a control character), more characters than
 // the field has cells, a necessary field empty, a numeric field not holding a number.

@@ -64,33 +64,6 @@ std::string appendedBytes(const RecordFile& file, std::string_view record,
     return bytes += record;
 }
 
-// The append to a regular file, while this process holds its lock: what the file holds now
-// is whole records of writers that are done, so a cut-back removes only this append.
-int appendLocked(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty) {
-    struct stat before {};
-    if (::fstat(file.fd, &before) != 0) return errno;
-    file.empty = before.st_size == 0;
-    const std::string bytes = appendedBytes(file, record, headerWhenEmpty);
-    const auto length = static_cast<off_t>(bytes.size());
-    int error = reserveSpace(file.fd, before.st_size, length);
-    if (error == 0) error = console::writeAll(file.fd, bytes);
-    if (error == 0) error = syncWritten(file.fd);
-    if (error != 0) {
-        cutBack(file.fd, before.st_size, length);
-        return error;
-    }
-    file.empty = false;
-    return 0;
-}
-
-// The append to a pipe or device, which can be neither locked nor cut back.
-int appendUnlocked(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty) {
-    int error = console::writeAll(file.fd, appendedBytes(file, record, headerWhenEmpty));
-    if (error == 0) error = syncWritten(file.fd);
-    if (error == 0) file.empty = false;
-    return error;
-}
-
 // Reads up to count bytes from offset on into bytes. Returns 0 or the errno of the read.
 int readAt(int fd, off_t offset, std::size_t count, std::string& bytes) {
     bytes.resize(count);
@@ -105,6 +78,68 @@ int readAt(int fd, off_t offset, std::size_t count, std::string& bytes) {
     }
     bytes.resize(got);
     return 0;
+}
+
+// The line ends in bytes.
+std::int64_t lineEnds(std::string_view bytes) {
+    return static_cast<std::int64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// Brings the count of the file's lines up to size bytes, reading only what other writers
+// appended since it was last counted; false when the file cannot be read.
+bool countLinesUpTo(RecordFile& file, off_t size) {
+    if (file.readFd < 0) return false;
+    if (size < file.countedSize) {  // cut back by another: count it all again
+        file.countedSize = 0;
+        file.countedLines = 0;
+    }
+    constexpr std::size_t CHUNK = 1 << 16;
+    std::string bytes;
+    while (file.countedSize < size) {
+        const auto wanted = std::min<off_t>(size - file.countedSize, CHUNK);
+        if (readAt(file.readFd, file.countedSize, static_cast<std::size_t>(wanted), bytes) != 0 ||
+            bytes.empty()) {
+            return false;
+        }
+        file.countedLines += lineEnds(bytes);
+        file.countedSize += static_cast<off_t>(bytes.size());
+    }
+    return true;
+}
+
+// The append to a regular file, while this process holds its lock: what the file holds now
+// is whole records of writers that are done, so a cut-back removes only this append.
+int appendLocked(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty,
+                 std::int64_t* firstLine) {
+    struct stat before {};
+    if (::fstat(file.fd, &before) != 0) return errno;
+    file.empty = before.st_size == 0;
+    const bool counted = countLinesUpTo(file, before.st_size);
+    const std::string bytes = appendedBytes(file, record, headerWhenEmpty);
+    const auto length = static_cast<off_t>(bytes.size());
+    int error = reserveSpace(file.fd, before.st_size, length);
+    if (error == 0) error = console::writeAll(file.fd, bytes);
+    if (error == 0) error = syncWritten(file.fd);
+    if (error != 0) {
+        cutBack(file.fd, before.st_size, length);
+        return error;
+    }
+    if (counted) {
+        const std::string_view header(bytes.data(), bytes.size() - record.size());
+        if (firstLine != nullptr) *firstLine = file.countedLines + lineEnds(header) + 1;
+        file.countedLines += lineEnds(bytes);
+        file.countedSize = before.st_size + length;
+    }
+    file.empty = false;
+    return 0;
+}
+
+// The append to a pipe or device, which can be neither locked nor cut back.
+int appendUnlocked(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty) {
+    int error = console::writeAll(file.fd, appendedBytes(file, record, headerWhenEmpty));
+    if (error == 0) error = syncWritten(file.fd);
+    if (error == 0) file.empty = false;
+    return error;
 }
 
 // Reads the ends of the file open on readFd while the lock on the record file is held.
@@ -139,10 +174,26 @@ int openRecordFile(const std::string& path, RecordFile& file) {
     file.fd = fd;
     file.regular = S_ISREG(info.st_mode);
     file.empty = !file.regular || info.st_size == 0;
+    file.countedSize = 0;
+    file.countedLines = 0;
+    file.readFd = -1;
+    if (file.regular) {
+        // For the line numbers of the records; a file this process may not read has none.
+        const int readFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat opened {};
+        if (readFd >= 0 && ::fstat(readFd, &opened) == 0 && opened.st_dev == info.st_dev &&
+            opened.st_ino == info.st_ino) {
+            file.readFd = readFd;
+        } else if (readFd >= 0) {
+            ::close(readFd);
+        }
+    }
     return 0;
 }
 
-int appendRecord(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty) {
+int appendRecord(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty,
+                 std::int64_t* firstLine) {
+    if (firstLine != nullptr) *firstLine = 0;
     if (!file.regular) {
         console::holdEndingSignals(true);
         const int error = appendUnlocked(file, record, headerWhenEmpty);
@@ -152,7 +203,7 @@ int appendRecord(RecordFile& file, std::string_view record, std::string_view hea
     // The wait for another writer's lock may still be ended by a signal: nothing is written yet.
     if (const int error = lockFile(file.fd, LOCK_EX); error != 0) return error;
     console::holdEndingSignals(true);
-    const int error = appendLocked(file, record, headerWhenEmpty);
+    const int error = appendLocked(file, record, headerWhenEmpty, firstLine);
     lockFile(file.fd, LOCK_UN);
     console::holdEndingSignals(false);
     return error;
@@ -174,7 +225,9 @@ int readRecordFileEnds(const RecordFile& file, const std::string& path, std::siz
 
 void closeRecordFile(RecordFile& file) {
     if (file.fd >= 0) ::close(file.fd);
+    if (file.readFd >= 0) ::close(file.readFd);
     file.fd = -1;
+    file.readFd = -1;
 }
 
 }  // namespace kit

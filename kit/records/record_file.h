@@ -4,7 +4,10 @@
 // split each other's records.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,8 +15,11 @@ namespace kit {
 
 struct RecordFile {
     int fd = -1;
-    bool regular = false;  // a regular file: appends are locked and their space reserved
-    bool empty = true;     // held no byte when last seen (a CSV header goes in front)
+    bool regular = false;           // a regular file: appends are locked and their space reserved
+    bool empty = true;              // held no byte when last seen (a CSV header goes in front)
+    int readFd = -1;                // the same file open for reading, to count its lines; -1 if not
+    off_t countedSize = 0;          // the bytes whose lines are counted ...
+    std::int64_t countedLines = 0;  // ... and their line ends
 };
 
 // Opens path for appending, creating it when missing. Returns 0 or the errno that stopped it.
@@ -24,7 +30,10 @@ int openRecordFile(const std::string& path, RecordFile& file);
 // from the size check to the flush, and reserves the space first, so that the write does not
 // fail for space. Returns 0, or the errno of the failure, after cutting the file back to its
 // length before the append. Signals that end the program wait until the append is over.
-int appendRecord(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty = {});
+// firstLine, when given, becomes the number of the line the record starts on (1 for the
+// file's first), or 0 when the file cannot tell (a pipe, a device, a file it cannot read).
+int appendRecord(RecordFile& file, std::string_view record, std::string_view headerWhenEmpty = {},
+                 std::int64_t* firstLine = nullptr);
 
 // The first and the last bytes of a record file, each up to a limit.
 struct RecordFileEnds {

@@ -17,13 +17,6 @@ namespace {
 // Far longer than a header or a record of any form (20 fields of 80 cells).
 constexpr std::size_t READ_BACK_LIMIT = 64 * 1024;
 
-std::vector<std::string> labelsOf(const forms::Form& form) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : form.fields)
-        labels.push_back(console::cp437ToUtf8(field.label));
-    return labels;
-}
-
 // The keys of a JSON object, in the order they stand, met as the text is parsed.
 struct TopLevelKeys {
     using json = nlohmann::json;
@@ -103,7 +96,7 @@ Failure recordKindMismatch(const forms::Form& form, LineFormat format, const Rec
     const bool isCsv = format == LineFormat::Csv;
     if (ends.tail.empty()) return std::nullopt;
     if (ends.tail.back() != '\n') return "its last line has no line end (it was cut short)";
-    const std::vector<std::string> labels = labelsOf(form);
+    const std::vector<std::string> labels = fieldLabels(form);
     const auto difference =
         isCsv ? headerDifference(labels, ends.head) : lastRecordDifference(labels, ends);
     if (!difference) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "console/cp437.h"
+#include "kit/records/line_records.h"
 #include "kit/records/record_file.h"
 #include "kit/records/record_stream.h"
 #include "kit/records/text_formats.h"
@@ -15,25 +16,6 @@
 namespace kit {
 
 namespace {
-
-// The labels of the form's fields in UTF-8, in field order.
-std::vector<std::string> labelsOf(const forms::Form& form) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : form.fields)
-        labels.push_back(console::cp437ToUtf8(field.label));
-    return labels;
-}
-
-std::string jsonLine(const std::vector<std::string>& labels, const Record& record) {
-    std::string line = "{";
-    for (std::size_t i = 0; i < labels.size() && i < record.values.size(); ++i) {
-        if (i > 0) line += ',';
-        line += jsonString(labels[i]);
-        line += ':';
-        line += jsonString(record.values[i]);
-    }
-    return line + "}\n";
-}
 
 // The state of an open store of lines; it keeps what it needs of the form.
 struct LineStore {
@@ -49,23 +31,30 @@ std::string linesOf(const LineStore& store, std::span<const Record> records) {
     std::string lines;
     for (const Record& record : records) {
         lines += store.format == LineFormat::Csv ? csvLine(record.values)
-                                                 : jsonLine(store.labels, record);
+                                                 : jsonRecordLine(store.labels, record);
     }
     return lines;
 }
 
-Failure writeLines(LineStore& store, std::span<const Record> records) {
+// Writes the records as lines; ids, when given, gets each one's number in the file: the
+// line it is on, a CSV header not counted. Each record is one line: a control character of
+// a value is a glyph of code page 437 on the screen, never a line end in a record.
+Failure writeLines(LineStore& store, std::span<const Record> records, std::vector<RecordId>* ids) {
     const std::string header =
         store.format == LineFormat::Csv ? csvLine(store.labels) : std::string();
     const std::string lines = linesOf(store, records);
+    std::int64_t firstLine = 0;
     if (store.file.fd < 0) {
         store.keep((store.headerKept ? std::string() : header) + lines);
         store.headerKept = true;
-        return std::nullopt;
-    }
-    // The file tells, under its lock, whether the header is due.
-    if (const int error = appendRecord(store.file, lines, header); error != 0) {
+    } else if (const int error = appendRecord(store.file, lines, header, &firstLine);
+               error != 0) {  // the file tells, under its lock, whether the header is due
         return std::strerror(error);
+    }
+    const std::int64_t headerLines = store.format == LineFormat::Csv ? 1 : 0;
+    for (std::size_t i = 0; ids != nullptr && i < records.size(); ++i) {
+        const auto line = firstLine + static_cast<std::int64_t>(i);
+        ids->push_back({firstLine == 0 ? 0 : line - headerLines});
     }
     return std::nullopt;
 }
@@ -88,10 +77,23 @@ Failure openLineFile(LineStore& state, const StoreRequest& request) {
     return mismatch;
 }
 
+// The read-back of a file of lines, and its refusal of changes in place.
+void addLineReadBack(RecordStore& store, const std::shared_ptr<LineStore>& state,
+                     const std::string& path) {
+    store.read = [state, path](const RecordVisitor& visit) {
+        return readLineRecords(state->file, path, state->labels, state->format, visit);
+    };
+    const std::string refusal = notChangedInPlace(path, state->format);
+    store.change = [refusal](RecordId, const Record&, const Record&) {
+        return changeNotWritten(refusal);
+    };
+    store.remove = [refusal](RecordId, const Record&) { return changeNotWritten(refusal); };
+}
+
 Failure openLineStore(RecordStore& store, const StoreRequest& request, LineFormat format) {
     auto state = std::make_shared<LineStore>();
     state->format = format;
-    state->labels = labelsOf(request.form);
+    state->labels = fieldLabels(request.form);
     if (!request.path.empty()) {
         if (Failure why = openLineFile(*state, request)) return why;
     } else if (request.keep) {
@@ -100,10 +102,11 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
         streamRecordsToStandardOutput(state->file);
     }
     if (request.access == StoreAccess::Write) {
-        store.write = [state](std::span<const Record> records) {
-            return writeLines(*state, records);
+        store.write = [state](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return writeLines(*state, records, ids);
         };
     }
+    if (state->ownFile) addLineReadBack(store, state, request.path);
     store.close = [state] {
         if (state->ownFile) closeRecordFile(state->file);
     };
@@ -111,6 +114,17 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
 }
 
 }  // namespace
+
+std::string jsonRecordLine(std::span<const std::string> labels, const Record& record) {
+    std::string line = "{";
+    for (std::size_t i = 0; i < labels.size() && i < record.values.size(); ++i) {
+        if (i > 0) line += ',';
+        line += jsonString(labels[i]);
+        line += ':';
+        line += jsonString(record.values[i]);
+    }
+    return line + "}\n";
+}
 
 std::string csvRecordLine(const Record& record) {
     return csvLine(record.values);

@@ -2,6 +2,7 @@
 // as each batch is written, or handed to the caller to write at the end.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "forms/form.h"
@@ -10,6 +11,9 @@
 #include "kit/records/record_store.h"
 
 namespace kit {
+
+// One record as one JSON Lines line: an object of label and value, in field order.
+std::string jsonRecordLine(std::span<const std::string> labels, const Record& record);
 
 // One record as one CSV row (RFC 4180).
 std::string csvRecordLine(const Record& record);

@@ -122,5 +122,56 @@ TEST(RecordOutputTest, WritesABatchAsOne) {
               "Name,Caf\xC3\xA9\r\nAnn,cr\xC3\xA8me\r\nBob,\r\n");
 }
 
+// Each record is named by its identity in the store: its number in a file (a CSV header
+// not counted), counted over what another writer appended meanwhile, or its row id in a
+// database; 0 where the store cannot tell (standard output, a device).
+TEST(RecordOutputTest, NamesEachRecordByItsNumberOrRowId) {
+    ScratchDirectory scratch;
+    const forms::Form form = twoFields();
+    const std::vector<Record> batch = {recordOfCp437({"Ann", "Paris"}), recordOfCp437({"Bob", ""})};
+    struct IdCase {
+        const char* file;
+        std::vector<std::int64_t> first, afterOthers;
+    };
+    const IdCase cases[] = {
+        {"out.csv", {1, 2}, {5, 6}},
+        {"out.jsonl", {1, 2}, {5, 6}},
+        {"out.db", {1, 2}, {5, 6}},
+    };
+    const auto numbers = [](const std::vector<RecordId>& ids) {
+        std::vector<std::int64_t> values;
+        for (const RecordId id : ids) values.push_back(id.number);
+        return values;
+    };
+    for (const IdCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (scratch.path / c.file).string();
+        RecordStore ours;
+        RecordStore other;
+        ASSERT_EQ(openStore(ours, form, path, nullptr), std::nullopt);
+        ASSERT_EQ(openStore(other, form, path, nullptr), std::nullopt);
+        std::vector<RecordId> ids;
+        EXPECT_EQ(writeRecords(ours, batch, &ids), std::nullopt);
+        EXPECT_EQ(numbers(ids), c.first);
+        EXPECT_EQ(writeRecords(other, batch), std::nullopt);
+        EXPECT_EQ(writeRecords(ours, batch, &ids), std::nullopt);
+        EXPECT_EQ(numbers(ids), c.afterOthers);
+        closeRecordStore(other);
+        closeRecordStore(ours);
+    }
+
+    std::vector<RecordId> ids;
+    RecordStore device;
+    ASSERT_EQ(openStore(device, form, "/dev/null", nullptr), std::nullopt);
+    EXPECT_EQ(writeRecords(device, batch, &ids), std::nullopt);
+    closeRecordStore(device);
+    EXPECT_EQ(numbers(ids), (std::vector<std::int64_t>{0, 0}));
+    RecordStore kept;
+    ASSERT_EQ(openStore(kept, form, std::nullopt, "jsonl", [](std::string_view) {}), std::nullopt);
+    EXPECT_EQ(writeRecords(kept, batch, &ids), std::nullopt);
+    closeRecordStore(kept);
+    EXPECT_EQ(numbers(ids), (std::vector<std::int64_t>{0, 0}));
+}
+
 }  // namespace
 }  // namespace kit

@@ -5,6 +5,7 @@
 #include "console/ascii.h"
 #include "console/path_parts.h"
 #include "kit/records/record_output.h"
+#include "kit/records/record_paging.h"
 #include "kit/records/sqlite_records.h"
 
 namespace kit {
@@ -183,10 +184,12 @@ Failure openRecordStore(RecordStore& store, const OutputChoice& choice, const fo
     return std::nullopt;
 }
 
-Failure writeRecords(RecordStore& store, std::span<const Record> records) {
+Failure writeRecords(RecordStore& store, std::span<const Record> records,
+                     std::vector<RecordId>* ids) {
+    if (ids != nullptr) ids->clear();
     if (records.empty()) return std::nullopt;
     if (!store.write) return cannot(store, "write records");
-    if (Failure why = store.write(records)) return why;
+    if (Failure why = store.write(records, ids)) return why;
     store.written += static_cast<int>(records.size());
     return std::nullopt;
 }
@@ -196,20 +199,39 @@ Failure readRecords(RecordStore& store, const RecordVisitor& visit) {
     return store.read(visit);
 }
 
-Failure changeRecord(RecordStore& store, RecordId id, const Record& record) {
-    if (!store.change) return cannot(store, "change a record");
-    return store.change(id, record);
+Failure findRecords(RecordStore& store, const RecordQuery& query, const RecordPage& page,
+                    const RecordVisitor& visit) {
+    if (store.find) return store.find(query, page, visit);
+    if (!store.read) return cannot(store, "read records back");
+    return findInRecordsRead(store.read, query, page, visit);
 }
 
-Failure deleteRecord(RecordStore& store, RecordId id) {
-    if (!store.remove) return cannot(store, "delete a record");
-    return store.remove(id);
+Failure countRecords(RecordStore& store, const RecordQuery& query, std::int64_t& found) {
+    found = 0;
+    if (store.count) return store.count(query, found);
+    return findRecords(store, query, {}, [&found](RecordId, const Record&) {
+        ++found;
+        return true;
+    });
+}
+
+ChangeResult changeRecord(RecordStore& store, RecordId id, const Record& shown,
+                          const Record& changed) {
+    if (!store.change) return changeNotWritten(*cannot(store, "change a record"));
+    return store.change(id, shown, changed);
+}
+
+ChangeResult deleteRecord(RecordStore& store, RecordId id, const Record& shown) {
+    if (!store.remove) return changeNotWritten(*cannot(store, "delete a record"));
+    return store.remove(id, shown);
 }
 
 void closeRecordStore(RecordStore& store) {
     if (store.close) store.close();
     store.write = {};
     store.read = {};
+    store.find = {};
+    store.count = {};
     store.change = {};
     store.remove = {};
     store.close = {};

@@ -25,10 +25,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "forms/form.h"
 #include "kit/cli/command_line.h"
 #include "kit/records/record.h"
+#include "kit/records/record_criteria.h"
 
 namespace kit {
 
@@ -60,6 +63,34 @@ struct RecordId {
 // Takes one record read back; false stops the reading.
 using RecordVisitor = std::function<bool(RecordId, const Record&)>;
 
+// Where a page of the records a query finds starts: at the first or the last, or just after
+// or just before the record of an identity (keyset paging: by identity, never by counting).
+struct RecordPage {
+    enum class From : std::uint8_t { First, Last, After, Before };
+    From from = From::First;
+    RecordId id;                   // After and Before: the record the page moves on from
+    std::size_t limit = SIZE_MAX;  // the most records it holds
+};
+
+// What a change or a delete did: nothing failed and it is written; or why nothing was
+// written; or someone else changed or deleted the record since it was read (nothing
+// written), with the record as it is now (none when it is gone).
+struct ChangeResult {
+    Failure failure;
+    bool changedMeanwhile = false;
+    std::optional<Record> now;
+};
+
+// A change or delete that wrote nothing, and why.
+inline ChangeResult changeNotWritten(std::string why) {
+    return {std::move(why), false, std::nullopt};
+}
+
+// The words of a change or delete refused because the record changed meanwhile.
+inline constexpr std::string_view CHANGED_MEANWHILE =
+    "Someone else changed this record; it is shown as it is now.";
+inline constexpr std::string_view DELETED_MEANWHILE = "Someone else deleted this record.";
+
 // Takes the lines of a file store that has no file: the caller keeps them and writes them
 // to standard output at the end (fill, when the form is drawn on standard output).
 using KeptLines = std::function<void(std::string_view lines)>;
@@ -73,10 +104,16 @@ struct RecordStore {
     const RecordStoreKind* kind = nullptr;
     std::string path;  // as -o gave it; empty for standard output
     int written = 0;   // the records written since it was opened: the one count
-    std::function<Failure(std::span<const Record>)> write;
+    // Writes a batch; ids, when given, gets each record's identity (0 where the store
+    // cannot tell it: standard output, a device).
+    std::function<Failure(std::span<const Record>, std::vector<RecordId>* ids)> write;
     std::function<Failure(const RecordVisitor&)> read;
-    std::function<Failure(RecordId, const Record&)> change;
-    std::function<Failure(RecordId)> remove;
+    // A store that finds and counts by a query of its own (a database); the others are
+    // read back and the query checked on each record.
+    std::function<Failure(const RecordQuery&, const RecordPage&, const RecordVisitor&)> find;
+    std::function<Failure(const RecordQuery&, std::int64_t&)> count;
+    std::function<ChangeResult(RecordId, const Record& shown, const Record& changed)> change;
+    std::function<ChangeResult(RecordId, const Record& shown)> remove;
     std::function<void()> close;
 };
 
@@ -121,17 +158,33 @@ std::string defaultRecordTable(const forms::Form& form);
                                       KeptLines keep = {});
 
 // Writes the records as one: all of them and counted in store.written, or none and why
-// ("No space left on device", "database or disk is full").
-[[nodiscard]] Failure writeRecords(RecordStore& store, std::span<const Record> records);
+// ("No space left on device", "database or disk is full"). ids, when given, gets the
+// identity of each record written, in order (0 where the store cannot tell it).
+[[nodiscard]] Failure writeRecords(RecordStore& store, std::span<const Record> records,
+                                   std::vector<RecordId>* ids = nullptr);
 
 // Reads the records back in the order they were written, each with its identity, until
 // visit returns false. Why not, for a store that cannot (yet) or a failed read.
 [[nodiscard]] Failure readRecords(RecordStore& store, const RecordVisitor& visit);
 
-// Puts record in the place of the record of that identity, which keeps its identity; or
-// deletes it. Why not: no such record, a store that cannot, a failed write (nothing changed).
-[[nodiscard]] Failure changeRecord(RecordStore& store, RecordId id, const Record& record);
-[[nodiscard]] Failure deleteRecord(RecordStore& store, RecordId id);
+// Reads the page of the records the query finds, with their identities: from the first or
+// just after page.id in the order they were written, or from the last or just before page.id
+// backwards, until page.limit records or visit returns false. Memory does not grow with the
+// number found.
+[[nodiscard]] Failure findRecords(RecordStore& store, const RecordQuery& query,
+                                  const RecordPage& page, const RecordVisitor& visit);
+
+// The number of records the query finds.
+[[nodiscard]] Failure countRecords(RecordStore& store, const RecordQuery& query,
+                                   std::int64_t& found);
+
+// Puts changed in the place of the record of that identity, which keeps its identity; or
+// deletes it; each only while the record is still shown as it was read, in one transaction
+// that also keeps what it replaced. Why not: a store that cannot, a failed write, or someone
+// else's change meanwhile (nothing is then written).
+[[nodiscard]] ChangeResult changeRecord(RecordStore& store, RecordId id, const Record& shown,
+                                        const Record& changed);
+[[nodiscard]] ChangeResult deleteRecord(RecordStore& store, RecordId id, const Record& shown);
 
 // Closes the store, if open; what was written is on the disk already.
 void closeRecordStore(RecordStore& store);

@@ -58,8 +58,10 @@ TEST(RecordStoreTest, SaysWhatAStoreCannotDo) {
               std::nullopt);
     EXPECT_EQ(readRecords(store, [](RecordId, const Record&) { return true; }),
               "a jsonl store cannot read records back");
-    EXPECT_EQ(changeRecord(store, {1}, Record{{"Ann"}}), "a jsonl store cannot change a record");
-    EXPECT_EQ(deleteRecord(store, {1}), "a jsonl store cannot delete a record");
+    EXPECT_EQ(changeRecord(store, {1}, Record{{"Ann"}}, Record{{"Bo"}}).failure,
+              "a jsonl store cannot change a record");
+    EXPECT_EQ(deleteRecord(store, {1}, Record{{"Ann"}}).failure,
+              "a jsonl store cannot delete a record");
     closeRecordStore(store);
     const Record record{{"Ann"}};
     EXPECT_EQ(writeRecords(store, {&record, 1}), "a jsonl store cannot write records");

@@ -3,11 +3,10 @@
 #include <memory>
 
 #include "console/cp437.h"
+#include "kit/records/sqlite_finder.h"
 
 #ifdef HAVE_SQLITE
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 
 #include "console/ascii.h"
 #include "kit/cli/diagnostics.h"
+#include "kit/records/sqlite_library.h"
 #endif
 
 namespace kit {
@@ -33,86 +33,10 @@ constexpr std::string_view NO_SQLITE = "SQLite output needs libsqlite3 (Debian l
 
 #ifdef HAVE_SQLITE
 
-// The functions of libsqlite3 the stores call, with the types its header gives them.
-struct Sqlite {
-    decltype(&sqlite3_open_v2) open_v2;
-    decltype(&sqlite3_close) close;
-    decltype(&sqlite3_errmsg) errmsg;
-    decltype(&sqlite3_errstr) errstr;
-    decltype(&sqlite3_prepare_v2) prepare_v2;
-    decltype(&sqlite3_prepare_v3) prepare_v3;
-    decltype(&sqlite3_step) step;
-    decltype(&sqlite3_finalize) finalize;
-    decltype(&sqlite3_reset) reset;
-    decltype(&sqlite3_clear_bindings) clear_bindings;
-    decltype(&sqlite3_bind_text64) bind_text64;
-    decltype(&sqlite3_column_text) column_text;
-    decltype(&sqlite3_column_bytes) column_bytes;
-    decltype(&sqlite3_get_autocommit) get_autocommit;
-    decltype(&sqlite3_busy_timeout) busy_timeout;
-    decltype(&sqlite3_sleep) sleep;
-    decltype(&sqlite3_db_readonly) db_readonly;
-};
-
-template <typename Function>
-bool found(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-// libsqlite3 loaded and its functions found; nothing when the library or one of them is
-// missing. The library stays loaded until the process ends.
-std::optional<Sqlite> loadSqlite() {
-    void* const library = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return std::nullopt;
-    Sqlite f{};
-    const bool all =
-        found(library, "sqlite3_open_v2", f.open_v2) && found(library, "sqlite3_close", f.close) &&
-        found(library, "sqlite3_errmsg", f.errmsg) && found(library, "sqlite3_errstr", f.errstr) &&
-        found(library, "sqlite3_prepare_v2", f.prepare_v2) &&
-        found(library, "sqlite3_prepare_v3", f.prepare_v3) &&
-        found(library, "sqlite3_step", f.step) && found(library, "sqlite3_finalize", f.finalize) &&
-        found(library, "sqlite3_reset", f.reset) &&
-        found(library, "sqlite3_clear_bindings", f.clear_bindings) &&
-        found(library, "sqlite3_bind_text64", f.bind_text64) &&
-        found(library, "sqlite3_column_text", f.column_text) &&
-        found(library, "sqlite3_column_bytes", f.column_bytes) &&
-        found(library, "sqlite3_get_autocommit", f.get_autocommit) &&
-        found(library, "sqlite3_busy_timeout", f.busy_timeout) &&
-        found(library, "sqlite3_sleep", f.sleep) &&
-        found(library, "sqlite3_db_readonly", f.db_readonly);
-    if (!all) {
-        dlclose(library);
-        return std::nullopt;
-    }
-    return f;
-}
-
-// Loaded at the first database, not at start: every other command would pay its loading.
-const Sqlite* sqlite() {
-    static const std::optional<Sqlite> library = loadSqlite();
-    return library ? &*library : nullptr;
-}
-
-// The library, once a database is open.
-const Sqlite& lib() {
-    return *sqlite();
-}
-
 // The first 16 bytes of every SQLite database file.
 constexpr std::string_view DATABASE_HEADER{"SQLite format 3\0", 16};
 
 constexpr std::string_view READ_ONLY = "the database is read-only";
-
-// A name as SQL reads it: in double quotes, each double quote doubled.
-std::string quotedIdentifier(std::string_view name) {
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"') quoted += '"';
-    }
-    return quoted + "\"";
-}
 
 // Names as SQLite tells columns apart: blind to the case of A to Z only.
 std::string nameKey(const std::string& name) {
@@ -173,26 +97,6 @@ Failure fileRefusal(const std::string& path, StoreAccess access) {
         return lib().errstr(SQLITE_NOTADB);
     }
     return std::nullopt;
-}
-
-// Runs one statement of SQL with no parameters to its end; SQLite's words when it fails.
-Failure runStatement(sqlite3* connection, std::string_view sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (lib().prepare_v2(connection, sql.data(), static_cast<int>(sql.size()), &statement,
-                         nullptr) != SQLITE_OK) {
-        return lib().errmsg(connection);
-    }
-    int status = SQLITE_ROW;
-    while (status == SQLITE_ROW) status = lib().step(statement);
-    Failure failure;
-    if (status != SQLITE_DONE) failure = lib().errmsg(connection);
-    lib().finalize(statement);
-    return failure;
-}
-
-// Ends a failed transaction, if one is still open, so that none of it stays.
-void rollBack(sqlite3* connection) {
-    if (lib().get_autocommit(connection) == 0) (void)runStatement(connection, "ROLLBACK");
 }
 
 // The column names of the table, in table order (none when it is missing).
@@ -403,7 +307,8 @@ Failure insertRecord(RecordDatabase& database, const std::vector<std::string>& v
 // An ending signal may stop this anywhere: SQLite's commit is atomic, so a record whose
 // COMMIT has not returned is then not in the table, and every one before it is.
 Failure insertRecords([[maybe_unused]] RecordDatabase& database,
-                      [[maybe_unused]] std::span<const Record> records) {
+                      [[maybe_unused]] std::span<const Record> records,
+                      [[maybe_unused]] std::vector<RecordId>* rowids) {
 #ifdef HAVE_SQLITE
     for (const Record& record : records) {
         if (record.values.size() != database.fieldCount) {
@@ -413,12 +318,15 @@ Failure insertRecords([[maybe_unused]] RecordDatabase& database,
     }
     if (records.empty()) return std::nullopt;
     if (database.insert == nullptr) return "the database is open for reading only";
+    std::vector<RecordId> inserted;
     Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
     for (std::size_t i = 0; i < records.size() && !failure; ++i) {
         failure = insertOne(database, records[i].values);
+        inserted.push_back({lib().last_insert_rowid(database.connection)});
     }
     if (!failure) failure = runStatement(database.connection, "COMMIT");
     if (failure) rollBack(database.connection);
+    if (rowids != nullptr && !failure) *rowids = std::move(inserted);
     return failure;
 #else
     return std::string(NO_SQLITE);
@@ -436,19 +344,20 @@ void closeRecordDatabase(RecordDatabase& database) {
 }
 
 Failure openSqliteStore(RecordStore& store, const StoreRequest& request) {
-    std::vector<std::string> labels;
-    for (const forms::Field& field : request.form.fields) {
-        labels.push_back(console::cp437ToUtf8(field.label));
-    }
+    const std::vector<std::string> labels = fieldLabels(request.form);
     auto database = std::make_shared<RecordDatabase>();
     if (Failure why = openRecordDatabase(request.path, request.table, labels, *database,
                                          RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access)) {
         return why;
     }
     if (request.access == StoreAccess::Write) {
-        store.write = [database](std::span<const Record> records) {
-            return insertRecords(*database, records);
+        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return insertRecords(*database, records, ids);
         };
+    }
+    if (Failure why = addSqliteFinder(store, database, request.table, labels, request.access)) {
+        closeRecordDatabase(*database);
+        return why;
     }
     store.close = [database] { closeRecordDatabase(*database); };
     return std::nullopt;

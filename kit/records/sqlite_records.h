@@ -49,7 +49,9 @@ struct RecordDatabase {
                                    const std::vector<std::string>& values);
 
 // Inserts the records in one transaction: all of them, or none with SQLite's words why.
-[[nodiscard]] Failure insertRecords(RecordDatabase& database, std::span<const Record> records);
+// rowids, when given, gets the row id of each record inserted.
+[[nodiscard]] Failure insertRecords(RecordDatabase& database, std::span<const Record> records,
+                                    std::vector<RecordId>* rowids = nullptr);
 
 // Closes the database, if open; the records inserted are already on the disk.
 void closeRecordDatabase(RecordDatabase& database);

@@ -5,7 +5,7 @@
 
 #include "console/ascii.h"
 #include "console/cp437.h"
-#include "kit/export/html_export.h"
+#include "kit/export/entry_page.h"
 #include "kit/export/painted_screen.h"
 #include "kit/field_editor.h"
 #include "kit/records/record_check.h"
@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* HTML = "text/html; charset=utf-8";
 constexpr const char* TEXT = "text/plain; charset=utf-8";
+constexpr const char* SCRIPT = "text/javascript; charset=utf-8";
 
 // The methods of HTTP that are refused 405; any other than GET, HEAD and POST is not one.
 constexpr std::array<std::string_view, 6> OTHER_METHODS = {"PUT",     "DELETE", "PATCH",
@@ -28,9 +29,10 @@ constexpr std::array<std::string_view, 6> OTHER_METHODS = {"PUT",     "DELETE", 
 // The answer to a body over BODY_LIMIT: "a record is at most 64 KiB".
 const std::string TOO_LONG = "a record is at most " + std::to_string(BODY_LIMIT / 1024) + " KiB";
 
-// What the page says once record number N is written: "Record 3 saved".
-std::string savedWords(const std::string& number) {
-    return "Record " + number + " saved";
+// What the page says once the record of id N is written ("Record 3 saved"); "Record
+// saved" when the output cannot tell its id.
+std::string savedWords(const std::string& id) {
+    return id.empty() ? "Record saved" : "Record " + id + " saved";
 }
 
 std::size_t fieldCount(const RequestHead& head, std::string_view name) {
@@ -66,21 +68,30 @@ Answer answerPage(const ServedForm& served, int status, const kit::EntryPage& pa
     Answer answer;
     answer.status = status;
     answer.contentType = HTML;
-    answer.body = kit::entryPage(*served.form, served.shown, page);
+    answer.body = kit::entryPage(*served.form, served.shown, served.freshValues, page);
     return withSecurityHeaders(std::move(answer));
 }
 
-std::string savedMessage(std::string_view query) {
-    std::string number;
+// The page after a record was saved: ?saved=ID names it by its id in the output, ?saved=
+// alone when the output cannot tell it.
+kit::EntryPage pageAfterSave(const ServedForm& served, std::string_view query) {
+    kit::EntryPage page{served.freshValues, {}, {}, false};
+    std::optional<std::string> id;
     for (std::size_t start = 0; start <= query.size();) {
         const std::size_t end = std::min(query.find('&', start), query.size());
         const std::string_view pair = query.substr(start, end - start);
-        if (pair.starts_with("saved=")) number = pair.substr(6);
+        if (pair == "saved" || pair.starts_with("saved=")) {
+            id = std::string(pair.substr(std::min<std::size_t>(6, pair.size())));
+        }
         start = end + 1;
     }
-    const bool counted = !number.empty() && number.size() <= 9 && number[0] != '0' &&
-                         std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; });
-    return counted ? savedWords(number) : std::string();
+    if (!id) return page;
+    const bool named = !id->empty() && id->size() <= 18 && (*id)[0] != '0' &&
+                       std::ranges::all_of(*id, [](char c) { return c >= '0' && c <= '9'; });
+    if (!named && !id->empty()) return page;
+    page.message = savedWords(*id);
+    page.saved = true;
+    return page;
 }
 
 }  // namespace
@@ -137,14 +148,30 @@ std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead
     }
     const std::size_t question = head.target.find('?');
     const std::string_view target = head.target;
-    if (target.substr(0, question) != "/") return refuse(404, "only / is served here");
+    const std::string_view path = target.substr(0, question);
+    if (path == kit::ENTRY_SCRIPT_PATH && head.method == "POST") {
+        Answer answer = refuse(405, "the script is only read; GET and HEAD are answered");
+        answer.headers.emplace_back("Allow", "GET, HEAD");
+        return answer;
+    }
+    if (path != "/" && path != kit::ENTRY_SCRIPT_PATH) {
+        return refuse(404,
+                      "only / and " + std::string(kit::ENTRY_SCRIPT_PATH) + " are served here");
+    }
     if (head.method != "POST") {
         const std::string_view query =
             question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
-        Answer page = answerPage(served, 200, {served.freshValues, {}, savedMessage(query)});
-        page.headOnly = head.method == "HEAD";
-        page.close = hasBody;  // a body of GET or HEAD is not read
-        return page;
+        Answer answer;
+        if (path == kit::ENTRY_SCRIPT_PATH) {
+            answer.contentType = SCRIPT;
+            answer.body = std::string(kit::entryScript());
+            answer = withSecurityHeaders(std::move(answer));
+        } else {
+            answer = answerPage(served, 200, pageAfterSave(served, query));
+        }
+        answer.headOnly = head.method == "HEAD";
+        answer.close = hasBody;  // a body of GET or HEAD is not read
+        return answer;
     }
     const std::optional<std::string> site = fieldValue(head, "Sec-Fetch-Site");
     if (fieldCount(head, "Origin") > 1 ||
@@ -169,7 +196,7 @@ PostedBody takeRecord(const ServedForm& served, const std::string& body) {
     kit::Record record = kit::recordOfUtf8(posted.values);
     const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);
     if (!problems.empty()) {
-        kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}};
+        kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}, false};
         for (const kit::RecordProblem& problem : problems) {
             page.problems[problem.field] = console::cp437ToUtf8(problem.message);
         }
@@ -180,10 +207,12 @@ PostedBody takeRecord(const ServedForm& served, const std::string& body) {
 
 Answer answerWritten(const ServedForm& served, const std::vector<std::string>& values,
                      const WriteOutcome& outcome) {
-    if (!outcome.failure.empty()) return answerPage(served, 503, {values, {}, outcome.failure});
-    const std::string number = std::to_string(outcome.number);
-    Answer answer = answerText(303, savedWords(number));
-    answer.headers.emplace_back("Location", "/?saved=" + number);
+    if (!outcome.failure.empty()) {
+        return answerPage(served, 503, {values, {}, outcome.failure, false});
+    }
+    const std::string id = outcome.id > 0 ? std::to_string(outcome.id) : std::string();
+    Answer answer = answerText(303, savedWords(id));
+    answer.headers.emplace_back("Location", "/?saved=" + id);
     return answer;
 }
 

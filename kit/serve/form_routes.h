@@ -1,6 +1,7 @@
 // The answers of the served form, each a pure function of the request: GET and HEAD of /
-// give the entry page, POST of / takes a record; every other path, method, host or origin is
-// refused, and every answer carries its charset and the page's security headers.
+// give the entry page, POST of / takes a record, GET and HEAD of /form.js give the page's
+// script; every other path, method, host or origin is refused, and every answer carries its
+// charset and the page's security headers.
 #pragma once
 
 #include <optional>
@@ -14,11 +15,12 @@
 
 namespace serve {
 
-// The Content-Security-Policy of every answer: the page's own inline style, nothing loaded,
-// the form posted only back here, never shown in another page's frame.
+// The Content-Security-Policy of every answer: the page's own inline style and its script
+// from here, nothing else loaded, the form posted only back here, never shown in another
+// page's frame.
 inline constexpr const char* CONTENT_SECURITY_POLICY =
-    "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; base-uri 'none'; "
-    "frame-ancestors 'none'";
+    "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; form-action 'self'; "
+    "base-uri 'none'; frame-ancestors 'none'";
 
 // The most header fields a request's head may hold.
 inline constexpr std::size_t HEAD_FIELD_LIMIT = 100;

@@ -18,6 +18,7 @@
 #include "kit/serve/form_routes.h"
 #include "kit/serve/http_server.h"
 #include "kit/serve/listen_address.h"
+#include "kit/serve/phone_addresses.h"
 #include "kit/serve/record_writer.h"
 #include "kit/serve/serve_options.h"
 #include "kit/serve/serve_output.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     open.limit = maxConnections;
     if (!note.empty()) kit::reportError(note);
     announce(options.form, *server, tls);
+    serve::printPhoneAddresses(server->host, server->port, options.noQr, tls ? "https" : "http");
 
     const int signal = serve::serveUntilStopped(*server, open);
     serve::stopRecordWriter(writer);

@@ -23,13 +23,11 @@ void writeBatches(RecordWriter& writer) {
         lock.lock();
         ++writer.batchesWritten;
         writer.recordsWritten = result.written;
-        // The records of a written batch are the last of the output's count, in order.
-        int number = result.written - static_cast<int>(batch.size());
         lock.unlock();
         // Each sender is told its own outcome; none of them waits on a thread meanwhile.
-        for (PendingRecord& pending : batch) {
-            pending.done(result.failure ? WriteOutcome{0, *result.failure}
-                                        : WriteOutcome{++number, {}});
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const std::int64_t id = i < result.ids.size() ? result.ids[i].number : 0;
+            batch[i].done(result.failure ? WriteOutcome{0, *result.failure} : WriteOutcome{id, {}});
         }
         lock.lock();
     }

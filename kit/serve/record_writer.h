@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -14,14 +15,17 @@
 #include <vector>
 
 #include "kit/records/record.h"
+#include "kit/records/record_store.h"
 
 namespace serve {
 
-// What a batch write tells: why none of it was written, if so, and the records the output
-// has taken since it was opened, this batch included when it was written.
+// What a batch write tells: why none of it was written, if so, the records the output has
+// taken since it was opened, this batch included when it was written, and the identity the
+// output gave each record of it.
 struct BatchResult {
     kit::Failure failure;
     int written = 0;
+    std::vector<kit::RecordId> ids;
 };
 
 // Writes a whole batch or none of it. This is where an output plugs in: a record store.
@@ -29,8 +33,9 @@ using BatchWrite = std::function<BatchResult(std::span<const kit::Record> batch)
 
 // What became of a record handed to the writer.
 struct WriteOutcome {
-    int number = 0;       // the record's number among those written since the start (1, 2 ...)
-    std::string failure;  // why it was not written; then number is 0
+    std::int64_t id = 0;  // the record's identity in the output (its line, its row id); 0
+                          // where the output cannot tell, and when it was not written
+    std::string failure;  // why it was not written
 };
 
 // Told, on the writer's thread, what became of a record; it must not block.

@@ -35,10 +35,12 @@ BatchWrite recording(Batches& batches) {
             names.push_back(record.values.at(0));
             fails = fails || batches.failing.contains(record.values.at(0));
         }
-        if (fails) return {"disk full", batches.written};
+        if (fails) return {"disk full", batches.written, {}};
         batches.names.push_back(names);
-        batches.written += static_cast<int>(batch.size());
-        return {std::nullopt, batches.written};
+        // The ids are the records' places in the store, as lines of a file.
+        std::vector<kit::RecordId> ids;
+        for (std::size_t i = 0; i < batch.size(); ++i) ids.push_back({++batches.written});
+        return {std::nullopt, batches.written, ids};
     };
 }
 
@@ -64,8 +66,8 @@ TEST(RecordWriter, WritesWhatArrivesMeanwhileAsOneBatchInOrder) {
     EXPECT_LT(batches.names.size(), static_cast<std::size_t>(CLIENTS) / 2);
     for (int i = 0; i < CLIENTS; ++i) {
         EXPECT_EQ(outcomes[i].failure, "");
-        ASSERT_GE(outcomes[i].number, 1);
-        EXPECT_EQ(written.at(static_cast<std::size_t>(outcomes[i].number - 1)), std::to_string(i));
+        ASSERT_GE(outcomes[i].id, 1);
+        EXPECT_EQ(written.at(static_cast<std::size_t>(outcomes[i].id - 1)), std::to_string(i));
     }
 }
 
@@ -74,11 +76,11 @@ TEST(RecordWriter, FailedBatchFailsEachRecordCountsNone) {
     batches.failing = {"bad"};
     RecordWriter writer;
     startRecordWriter(writer, recording(batches));
-    EXPECT_EQ(writeRecord(writer, {{"first"}}).number, 1);
+    EXPECT_EQ(writeRecord(writer, {{"first"}}).id, 1);
     const WriteOutcome failed = writeRecord(writer, {{"bad"}});
-    EXPECT_EQ(failed.number, 0);
+    EXPECT_EQ(failed.id, 0);
     EXPECT_EQ(failed.failure, "disk full");
-    EXPECT_EQ(writeRecord(writer, {{"next"}}).number, 2);
+    EXPECT_EQ(writeRecord(writer, {{"next"}}).id, 2);
     stopRecordWriter(writer);
     EXPECT_EQ(writer.recordsWritten, 2);
 }

@@ -15,18 +15,24 @@ constexpr kit::CommandHelp HELP = {
     .operands = "FORM",
     .about =
         "Serves the form as a web page for data entry: the screen as designed, an input over\n"
-        "each field, a button that saves the record and a line for messages. A record sent\n"
-        "from the page is checked as fill checks it, and as a browser need not: necessary\n"
-        "fields filled, numeric ones holding a number, no text longer than its field, every\n"
-        "character one of code page 437. A sound record is appended to FILE and flushed to\n"
-        "disk before the page says \"Record N saved\"; a refused one comes back with the typed\n"
-        "texts and each problem named beside its field.\n",
+        "each field, a button that saves the record and a line for messages; on a phone, the\n"
+        "fields' labels and inputs in one column. A record sent from the page is checked as\n"
+        "fill checks it, and as a browser need not: necessary fields filled, numeric ones\n"
+        "holding a number, no text longer than its field, every character one of code page\n"
+        "437. A sound record is appended to FILE and flushed to disk before the page says\n"
+        "\"Record N saved\" (N its number in FILE, a CSV header not counted, or its row id in a\n"
+        "database); a refused one comes back with the typed texts, a summary of its problems\n"
+        "and each problem named beside its field.\n",
     .notes =
-        "Only / is served: GET and HEAD give the page, POST takes a record. Records that\n"
-        "arrive together are written together, in one write and one flush to disk. SIGINT\n"
-        "(Ctrl-C), SIGTERM or SIGHUP stops the server: the requests in flight are answered,\n"
-        "then it says how many records it wrote. Over a network other than this machine's,\n"
-        "serve with --tls-cert and --tls-key, or the records travel unencrypted.\n"
+        "Served on an address other than a loopback one, with standard error a terminal, the\n"
+        "addresses a phone on the network opens are printed under the start line, each with\n"
+        "its QR code. Over a network other than this machine's, serve with --tls-cert and\n"
+        "--tls-key, or the records travel unencrypted.\n"
+        "\n"
+        "Only / and /form.js are served: GET and HEAD give the page and its script, POST of /\n"
+        "takes a record. Records that arrive together are written together, in one write and\n"
+        "one flush to disk. SIGINT (Ctrl-C), SIGTERM or SIGHUP stops the server: the requests\n"
+        "in flight are answered, then it says how many records it wrote.\n"
         "\n"
         "Exit status: 0 when stopped by one of those signals, 1 when the form, FILE or the\n"
         "address cannot be used, 2 usage.\n",
@@ -50,6 +56,8 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
         outputRows[1],
         outputRows[2],
         outputRows[3],
+        kit::flag("--no-qr", options.noQr,
+                  "print the addresses a phone opens without their QR codes"),
         kit::withValue("--tls-cert", "FILE", tlsCertificate,
                        "serve HTTPS (TLS 1.2 or later) with the certificate chain in FILE (PEM)"),
         kit::withValue("--tls-key", "FILE", tlsKey,

@@ -12,10 +12,11 @@ kit::Failure openServeOutput(ServeOutput& output, const ServeOptions& options,
 
 BatchWrite outputBatchWrite(ServeOutput& output) {
     return [&output](std::span<const kit::Record> batch) -> BatchResult {
-        const kit::Failure why = kit::writeRecords(output.records, batch);
-        if (!why) return {std::nullopt, output.records.written};
+        std::vector<kit::RecordId> ids;
+        const kit::Failure why = kit::writeRecords(output.records, batch, &ids);
+        if (!why) return {std::nullopt, output.records.written, std::move(ids)};
         const kit::RecordStore& store = output.records;
-        return {kit::notWrittenMessage(store, *why, store.path), store.written};
+        return {kit::notWrittenMessage(store, *why, store.path), store.written, {}};
     };
 }
 

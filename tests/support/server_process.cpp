@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "tests/support/pseudo_terminal.h"
+
 namespace testsupport {
 
 namespace {
@@ -57,13 +59,16 @@ ServerProcess::~ServerProcess() {
     if (errorFd >= 0) ::close(errorFd);
 }
 
-bool startServer(ServerProcess& server, const std::string& program,
-                 const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-                 std::chrono::milliseconds timeout) {
+namespace {
+
+// Starts the server with error[1] as its standard error and reads error[0] until it names
+// its port.
+bool startWithError(ServerProcess& server, const std::string& program,
+                    const std::vector<std::string>& arguments,
+                    const std::filesystem::path& directory, std::chrono::milliseconds timeout,
+                    const int (&error)[2]) {
     server.err.clear();
     server.port = 0;
-    int error[2];
-    if (::pipe2(error, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
     server.pid = ::fork();
     if (server.pid < 0) throw std::runtime_error("fork failed");
     if (server.pid == 0) {
@@ -92,6 +97,26 @@ bool startServer(ServerProcess& server, const std::string& program,
         if (!readError(server, std::chrono::milliseconds(100))) return false;
     }
     return false;
+}
+
+}  // namespace
+
+bool startServer(ServerProcess& server, const std::string& program,
+                 const std::vector<std::string>& arguments, const std::filesystem::path& directory,
+                 std::chrono::milliseconds timeout) {
+    int error[2];
+    if (::pipe2(error, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+    return startWithError(server, program, arguments, directory, timeout, error);
+}
+
+bool startServerOnTerminal(ServerProcess& server, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::filesystem::path& directory,
+                           std::chrono::milliseconds timeout) {
+    PseudoTerminal terminal;
+    if (!openPseudoTerminal(terminal, true)) throw std::runtime_error("no pseudo-terminal");
+    const int error[2] = {terminal.master, terminal.terminal};
+    return startWithError(server, program, arguments, directory, timeout, error);
 }
 
 RunResult stopServer(ServerProcess& server, int signal, std::chrono::milliseconds timeout) {

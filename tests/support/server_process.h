@@ -33,6 +33,13 @@ bool startServer(ServerProcess& server, const std::string& program,
                  const std::vector<std::string>& arguments, const std::filesystem::path& directory,
                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// The same with the server's standard error on the terminal end of a raw pseudo-terminal,
+// read from its master end.
+bool startServerOnTerminal(ServerProcess& server, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::filesystem::path& directory,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 // Sends the signal (0: none, the server is ending by itself), waits for the server to end
 // within timeout (then kills it) and returns its standard error and exit status.
 RunResult stopServer(ServerProcess& server, int signal,

@@ -1,0 +1,44 @@
+// The records of an SQLite table found by a query, paged by identity, counted, changed and
+// deleted: each query one statement with bound parameters, each change or delete one
+// transaction that applies only while the row still holds what was shown and keeps what it
+// replaced in the table <table>_changes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/records/record_store.h"
+#include "kit/records/sqlite_records.h"
+
+namespace kit {
+
+// The table of a record table's changes: "MEMBER_changes".
+std::string changesTableOf(const std::string& table);
+
+// Gives the store its find, count and read, and for writing its change and delete, over the
+// open database's table of these columns (the labels, in field order). The identity is the
+// table's id column where it has one that is no field's, else its rowid. Why not: SQLite's
+// words.
+[[nodiscard]] Failure addSqliteFinder(RecordStore& store,
+                                      const std::shared_ptr<RecordDatabase>& database,
+                                      const std::string& table,
+                                      const std::vector<std::string>& labels, StoreAccess access);
+
+// One row of <table>_changes: the record's identity, the time (UTC, ISO 8601), "change" or
+// "delete", and the values it replaced as a JSON object of column and value.
+struct RecordChange {
+    std::int64_t id = 0;
+    std::string time;
+    std::string kind;
+    std::string oldValues;
+};
+
+// Reads the changes kept of the table of the database at path, oldest first, until visit
+// returns false; none when the table has none. Why not: the system's or SQLite's words.
+[[nodiscard]] Failure readRecordChanges(const std::string& path, const std::string& table,
+                                        const std::function<bool(const RecordChange&)>& visit);
+
+}  // namespace kit
