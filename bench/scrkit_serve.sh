@@ -24,7 +24,7 @@ cmake --build "$build" -j6 --target scrkit scrkit-serve serve_load example_form 
 scrkit=${SCRKIT:-$build/kit/scrkit}
 load="$build/bench/serve_load"
 ulimit -n "$(ulimit -Hn)"
-threads=$(nproc); [ "$threads" -gt 8 ] && threads=8
+threads=$(nproc); [ "$threads" -gt 4 ] && threads=4  # as serve runs
 
 # The work directory sits beside the build on the same disk, so fsync meets a real disk.
 work=$(mktemp -d -p "$build")
