@@ -47,10 +47,19 @@ constexpr CommandHelp HELP = {
         "is drawn on the terminal, also when standard output is a pipe or a file; keys may\n"
         "come from a pipe as well (byte 0 and a scan code for extended keys). With no terminal\n"
         "to draw on, what each box says and each character a field refuses goes to standard\n"
-        "error as well.\n",
+        "error as well.\n"
+        "\n"
+        "A form with a field table (FORM.fields.json; see scrkit(1)) takes any character its\n"
+        "fields' types allow, piped keys as UTF-8, and says each refusal in words on row 25;\n"
+        "F1 also shows the field's help, F4 lists a choice field's values, F5 copies the\n"
+        "field's value from the last record submitted; the cursor runs on from a full field\n"
+        "that says autoskip. Its records carry the fields' names and typed values.\n",
     .notes =
         "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
         "on a local disk, not on a network file system.\n"
+        "A PostgreSQL table (-o postgresql://USER@HOST/DATABASE) also has an id and an\n"
+        "entered_at column; keep its password in ~/.pgpass or PGPASSWORD, not in -o, which the\n"
+        "process list shows, and use sslmode=verify-full across a network.\n"
         "\n"
         "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
         "keys ended before it was written, or a file could not be read or written; 2 usage.\n",
@@ -88,6 +97,7 @@ int fillCommand(int argc, char** argv) {
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
     if (const Failure error = outputChoiceError(choice)) return usageError(line.name, *error);
+    hideOutputPassword(choice, argc, argv);
     if (choice.path && reportOwnFile(line.operands[0], *choice.path)) return EXIT_USAGE;
 
     const auto form = loadFormToKeyInto(line.operands[0]);
@@ -107,7 +117,7 @@ int fillCommand(int argc, char** argv) {
     }
     RecordStore store;
     if (const Failure refusal = openRecordStore(store, choice, *form, StoreAccess::Write, keep)) {
-        reportError(choice.path.value_or("standard output") + ": " + *refusal);
+        reportError(shownOutputPath(choice) + ": " + *refusal);
         return EXIT_BAD_DATA;
     }
 
@@ -131,7 +141,7 @@ int fillCommand(int argc, char** argv) {
         console::holdEndingSignals(false);
     }
     if (repeat) {
-        const std::string where = choice.path ? *choice.path : std::string("standard output");
+        const std::string where = shownOutputPath(choice);
         std::fprintf(stderr, "%s\n", writtenCountLine(store.written, where).c_str());
     }
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");
