@@ -2,6 +2,7 @@
 
 #include "console/cp437.h"
 #include "kit/records/postgres_address.h"
+#include "kit/records/typed_record.h"
 
 #ifdef HAVE_LIBPQ
 #include <dlfcn.h>
@@ -31,9 +32,41 @@ constexpr std::string_view NO_LIBPQ = "PostgreSQL output needs libpq (Debian lib
 
 }  // namespace
 
+namespace {
+
+// The most digits PostgreSQL's numeric(p,s) takes in p.
+constexpr int MOST_NUMERIC_DIGITS = 1000;
+
+// The SQL type of a typed field's column.
+PostgresColumn typedColumn(const forms::Field& field, std::string name) {
+    switch (field.spec.type) {
+        case forms::FieldType::Integer:
+            return {std::move(name), "bigint", true};
+        case forms::FieldType::Decimal: {
+            const int places = std::clamp(field.spec.places, 0, MOST_NUMERIC_DIGITS);
+            const int digits = std::clamp(field.length, std::max(places, 1), MOST_NUMERIC_DIGITS);
+            return {std::move(name),
+                    "numeric(" + std::to_string(digits) + "," + std::to_string(places) + ")", true};
+        }
+        case forms::FieldType::Date:
+            return {std::move(name), "date", true};
+        case forms::FieldType::Text:
+            return {std::move(name), "text", false};
+        default:
+            return {std::move(name), "text", true};
+    }
+}
+
+}  // namespace
+
 std::vector<PostgresColumn> postgresColumns(const forms::Form& form) {
     std::vector<PostgresColumn> columns;
-    // Every field is text until fields carry a type; a typed field names its SQL type here.
+    if (form.typed) {
+        for (const RecordColumn& column : recordColumns(form)) {
+            columns.push_back(typedColumn(form.fields[column.field], column.name));
+        }
+        return columns;
+    }
     for (const forms::Field& field : form.fields) {
         columns.push_back({console::cp437ToUtf8(field.label), "text"});
     }
@@ -357,6 +390,9 @@ Failure connect(PostgresTable& table) {
     if (lib().status(table.connection) != CONNECTION_OK) return connectionReason(table);
     lib().setNoticeProcessor(table.connection, ignoreNotice, nullptr);
     if (lib().setClientEncoding(table.connection, "UTF8") != 0) return connectionReason(table);
+    // Dates read back as the checker writes them: YYYY-MM-DD.
+    const Result iso{lib().exec(table.connection, "SET DateStyle = ISO")};
+    if (lib().resultStatus(iso.result) != PGRES_COMMAND_OK) return connectionReason(table);
     return std::nullopt;
 }
 
@@ -434,7 +470,8 @@ Outcome insertSome(PostgresTable& table, std::span<const Record> records,
         sql += r == 0 ? "(" : ", (";
         for (std::size_t i = 0; i < records[r].values.size(); ++i) {
             const std::string& value = records[r].values[i];
-            values.push_back(value.c_str());
+            const bool null = value.empty() && table.columns[i].nullWhenEmpty;
+            values.push_back(null ? nullptr : value.c_str());
             lengths.push_back(static_cast<int>(value.size()));
             sql += (i == 0 ? "$" : ", $") + std::to_string(values.size());
         }
@@ -594,7 +631,20 @@ Failure openPostgresStore(RecordStore& store, const StoreRequest& request) {
                                         request.access, table)) {
         return why;
     }
-    if (request.access == StoreAccess::Write) {
+    if (request.access == StoreAccess::Write && request.form.typed) {
+        // Each record checked by the one checker, its values normalised, one per column.
+        auto typedForm = std::make_shared<forms::Form>(request.form);
+        store.write = [table, typedForm](std::span<const Record> records,
+                                         std::vector<RecordId>* ids) {
+            std::vector<Record> checked;
+            for (const Record& record : records) {
+                CheckedRecord made = checkRecordColumns(*typedForm, record.values, today());
+                if (!made.problems.empty()) return Failure(made.problems.front().message);
+                checked.push_back({std::move(made.values)});
+            }
+            return insertPostgresRecords(*table, checked, ids);
+        };
+    } else if (request.access == StoreAccess::Write) {
         store.write = [table](std::span<const Record> records, std::vector<RecordId>* ids) {
             return insertPostgresRecords(*table, records, ids);
         };

@@ -19,13 +19,18 @@ namespace kit {
 
 struct PostgresTable;
 
-// The column the table is made with for a field: its label, and its SQL type.
+// The column the table is made with for a field: its label (or, on a form with a field
+// table, its name), its SQL type, and whether an empty value is stored as NULL (a typed one).
 struct PostgresColumn {
     std::string name;  // UTF-8
-    std::string type;  // "text"
+    std::string type;  // "text", "bigint", "numeric(8,2)", "date"
+    bool nullWhenEmpty = false;
 };
 
-// The columns the table of a form's records is made with, in field order.
+// The columns the table of a form's records is made with, in field order: text columns named
+// by the labels; on a form with a field table one column per value (joined fields are one)
+// named by the fields' names, integer bigint, decimal numeric(p,s) (p the field's length, s its
+// places), date date, the rest text.
 std::vector<PostgresColumn> postgresColumns(const forms::Form& form);
 
 // Connects to the database at address (a libpq URI or keyword string) and, for writing,

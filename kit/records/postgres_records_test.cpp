@@ -75,6 +75,71 @@ TEST_F(PostgresStoreTest, WritesRecordsAndBatchesReadBackInOrder) {
     EXPECT_EQ(names[1], batch[0].values[1]);
 }
 
+// A form with a field table: name (text), count (integer), amount (a decimal of 8 with 2
+// places), since (a date in three joined fields), a choice.
+forms::Form typedForm() {
+    forms::Form form = testsupport::formWithLabels(
+        {"Name", "Count", "Amount", "Since", "Since 2", "Since 3", "Kind"});
+    form.typed = true;
+    const int lengths[] = {10, 4, 8, 2, 2, 4, 1};
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        form.fields[i].number = static_cast<int>(i) + 1;
+        form.fields[i].length = lengths[i];
+        form.fields[i].spec.given = true;
+    }
+    form.fields[0].spec.name = "name";
+    form.fields[1].spec.name = "count";
+    form.fields[1].spec.type = forms::FieldType::Integer;
+    form.fields[2].spec.name = "amount";
+    form.fields[2].spec.type = forms::FieldType::Decimal;
+    form.fields[3].spec.name = "since";
+    form.fields[3].spec.type = forms::FieldType::Date;
+    form.fields[3].spec.format = "DD.MM.YYYY";
+    form.fields[4].spec.join = "since";
+    form.fields[5].spec.join = "since";
+    form.fields[6].spec.name = "kind";
+    form.fields[6].spec.type = forms::FieldType::Choice;
+    form.fields[6].spec.choices = {{"A", ""}, {"B", ""}};
+    return form;
+}
+
+// Typed columns: bigint, numeric(8,2), date, text, as psql reads their types; values checked
+// on their way in, NULL for an empty typed value ('' for an empty text), an exact sum of
+// decimals, and read back by the store as the checker wrote them.
+TEST_F(PostgresStoreTest, WritesTypedColumnsReadBackAsChecked) {
+    ASSERT_EQ(open(typedForm()), std::nullopt);
+    std::vector<Record> batch = {
+        {{"Ødegaard", "-12", "25.5", "1", "3", "2010", "A"}},
+        {{"", "", "", "", "", "", ""}},
+    };
+    for (int i = 0; i < 100; ++i) batch.push_back({{"x", "1", "0.10", "", "", "", "B"}});
+    ASSERT_EQ(kit::writeRecords(store, batch), std::nullopt);
+    EXPECT_EQ(sql("SELECT column_name, data_type, numeric_precision, numeric_scale"
+                  " FROM information_schema.columns WHERE table_name = 'FORM'"
+                  " ORDER BY ordinal_position"),
+              "id|bigint|64|0\nentered_at|timestamp with time zone||\nname|text||\n"
+              "count|bigint|64|0\namount|numeric|8|2\nsince|date||\nkind|text||\n");
+    EXPECT_EQ(sql(R"(SELECT name, count, amount, since, kind, name IS NULL, count IS NULL,
+                     amount IS NULL, since IS NULL, kind IS NULL FROM "FORM" WHERE id <= 2
+                     ORDER BY id)"),
+              "Ødegaard|-12|25.50|2010-03-01|A|f|f|f|f|f\n|||||f|t|t|t|t\n");
+    EXPECT_EQ(sql(R"(SELECT sum(amount), sum(count) FROM "FORM")"), "35.50|88\n");
+    std::vector<std::vector<std::string>> read;
+    ASSERT_EQ(kit::readRecords(store,
+                               [&](kit::RecordId, const Record& record) {
+                                   read.push_back(record.values);
+                                   return read.size() < 2;
+                               }),
+              std::nullopt);
+    EXPECT_EQ(read, (std::vector<std::vector<std::string>>{
+                        {"Ødegaard", "-12", "25.50", "2010-03-01", "A"}, {"", "", "", "", ""}}));
+    const std::vector<Record> refused = {{{"y", "m", "", "", "", "", ""}}};
+    const kit::Failure why = kit::writeRecords(store, refused);
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->starts_with("Count: \"m\" is not taken")) << *why;
+    EXPECT_EQ(sql(R"(SELECT count(*) FROM "FORM")"), "102\n");
+}
+
 // A batch that the server refuses in part is written not at all, also one too large for
 // one statement.
 TEST_F(PostgresStoreTest, WritesABatchWholeOrNotAtAll) {
