@@ -3,6 +3,9 @@
 // by its label, and one row per record. A batch of records is one transaction, retried when
 // the server asks for it (serialization failure, deadlock); a lost connection fails the
 // write that met it, with libpq's reason, and is made again, with backoff, at a later write.
+// A table with an id is also found and counted by criteria (one statement, values bound,
+// keyset paging by id), and its records changed or deleted only while they are as shown, each
+// in one transaction with its row of <table>_changes.
 // libpq is loaded when a PostgreSQL store is first opened, so that no other command loads it.
 #pragma once
 
