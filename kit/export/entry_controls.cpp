@@ -25,8 +25,9 @@ int cellsOf(const forms::Form& form, const forms::Field& field) {
     return cells;
 }
 
-// The checker's refusal of sample, with sample's text in it marked as the value: the words
-// the server gives for any value refused the same way.
+// The checker's refusal of sample, where it shows sample as shownAs (sample itself, or
+// quoted), with sample marked as the value: the words the server gives for any value refused
+// the same way.
 std::optional<std::string> refusalWords(const forms::Form& form, const forms::Field& field,
                                         const std::string& sample, const std::string& shownAs) {
     const ValueCheck checked = checkValue(field, sample, cellsOf(form, field), today());
@@ -35,7 +36,9 @@ std::optional<std::string> refusalWords(const forms::Form& form, const forms::Fi
     if (shownAs.empty()) return words;
     const std::size_t at = words.find(shownAs);
     if (at == std::string::npos) return std::nullopt;
-    return words.replace(at, shownAs.size(), VALUE_MARK);
+    std::string marked = shownAs;
+    marked.replace(marked.find(sample), sample.size(), VALUE_MARK);
+    return words.replace(at, shownAs.size(), marked);
 }
 
 std::string dataAttribute(std::string_view name, const std::optional<std::string>& words) {
