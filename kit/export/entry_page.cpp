@@ -71,7 +71,8 @@ constexpr std::string_view STYLE =
     ".gap{display:flex;height:auto}\n"
     ".gap span{height:auto}\n"
     ".field{display:contents}\n"
-    ".field input,.field select{min-height:0;height:1.125em;width:auto;padding:0;border:0;font:inherit;"
+    ".field input,.field "
+    "select{min-height:0;height:1.125em;width:auto;padding:0;border:0;font:inherit;"
     "letter-spacing:0;color:var(--text);background-color:var(--back);"
     "background-image:var(--cells,none)}\n"
     ".field input:focus,.field select:focus{outline:2px solid var(--ring-in);outline-offset:0;"
@@ -217,25 +218,25 @@ std::string inputColours(const forms::Field& field, const forms::Screen& shown) 
 // (entry_controls.h). The form's own words for what the browser refuses are in data-
 // attributes, the default a focus selects in data-default, the help and the problem in
 // aria-describedby.
-std::string fieldControl(const forms::Form& form, const forms::Field& field,
-                         std::string_view value, std::string_view fresh, bool refused, int track,
+std::string fieldControl(const forms::Form& form, const forms::Field& field, std::string_view value,
+                         std::string_view fresh, bool refused, int track,
                          const forms::Screen& shown) {
     const std::string length = std::to_string(field.length);
     const bool typed = field.spec.given;
     const bool list = isChoiceList(field);
-    const bool oneDate = typed && field.spec.type == forms::FieldType::Date &&
-                         holdsWholeValue(form, field);
+    const bool oneDate =
+        typed && field.spec.type == forms::FieldType::Date && holdsWholeValue(form, field);
     const std::string type = oneDate ? "date" : inputTypeOf(field);
     std::string input = (list ? std::string("<select") : "<input type=\"" + type + "\"") +
-                        " id=\"" + fieldId(field) + "\" name=\"" +
-                        escapeHtml(recordName(field)) + "\"";
+                        " id=\"" + fieldId(field) + "\" name=\"" + escapeHtml(recordName(field)) +
+                        "\"";
     if (!list && !oneDate) input += " maxlength=\"" + length + "\"";
     if (!list) input += " value=\"" + escapeHtml(controlValue(form, field, value)) + "\"";
     if (field.necessary) {
         input += " required";
         if (!typed) {
-            input += " data-missing=\"" +
-                     escapeHtml(console::cp437ToUtf8(missingMessage(field))) + "\"";
+            input +=
+                " data-missing=\"" + escapeHtml(console::cp437ToUtf8(missingMessage(field))) + "\"";
         }
     }
     if (typed) {
@@ -256,16 +257,16 @@ std::string fieldControl(const forms::Form& form, const forms::Field& field,
     }
     if (!describedBy.empty()) input += " aria-describedby=\"" + describedBy + "\"";
     input += " autocomplete=\"" + (typed ? autocompleteOf(field) : std::string("off")) +
-             "\" style=\"grid-row:" + std::to_string(track) + ";grid-column:" +
-             std::to_string(field.col) + "/span " + length + ";" + inputColours(field, shown) +
-             "\">";
+             "\" style=\"grid-row:" + std::to_string(track) +
+             ";grid-column:" + std::to_string(field.col) + "/span " + length + ";" +
+             inputColours(field, shown) + "\">";
     if (list) return input + choiceOptions(field, value) + "</select>";
     return input + (oneDate ? std::string() : choiceList(field));
 }
 
 // A field: its label, its problem when refused, its control.
-std::string fieldMarkup(const forms::Form& form, const forms::Field& field,
-                        std::string_view value, std::string_view fresh, const std::string& problem,
+std::string fieldMarkup(const forms::Form& form, const forms::Field& field, std::string_view value,
+                        std::string_view fresh, const std::string& problem,
                         const GridTracks& tracks, std::size_t index, const forms::Screen& shown) {
     std::string markup = "<div class=\"field\">\n<label for=\"" + fieldId(field) + "\">" +
                          escapeHtml(console::cp437ToUtf8(field.label)) + "</label>\n";
