@@ -78,6 +78,9 @@ constexpr std::string_view STYLE =
     ".field input:focus,.field select:focus{outline:2px solid var(--ring-in);outline-offset:0;"
     "box-shadow:0 0 0 5px var(--ring-out)}\n"
     ".field input[aria-invalid=true],.field select[aria-invalid=true]{border:0}\n"
+    // A date input or a list over its cells: the value's own characters, without icons.
+    "input[type=date]::-webkit-calendar-picker-indicator{display:none}\n"
+    ".field select{appearance:none}\n"
     ".field [aria-invalid=true]:not(:focus){outline:3px dashed var(--ring-out)}\n"
     ".problem{z-index:1;justify-self:start;max-width:100%;margin:4px 0 6px;font-family:\"DejaVu "
     "Sans\","
