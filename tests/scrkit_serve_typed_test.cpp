@@ -225,8 +225,9 @@ TEST_F(TypedEntry, ServeTakesIsoDatesAndTheFieldsFormatByName) {
         const testsupport::HttpAnswer answer =
             testsupport::httpExchange(server.port, testsupport::formPost(server.port, body));
         EXPECT_EQ(answer.status, c.status);
-        if (!c.words.empty())
+        if (!c.words.empty()) {
             EXPECT_NE(answer.body.find(c.words), std::string::npos) << answer.body;
+        }
     }
     testsupport::stopServer(server, SIGTERM);
     EXPECT_EQ(
