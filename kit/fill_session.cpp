@@ -12,6 +12,7 @@
 #include "forms/field_text.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/field_editor.h"
+#include "kit/fill_modes.h"
 #include "kit/fill_screen.h"
 #include "kit/records/record_check.h"
 #include "kit/write_failure_box.h"
@@ -35,7 +36,14 @@ struct RecordEntry {
     bool writeFailed = false;  // the record was submitted and could not be written
 };
 
-enum class RecordEnd { Submitted, Unchanged, Discarded, KeysEnded, KeysEndedUnwritten };
+enum class RecordEnd {
+    Submitted,
+    Unchanged,
+    Discarded,
+    KeysEnded,
+    KeysEndedUnwritten,
+    KeysEndedUnsaved,
+};
 
 // Data entry's boxes are drawn on the box page over the form's page, and report the end of
 // the piped keys.
@@ -103,7 +111,7 @@ void redraw(const RecordEntry& entry, DrawnForm& drawn) {
     showFieldCursor(entry.form.fields[entry.active], entry.editors[entry.active]);
 }
 
-enum class Move { Next, Previous, Submit, Cancel, Help, Unknown };
+enum class Move { Next, Previous, Submit, Cancel, Help, Find, Unknown };
 
 Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
     const bool last = entry.active + 1 >= entry.editors.size();
@@ -118,6 +126,8 @@ Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
                 return Move::Submit;
             case console::SCAN_F1:
                 return Move::Help;
+            case console::SCAN_F7:
+                return Move::Find;
             default:
                 return Move::Unknown;
         }
@@ -210,6 +220,20 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
             case Move::Help:
                 keysEndedInABox = !tell(entry, KEYS_HELP);
                 break;
+            case Move::Find:
+                // Find and Browse have the screen until they come back to this record.
+                switch (runRecordModes(entry.form, store, entry.settings)) {
+                    case ModesEnd::Back:
+                        break;
+                    case ModesEnd::KeysEnded:
+                        return keysEnded(entry);
+                    case ModesEnd::KeysEndedUnsaved:
+                        return RecordEnd::KeysEndedUnsaved;
+                }
+                if (console::outputIsTerminal()) {
+                    drawFillScreen(entry.form, entry.editors, entry.active, drawn);
+                }
+                break;
             case Move::Unknown:
                 console::ringBell();
                 break;
@@ -236,6 +260,8 @@ FillEnd runFillSession(const forms::Form& form, RecordStore& store, const FillSe
                 return FillEnd::KeysEnded;
             case RecordEnd::KeysEndedUnwritten:
                 return FillEnd::KeysEndedUnwritten;
+            case RecordEnd::KeysEndedUnsaved:
+                return FillEnd::KeysEndedUnsaved;
         }
     }
 }
