@@ -153,7 +153,7 @@ const std::vector<FillKey>& table() {
          {extended(console::SCAN_F6)},
          KeyAction::BackToEnter,
          "back to Enter mode",
-         "F6 enter"},
+         {}},
         {ALL, "F1", "0 59", {extended(console::SCAN_F1)}, KeyAction::Help, "these keys", "F1 keys"},
         {ALL, "Left, Right", "0 75, 0 77", {}, KeyAction::Edit, "move in the field", {}},
         {ALL, "Home, End", "0 71, 0 79", {}, KeyAction::Edit, "to its start, its end", {}},
@@ -246,7 +246,7 @@ std::string modeStatusKeys(FillMode mode) {
     std::string words;
     for (const FillKey& key : table()) {
         if (!holdsIn(key, mode) || key.status.empty()) continue;
-        words += (words.empty() ? "" : ", ") + std::string(key.status);
+        words += (words.empty() ? "" : "  ") + std::string(key.status);
     }
     return words;
 }

@@ -62,7 +62,7 @@ std::vector<std::string> modeKeyLines(FillMode mode, bool withPiped);
 // Every mode's rows under the mode's heading, for fill --help, the man page and the README.
 std::string fillKeysText();
 
-// The status words of the mode's keys: "PgDn/PgUp, F10 save, F8 delete, ...".
+// The status words of the mode's keys: "PgDn/PgUp  F10 save  F8 delete ...".
 std::string modeStatusKeys(FillMode mode);
 
 }  // namespace kit

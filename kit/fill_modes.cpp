@@ -275,7 +275,7 @@ FindEnd findMode(const Modes& modes, Found& found) {
     }
     enterField(shown, 0);
     const std::string status =
-        " Find   type what the records hold   " + modeStatusKeys(FillMode::Find);
+        " Find  type what the records hold  " + modeStatusKeys(FillMode::Find);
     for (;;) {
         drawMode(modes.form, shown, FillMode::Find, status);
         const std::optional<console::KeyPress> pressed = console::waitForKey();
@@ -468,8 +468,8 @@ void moveTo(const Modes& modes, Browse& browse, KeyAction action, bool& keysEnde
 }
 
 std::string browseStatus(const Browse& browse) {
-    return " Browse   record " + std::to_string(browse.place) + " of " +
-           std::to_string(browse.found.count) + "   " + modeStatusKeys(FillMode::Browse);
+    return " Browse  record " + std::to_string(browse.place) + " of " +
+           std::to_string(browse.found.count) + "  " + modeStatusKeys(FillMode::Browse);
 }
 
 BrowseEnd browseMode(const Modes& modes, Found found) {
