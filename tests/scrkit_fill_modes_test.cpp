@@ -317,7 +317,7 @@ TEST_F(FillModesTest, KeyScriptsFindBrowseChangeAndDelete) {
     }
 }
 
-TEST_F(FillModesTest, EveryChangeAndDeleteIsKeptInTheChangesTable) {
+TEST_F(FillModesTest, ChangesAndDeletesAreKeptInTheChangesTable) {
     keyFiveInto("club.db");
     const RunResult result =
         fill(F7 + "20..30" + F10 + PAGE_DOWN + ZED + PAGE_UP + F8 + "y" + ESC + ESC,
@@ -374,6 +374,22 @@ TEST_F(FillModesTest, ATableWithoutIdIsChangedByRowid) {
         fill(F7 + TAB + "Cy" + F10 + ZED + ESC + ESC, {"--repeat", "-o", "club.db"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(rows(), (std::vector<std::string>{"2 2 Bob Oslo", "3 3 Zed Bern"}));
+}
+
+// The keys' one table, as fill --help prints it, is the README's and the man page's.
+TEST_F(FillModesTest, KeysTableIsTheSameInHelpReadmeAndManPage) {
+    const RunResult help = fill("", {"--help"});
+    const std::size_t start = help.out.find("Keys, in each mode");
+    ASSERT_NE(start, std::string::npos) << help.out;
+    const std::string keys = help.out.substr(start, help.out.find("\n\n", start) + 1 - start);
+    EXPECT_NE(keys.find("  PgDn, Ctrl-N    0 81, 14    the next record found\n"), std::string::npos)
+        << keys;
+    for (const char* document : {"README.md", "docs/scrkit.1"}) {
+        SCOPED_TRACE(document);
+        const std::string text =
+            testsupport::readFileBytes(fs::path(SOURCE_DIR) / document).value_or("");
+        EXPECT_NE(text.find(keys), std::string::npos);
+    }
 }
 
 // Two fills and a serve at once on one database: one fill shows a record, the other deletes
