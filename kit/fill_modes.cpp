@@ -168,17 +168,8 @@ bool tell(const Modes& modes, std::string_view utf8) {
     return keyCame;
 }
 
-// The keys of the mode, from the one table.
 bool showKeys(const Modes& modes, FillMode mode) {
-    std::vector<std::string> lines = {std::string(modeName(mode)) + " mode:"};
-    for (const std::string& line : modeKeyLines(mode, false)) lines.push_back(line);
-    if (modes.settings.reasonsToStandardError) {
-        for (const std::string& line : lines) reportError(modes.form.name + ": " + line);
-    }
-    console::hideEditorCursor();
-    const bool keyCame = showLinesBox(lines);
-    console::takeUnmappedCharacter();
-    return keyCame;
+    return showModeKeys(modes.form, modes.settings, mode);
 }
 
 // Asks a yes/no question: 'Y', 'N', or nothing when the keys ended.
@@ -546,6 +537,20 @@ BrowseEnd browseMode(const Modes& modes, Found found) {
 }
 
 }  // namespace
+
+bool showModeKeys(const forms::Form& form, const FillSettings& settings, FillMode mode) {
+    std::vector<std::string> lines = {std::string(modeName(mode)) + " mode:"};
+    for (const std::string& line : modeKeyLines(mode, false)) lines.push_back(line);
+    if (settings.reasonsToStandardError) {
+        for (const std::string& line : lines) {
+            reportError(form.name + ": " + line.substr(line.find_first_not_of(' ')));
+        }
+    }
+    console::hideEditorCursor();
+    const bool keyCame = showLinesBox(lines);
+    console::takeUnmappedCharacter();
+    return keyCame;
+}
 
 ModesEnd runRecordModes(const forms::Form& form, RecordStore& store, const FillSettings& settings) {
     const Modes modes{form, store, settings};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "forms/form.h"
+#include "kit/fill_keys.h"
 #include "kit/fill_session.h"
 #include "kit/records/record_store.h"
 
@@ -14,6 +15,10 @@ enum class ModesEnd {
     KeysEnded,         // the piped keys ended with no change pending
     KeysEndedUnsaved,  // the piped keys ended while the record shown had changes not saved
 };
+
+// Shows the keys of the mode, from their one table, in a box (told on standard error when
+// no terminal shows the form); false when the keys ended while it waited.
+bool showModeKeys(const forms::Form& form, const FillSettings& settings, FillMode mode);
 
 // Runs Find, then Browse over what it found, until Esc, F6 or the end of the keys bring the
 // session back to Enter mode; without -o FILE it only says "Find needs -o FILE". The form's

@@ -22,8 +22,6 @@ namespace kit {
 namespace {
 
 constexpr std::string_view DISCARD_QUESTION = "Discard this record? (Y/N)";
-constexpr std::string_view KEYS_HELP =
-    "Tab/Enter/Down next, Shift+Tab/Up back, F10 submit, Esc cancel, F1 help";
 constexpr char CTRL_C = 3;
 
 struct RecordEntry {
@@ -218,7 +216,7 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
                 break;
             }
             case Move::Help:
-                keysEndedInABox = !tell(entry, KEYS_HELP);
+                keysEndedInABox = !showModeKeys(entry.form, entry.settings, FillMode::Enter);
                 break;
             case Move::Find:
                 // Find and Browse have the screen until they come back to this record.

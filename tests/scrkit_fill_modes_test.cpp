@@ -409,7 +409,7 @@ TEST_F(FillModesTest, TwoFillsAndAServeLoseNothing) {
     changer.type(F7 + "20" + F10 + TAB + "Zed" + F1);
     ASSERT_TRUE(changer.waitFor(BROWSE_SAID)) << changer.err;
     deleter.type(F7 + "20" + F10 + F8 + "y" + "70" + TAB + "Gus" + F10 + F1);
-    ASSERT_TRUE(deleter.waitFor("scrkit: FORM: Tab/Enter/Down next")) << deleter.err;
+    ASSERT_TRUE(deleter.waitFor("scrkit: FORM: Enter mode:\n")) << deleter.err;
     const auto answer = testsupport::httpExchange(
         server.port, testsupport::formPost(server.port, "Number=60&Name=Fay&City=Rome"));
     EXPECT_LT(answer.status, 400);
