@@ -9,11 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "console/cp437.h"
 #include "console/failure_stop.h"
 #include "console/key_decoder.h"
 #include "console/platform.h"
 #include "console/terminal_mode.h"
 #include "console/text_screen.h"
+#include "console/utf8.h"
 
 namespace console {
 
@@ -34,6 +36,7 @@ struct KeyboardInput {
 
 KeyboardInput input;
 bool bellForUnmapped = false;
+bool unicodeKeys = false;
 KeyHook keyHook = nullptr;
 
 // The bytes read but not yet taken as keys.
@@ -97,12 +100,18 @@ int escapeWaitLeft() {
 std::size_t redirectedKeyLength() {
     const std::string_view bytes = pending();
     if (bytes.empty()) return 0;
+    if (unicodeKeys && static_cast<unsigned char>(bytes[0]) >= 0x80) {
+        const Utf8Decoded decoded = decodeUtf8(bytes);
+        if (decoded.status == Utf8Status::Character) return decoded.length;
+        // A sequence the input may still complete waits for it; a broken one is a byte.
+        return decoded.status == Utf8Status::Truncated && !input.ended ? 0 : 1;
+    }
     const std::size_t length = bytes[0] == '\0' ? 2 : 1;
     return bytes.size() >= length ? length : 0;
 }
 
 KeyPress pollRedirected() {
-    if (pending().size() < 2) readAvailable();
+    if (pending().size() < (unicodeKeys ? UTF8_MAX_BYTES : 2)) readAvailable();
     const std::size_t length = redirectedKeyLength();
     if (length == 0) {
         if (input.ended) endProgram();
@@ -110,6 +119,11 @@ KeyPress pollRedirected() {
     }
     KeyPress key(pending().substr(0, length));
     take(length);
+    if (key.size() > 1 && key[0] != '\0') {
+        // A UTF-8 character: its CP437 byte where it has one, else the character itself.
+        const int byte = cp437FromUnicode(decodeUtf8(key).codePoint);
+        if (byte >= 0x80) return KeyPress(1, static_cast<char>(byte));
+    }
     return key;
 }
 
@@ -119,6 +133,11 @@ KeyPress pollTerminal() {
         const bool idle = input.ended || escapeWaitLeft() == 0;
         const DecodedKey decoded = decodeKey(pending(), idle);
         if (decoded.status == DecodeStatus::Incomplete) return {};
+        if (decoded.unmapped && unicodeKeys) {  // a key of its own, in UTF-8
+            KeyPress key(pending().substr(0, decoded.length));
+            take(decoded.length);
+            return key;
+        }
         if (decoded.unmapped && input.unmapped.empty()) {
             input.unmapped = pending().substr(0, decoded.length);
         }
@@ -153,6 +172,10 @@ void refreshUnlessKeyWaiting() {
 
 void setBellForUnmappedCharacters(bool on) {
     bellForUnmapped = on;
+}
+
+void setUnicodeKeys(bool on) {
+    unicodeKeys = on;
 }
 
 std::string takeUnmappedCharacter() {
@@ -209,7 +232,7 @@ void waitForInput(int timeoutMs) {
 bool inputEnded() {
     source();
     if (input.terminal) return false;  // pollKey itself ends the run when a terminal is gone
-    if (pending().size() < 2) readAvailable();
+    if (pending().size() < (unicodeKeys ? UTF8_MAX_BYTES : 2)) readAvailable();
     return input.ended && redirectedKeyLength() == 0;
 }
 

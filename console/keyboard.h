@@ -41,6 +41,14 @@ void setKeyboardInput(int fd);
 // (it is dropped either way). Off at start.
 void setBellForUnmappedCharacters(bool on);
 
+// When on, a character code page 437 has no form for is a key of its own, its UTF-8 bytes
+// (data entry on a form with a field table takes any character), from a terminal as from
+// redirected input, which is then read as UTF-8 text as well: a character of two to four
+// bytes is one key, its CP437 byte where code page 437 has it. Off at start: such a
+// character typed on a terminal is dropped (takeUnmappedCharacter), and each byte of
+// redirected input is a key.
+void setUnicodeKeys(bool on);
+
 // The first character typed on a terminal since the last call that code page 437 has no
 // form for (such characters are dropped), in UTF-8; empty when there was none.
 std::string takeUnmappedCharacter();

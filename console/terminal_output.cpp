@@ -35,14 +35,27 @@ bool blinks(int attribute) {
     return (attribute & 0x80) != 0;
 }
 
+// A cell that shows a glyph of ConsoleState::glyphs: this bit, its attribute << 21 and the
+// code point (or WIDE_RIGHT_HALF).
+constexpr std::int32_t GLYPH_CELL = 1 << 30;
+
+bool isGlyphCell(std::int32_t value) {
+    return value >= 0 && (value & GLYPH_CELL) != 0;
+}
+char32_t glyphOfCell(std::int32_t value) {
+    return static_cast<char32_t>(value & 0x1FFFFF);
+}
+bool isRightHalf(std::int32_t value) {
+    return isGlyphCell(value) && glyphOfCell(value) == WIDE_RIGHT_HALF;
+}
 int attributeOf(std::int32_t value) {
-    return value >> 8;
+    return isGlyphCell(value) ? (value >> 21) & 0xFF : value >> 8;
 }
 std::uint8_t characterOf(std::int32_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 bool isBlank(std::int32_t value) {
-    return characterOf(value) == ' ';
+    return !isGlyphCell(value) && characterOf(value) == ' ';
 }
 // Blanks that erasing can make. Erased cells take the pen's background (and, in some terminals,
 // its foreground, which a blank does not show); terminals differ on keeping blink, so blinking
@@ -143,7 +156,10 @@ bool writeAgain(const TerminalView& view, const Goal& goal, int row, int from, i
     out.clear();
     for (int col = from; col < to; ++col) {
         const std::int32_t value = view.cells[cellIndex(row, col)];
-        if (!cellDone(view, goal, row, col) || attributeOf(value) != view.pen) return false;
+        if (!cellDone(view, goal, row, col) || attributeOf(value) != view.pen ||
+            isGlyphCell(value)) {
+            return false;
+        }
         char buffer[UTF8_MAX_BYTES];
         out += glyphOf(characterOf(value), buffer);
         if (out.size() >= limit) return false;
@@ -230,11 +246,25 @@ void advanceCursor(TerminalView& view, int col) {
     view.cursorCol = col >= view.cols ? 0 : col + 1;
 }
 
-void writeCell(std::string& out, TerminalView& view, int row, int col, std::int32_t value) {
+// Writes the cell at the cursor; a wide glyph (whose right half the goal has next) covers
+// that cell too. A cell written over one half of a wide glyph leaves the other half unknown.
+void writeCell(std::string& out, TerminalView& view, const Goal& goal, int row, int col,
+               std::int32_t value) {
     setPen(out, view, attributeOf(value));
     char buffer[UTF8_MAX_BYTES];
-    out += glyphOf(characterOf(value), buffer);
-    view.cells[cellIndex(row, col)] = value;
+    const std::size_t at = cellIndex(row, col);
+    if (isRightHalf(view.cells[at]) && col > 1) view.cells[at - 1] = UNKNOWN_CELL;
+    if (col < SCREEN_COLS && isRightHalf(view.cells[at + 1])) view.cells[at + 1] = UNKNOWN_CELL;
+    if (isGlyphCell(value)) {
+        out.append(buffer, encodeUtf8(glyphOfCell(value), buffer));
+    } else {
+        out += glyphOf(characterOf(value), buffer);
+    }
+    view.cells[at] = value;
+    if (col < goal.cols && isGlyphCell(value) && isRightHalf(goal.cells[at + 1])) {
+        view.cells[at + 1] = goal.cells[at + 1];
+        ++col;
+    }
     advanceCursor(view, col);
 }
 
@@ -243,7 +273,7 @@ void writeCells(std::string& out, TerminalView& view, const Goal& goal, int row,
     for (int col = from; col <= to; ++col) {
         if (cellDone(view, goal, row, col)) continue;
         moveTo(out, view, goal, row, col);
-        writeCell(out, view, row, col, goal.cells[cellIndex(row, col)]);
+        writeCell(out, view, goal, row, col, goal.cells[cellIndex(row, col)]);
     }
 }
 
@@ -260,7 +290,7 @@ void eraseCells(std::string& out, TerminalView& view, const Goal& goal, int row,
 // Writes the cell at from and has the terminal repeat it up to to.
 void repeatCell(std::string& out, TerminalView& view, const Goal& goal, int row, int from, int to) {
     moveTo(out, view, goal, row, from);
-    writeCell(out, view, row, from, goal.cells[cellIndex(row, from)]);
+    writeCell(out, view, goal, row, from, goal.cells[cellIndex(row, from)]);
     out += csi(to - from, 'b');
     for (int col = from + 1; col <= to; ++col) {
         view.cells[cellIndex(row, col)] = goal.cells[cellIndex(row, col)];
@@ -269,7 +299,7 @@ void repeatCell(std::string& out, TerminalView& view, const Goal& goal, int row,
 }
 
 bool repeatable(std::int32_t value) {
-    return characterOf(value) >= 0x20 && characterOf(value) < 0x7F;
+    return !isGlyphCell(value) && characterOf(value) >= 0x20 && characterOf(value) < 0x7F;
 }
 
 struct Attempt {
@@ -321,6 +351,8 @@ void writeRow(std::string& out, TerminalView& view, const Goal& goal, int row) {
             ++col;
             continue;
         }
+        // The right half of a wide glyph comes with its left.
+        if (isRightHalf(goal.cells[cellIndex(row, col)]) && col > 1) --col;
         const std::int32_t value = goal.cells[cellIndex(row, col)];
         int end = col;
         while (end < goal.cols && goal.cells[cellIndex(row, end + 1)] == value) ++end;
@@ -328,7 +360,8 @@ void writeRow(std::string& out, TerminalView& view, const Goal& goal, int row) {
             writeRun(out, view, goal, row, col, end);
         } else {
             moveTo(out, view, goal, row, col);
-            writeCell(out, view, row, col, value);
+            writeCell(out, view, goal, row, col, value);
+            if (col < goal.cols && isRightHalf(goal.cells[cellIndex(row, col + 1)])) ++end;
         }
         col = end + 1;
     }
@@ -440,7 +473,15 @@ std::string renderChanges(TerminalView& view, ConsoleState& state) {
     for (int row = 1; row <= SCREEN_ROWS; ++row) {
         for (int col = 1; col <= SCREEN_COLS; ++col) {
             const std::uint8_t* cell = page + ROW_BYTES * (row - 1) + 2 * (col - 1);
-            goal.cells[cellIndex(row, col)] = shownValue(cell[0] | cell[1] << 8);
+            const char32_t glyph = state.glyphs[cellIndex(row, col)];
+            // A right half shows only beside the wide glyph it belongs to.
+            const bool shown = cell[0] == 0 && glyph != 0 && glyph <= WIDE_RIGHT_HALF &&
+                               (glyph != WIDE_RIGHT_HALF ||
+                                (col > 1 && isGlyphCell(goal.cells[cellIndex(row, col - 1)]) &&
+                                 !isRightHalf(goal.cells[cellIndex(row, col - 1)])));
+            goal.cells[cellIndex(row, col)] =
+                shown ? GLYPH_CELL | cell[1] << 21 | static_cast<std::int32_t>(glyph)
+                      : shownValue(cell[0] | cell[1] << 8);
         }
     }
     std::string out;

@@ -589,3 +589,37 @@ TEST(Emulated, NeedsLibvterm) {
 
 }  // namespace
 }  // namespace console
+
+namespace console {
+namespace {
+
+// Cells holding the byte 0 show the glyphs data entry puts over them: a character code page
+// 437 lacks, and a wide one over two cells; a cell changed back shows its byte again.
+TEST(TerminalOutputTest, GlyphsShowOverTheirCells) {
+    resetConsole();
+    setColors(7, 0);
+    clear();
+    locate(1, 1, 0);
+    TerminalView view = clearedView(25, 80, ColourDepth::Ansi16);
+    renderChanges(view, console());
+    const auto glyphAt = [](int col, char32_t glyph) {
+        cellByte(0, 3, col, 0) = 0;
+        console().glyphs[static_cast<std::size_t>(2 * SCREEN_COLS + col - 1)] = glyph;
+    };
+    glyphAt(5, U'Ø');
+    glyphAt(6, U'漢');
+    glyphAt(7, WIDE_RIGHT_HALF);
+    glyphAt(8, U'Ł');
+    EXPECT_EQ(renderChanges(view, console()), "\x1b[3;5HØ漢Ł");
+    EXPECT_EQ(renderChanges(view, console()), "");
+    // The wide glyph gives way to two narrow characters.
+    cellByte(0, 3, 6, 0) = 'a';
+    cellByte(0, 3, 7, 0) = 'b';
+    EXPECT_EQ(renderChanges(view, console()), "\b\b\bab");
+    // A right half without its wide glyph is a blank.
+    glyphAt(20, WIDE_RIGHT_HALF);
+    EXPECT_EQ(renderChanges(view, console()), "");
+}
+
+}  // namespace
+}  // namespace console

@@ -58,7 +58,15 @@ struct ConsoleState {
     ToneState tone;
     bool echoToStdout = false;    // standard output is not a terminal: writes go there too
     bool echoAtLineStart = true;  // the text sent there so far ends with a line end
+    // What a cell of the visible page that holds the byte 0 shows on a terminal instead of a
+    // blank, row by row: a character code page 437 lacks (U+00D8), or WIDE_RIGHT_HALF for the
+    // right cell of a wide character on its left; 0 for a blank. Display memory keeps bytes;
+    // this is how data entry shows Unicode text over a form's cells.
+    std::array<char32_t, SCREEN_ROWS * SCREEN_COLS> glyphs{};
 };
+
+// The glyph of the right half of a wide character (a cell it covers, not one of its own).
+inline constexpr char32_t WIDE_RIGHT_HALF = 0x110000;
 
 // The one console state of the process.
 ConsoleState& console();

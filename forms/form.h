@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "forms/field_spec.h"
 
 namespace forms {
 
@@ -23,6 +24,7 @@ struct Field {
     bool necessary = false;
     std::string label;         // CP437 bytes, as found on the screen ("Customer number")
     std::string defaultValue;  // CP437 bytes, trailing blanks removed (may exceed length)
+    FieldSpec spec;            // what the form's field table says of it
 };
 
 struct Form {
@@ -30,6 +32,7 @@ struct Form {
     std::string baseName;  // the name up to the first dot of its last part
     Screen screen{};       // blanks in 07h past what the image covers
     std::vector<Field> fields;
+    bool typed = false;  // the form has a field table (FORM.fields.json)
 };
 
 // Byte offset of the character of cell (row, col), 1-based, in a Screen.

@@ -21,7 +21,9 @@ constexpr CommandHelp HELP = {
         "number in a numeric field, a control code), is a warning. A sound form gives the line\n"
         "'FORM: N fields, no problems' and exit status 0, a form without a .DEF the line\n"
         "'FORM: no FORM.DEF beside FORM.SCR: the form has no fields' and status 0; else the\n"
-        "status is 1.\n",
+        "status is 1. A field table beside them (FORM.fields.json) is checked too: every\n"
+        "problem of an entry that matches a field, named by the entry and the key; an entry\n"
+        "that matches no field, or a type that disagrees with the numeric flag, is a warning.\n",
 };
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "forms/definitions_check.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/field_listing.h"
+#include "kit/field_table.h"
+#include "kit/json_document.h"
 #include "kit/records/csv_table.h"
 #include "kit/records/utf8_to_cp437.h"
 
@@ -127,7 +129,8 @@ std::optional<forms::FieldRecord> recordOf(TableEntry& entry, const std::string&
 
 bool knownColumn(std::string_view name) {
     return std::find(FIELD_COLUMN_NAMES.begin(), FIELD_COLUMN_NAMES.end(), name) !=
-           FIELD_COLUMN_NAMES.end();
+               FIELD_COLUMN_NAMES.end() ||
+           isFieldTableKey(name);
 }
 
 // The problems of a CSV header: unknown, repeated and missing columns.
@@ -184,29 +187,14 @@ Cell jsonCell(const nlohmann::json& value) {
     return {CellKind::Other, shown, shown};
 }
 
-// Where in text the byte numbered byte (from 1) stands: "line 2, column 5".
-std::string lineAndColumn(std::string_view text, std::size_t byte) {
-    const std::string_view before = text.substr(0, byte > 0 ? byte - 1 : 0);
-    const std::size_t lineStart = before.rfind('\n');
-    const auto line = std::count(before.begin(), before.end(), '\n') + 1;
-    const std::size_t column =
-        before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
 TableEntries jsonEntries(std::string_view table, const std::string& prefix) {
     TableEntries read;
-    nlohmann::json json;
-    try {
-        json = nlohmann::json::parse(table);
-    } catch (const nlohmann::json::parse_error& error) {
-        read.headProblems.push_back(prefix + lineAndColumn(table, error.byte) + ": not JSON");
-        return read;
-    } catch (const nlohmann::json::out_of_range&) {
-        // A number beyond what a double holds ("1e999"): the parser says no more of where.
-        read.headProblems.push_back(prefix + "not JSON that can be read: a number out of range");
+    const JsonDocument document = readJsonDocument(table);
+    if (document.problem) {
+        read.headProblems.push_back(prefix + *document.problem);
         return read;
     }
+    const nlohmann::json& json = document.value;
     if (!json.is_array()) {
         read.headProblems.push_back(prefix + "not a JSON array of fields");
         return read;
@@ -274,17 +262,26 @@ std::pair<std::string, std::ptrdiff_t> placed(const std::string& message, const 
 
 }  // namespace
 
-DefinitionsTable readDefinitionsTable(std::string_view table, std::string_view tableName,
-                                      std::string_view definitionsName, TableFormat format) {
-    const std::string prefix = std::string(tableName) + ": ";
+std::string_view withoutByteOrderMark(std::string_view table) {
     if (table.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
         table.remove_prefix(BYTE_ORDER_MARK.size());
     }
-    if (format == TableFormat::Guess) {
-        const std::size_t first = table.find_first_not_of(" \t\r\n");
-        format = first != std::string_view::npos && table[first] == '[' ? TableFormat::Json
-                                                                        : TableFormat::Csv;
-    }
+    return table;
+}
+
+TableFormat tableFormatOf(std::string_view table, TableFormat said) {
+    if (said != TableFormat::Guess) return said;
+    table = withoutByteOrderMark(table);
+    const std::size_t first = table.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && table[first] == '[' ? TableFormat::Json
+                                                                  : TableFormat::Csv;
+}
+
+DefinitionsTable readDefinitionsTable(std::string_view table, std::string_view tableName,
+                                      std::string_view definitionsName, TableFormat format) {
+    const std::string prefix = std::string(tableName) + ": ";
+    table = withoutByteOrderMark(table);
+    format = tableFormatOf(table, format);
     TableEntries read =
         format == TableFormat::Json ? jsonEntries(table, prefix) : csvEntries(table, prefix);
     DefinitionsTable result;

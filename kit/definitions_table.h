@@ -17,6 +17,13 @@ enum class TableFormat {
     Json
 };
 
+// The format of a table as it is read: the one said, else JSON when its first byte that is not
+// blank (after a byte order mark) is "[", else CSV.
+TableFormat tableFormatOf(std::string_view table, TableFormat said);
+
+// The table without a UTF-8 byte order mark at its start.
+std::string_view withoutByteOrderMark(std::string_view table);
+
 // The records a table holds, or every problem with it.
 struct DefinitionsTable {
     std::vector<forms::FieldRecord> records;  // in the table's order; use only without problems

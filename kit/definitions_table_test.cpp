@@ -167,6 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"json number out of range",
                   "[{\"n\":1e9999,\"row\":1,\"col\":1,\"length\":1}]",
                   {"fields.json: not JSON that can be read: a number out of range"}},
+        TableCase{"json nested too deep",
+                  "[{\"row\":1,\"col\":1,\"length\":1,\n\"default\":" + std::string(70000, '[') +
+                      std::string(70000, ']') + "}]",
+                  {"fields.json: line 2, column 41: nested deeper than 32 levels"}},
+        TableCase{"json key twice",
+                  "[{\"row\":1,\"col\":1,\"length\":1},\n {\"row\":2,\"col\":1,\"row\":3}]",
+                  {"fields.json: record 2: key \"row\" twice"}},
         TableCase{"json not an array",
                   "{\"row\":1}",
                   {"fields.json: not a JSON array of fields"},

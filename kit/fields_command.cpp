@@ -12,8 +12,10 @@ constexpr CommandHelp HELP = {
     .operands = "FORM",
     .about =
         "Lists the form's fields in the order of its .DEF: number, row, column, length,\n"
-        "numeric, necessary, label (the text on the screen that names the field) and default\n"
-        "value, as an aligned table with a header line.\n",
+        "numeric, necessary, name (in records), type (- where no field table describes the\n"
+        "field), label (the text on the screen that names the field) and default value, as an\n"
+        "aligned table with a header line. For a form with a field table (FORM.fields.json)\n"
+        "--json and --csv also give the keys of its entries, as define reads them back.\n",
 };
 
 }  // namespace
@@ -33,8 +35,8 @@ int fieldsCommand(int argc, char** argv) {
 
     const auto form = loadSoundForm(line.operands[0]);
     if (!form) return EXIT_BAD_DATA;
-    if (json) return writeOutput(fieldsJson(form->fields));
-    if (asCsv) return writeOutput(fieldsCsv(form->fields));
+    if (json) return writeOutput(fieldsJson(form->fields, form->typed));
+    if (asCsv) return writeOutput(fieldsCsv(form->fields, form->typed));
     return writeOutput(fieldsTable(form->fields));
 }
 

@@ -56,10 +56,19 @@ constexpr CommandHelp HELP_TEXT = {
         "them; F10 saves a change to the record shown, F8 deletes it, each only while it is\n"
         "still as shown (in a database; the lines of a JSON Lines or CSV file are not changed\n"
         "in place). With no terminal to draw on, each change and delete is told on standard\n"
-        "error with the values it replaced.\n",
+        "error with the values it replaced.\n"
+        "\n"
+        "A form with a field table (FORM.fields.json; see scrkit(1)) takes any character its\n"
+        "fields' types allow, piped keys as UTF-8, and says each refusal in words on row 25;\n"
+        "F1 also shows the field's help, F4 lists a choice field's values, F5 copies the\n"
+        "field's value from the last record submitted; the cursor runs on from a full field\n"
+        "that says autoskip. Its records carry the fields' names and typed values.\n",
     .notes =
         "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
         "on a local disk, not on a network file system.\n"
+        "A PostgreSQL table (-o postgresql://USER@HOST/DATABASE) also has an id and an\n"
+        "entered_at column; keep its password in ~/.pgpass or PGPASSWORD, not in -o, which the\n"
+        "process list shows, and use sslmode=verify-full across a network.\n"
         "\n"
         "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
         "keys ended before it was written, or a file could not be read or written; 2 usage.\n",
@@ -104,6 +113,7 @@ int fillCommand(int argc, char** argv) {
     const CommandLine line = readCommandLine(argc, argv, fillHelp(), options);
     if (line.finished) return *line.finished;
     if (const Failure error = outputChoiceError(choice)) return usageError(line.name, *error);
+    hideOutputPassword(choice, argc, argv);
     if (choice.path && reportOwnFile(line.operands[0], *choice.path)) return EXIT_USAGE;
 
     const auto form = loadFormToKeyInto(line.operands[0]);
@@ -123,7 +133,7 @@ int fillCommand(int argc, char** argv) {
     }
     RecordStore store;
     if (const Failure refusal = openRecordStore(store, choice, *form, StoreAccess::Write, keep)) {
-        reportError(choice.path.value_or("standard output") + ": " + *refusal);
+        reportError(shownOutputPath(choice) + ": " + *refusal);
         return EXIT_BAD_DATA;
     }
 
@@ -147,7 +157,7 @@ int fillCommand(int argc, char** argv) {
         console::holdEndingSignals(false);
     }
     if (repeat) {
-        const std::string where = choice.path ? *choice.path : std::string("standard output");
+        const std::string where = shownOutputPath(choice);
         std::fprintf(stderr, "%s\n", writtenCountLine(store.written, where).c_str());
     }
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");

@@ -154,6 +154,9 @@ const std::vector<FillKey>& table() {
          KeyAction::BackToEnter,
          "back to Enter mode",
          {}},
+        // A form with a field table's own: its typed editor takes them.
+        {ENTER, "F4", "0 62", {}, KeyAction::Edit, "pick a choice field's value (field table)", {}},
+        {ENTER, "F5", "0 63", {}, KeyAction::Edit, "the field as last submitted (field table)", {}},
         {ALL, "F1", "0 59", {extended(console::SCAN_F1)}, KeyAction::Help, "these keys", "F1 keys"},
         {ALL, "Left, Right", "0 75, 0 77", {}, KeyAction::Edit, "move in the field", {}},
         {ALL, "Home, End", "0 71, 0 79", {}, KeyAction::Edit, "to its start, its end", {}},

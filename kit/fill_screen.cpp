@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/cp437.h"
 #include "console/line_editor.h"
 #include "console/text_screen.h"
 #include "forms/field_colours.h"
+#include "kit/records/unicode_text.h"
 
 namespace kit {
 
@@ -13,6 +15,43 @@ namespace {
 
 int lastColumnOf(const forms::Field& field) {
     return std::min(field.col + field.length - 1, console::SCREEN_COLS);
+}
+
+// What each cell of a typed field's UTF-8 text holds: the CP437 byte of a character that
+// has one, else the byte 0 with the character as the cell's glyph (a wide one over two
+// cells). A combining mark is not drawn apart from its character.
+std::vector<std::pair<std::uint8_t, char32_t>> typedCells(const std::string& utf8) {
+    std::vector<std::pair<std::uint8_t, char32_t>> cells;
+    for (const char32_t c : codePointsOf(utf8).value_or(std::u32string())) {
+        const std::size_t width = cellsOf(std::u32string_view(&c, 1));
+        const int byte = console::cp437FromUnicode(c);
+        if (width == 0) continue;
+        if (width == 1 && byte >= 0x20) {
+            cells.emplace_back(static_cast<std::uint8_t>(byte), 0);
+            continue;
+        }
+        cells.emplace_back(0, c);
+        if (width == 2) cells.emplace_back(0, console::WIDE_RIGHT_HALF);
+    }
+    return cells;
+}
+
+char32_t& glyphAt(int row, int col) {
+    return console::console()
+        .glyphs[static_cast<std::size_t>((row - 1) * console::SCREEN_COLS + (col - 1))];
+}
+
+// A typed field's text over its cells; the cells past it keep the screen's characters.
+void putTypedText(const forms::Form& form, const forms::Field& field, const FieldEditor& editor) {
+    console::ConsoleState& state = console::console();
+    const std::vector<std::pair<std::uint8_t, char32_t>> cells = typedCells(editor.text);
+    for (int col = field.col; col <= lastColumnOf(field); ++col) {
+        const auto i = static_cast<std::size_t>(col - field.col);
+        const bool held = i < cells.size();
+        state.memory[console::cellOffset(FORM_PAGE, field.row, col)] =
+            held ? cells[i].first : form.screen[forms::cellAt(field.row, col)];
+        glyphAt(field.row, col) = held ? cells[i].second : 0;
+    }
 }
 
 // The field's text over its first cells; the cells past it keep the screen's characters.
@@ -49,7 +88,11 @@ void drawField(const forms::Form& form, const FieldEditor& editor, std::size_t i
         &console::console().memory[static_cast<std::size_t>(first)],
         &form.screen[static_cast<std::size_t>(first - console::cellOffset(FORM_PAGE, 1, 1))],
         static_cast<std::size_t>(2 * cells));
-    putFieldText(field, editor);
+    if (form.typed) {
+        putTypedText(form, field, editor);
+    } else {
+        putFieldText(field, editor);
+    }
     paintCells(field, forms::fieldColours);
     // The field being edited has the colours of each painted cell swapped, so that it stands
     // out from the other fields even where field colours are an exact inverse.
@@ -105,7 +148,13 @@ void updateFillScreen(const forms::Form& form, const std::vector<FieldEditor>& e
         drawn.active = active;
         return;
     }
-    updateFieldText(form, form.fields[active], drawn.texts[active], editors[active].text);
+    if (form.typed) {
+        if (drawn.texts[active] != editors[active].text) {
+            putTypedText(form, form.fields[active], editors[active]);
+        }
+    } else {
+        updateFieldText(form, form.fields[active], drawn.texts[active], editors[active].text);
+    }
     drawn.texts[active] = editors[active].text;
 }
 
@@ -118,6 +167,39 @@ void showFieldCursor(const forms::Field& field, const FieldEditor& editor) {
     placement.insertMode = editor.insertMode;
     placement.position = std::min(editor.position, lastColumnOf(field) - field.col);
     console::showEditorCursor(placement);
+}
+
+void showMessageLine(const forms::Form& form, std::string_view utf8) {
+    clearMessageLine(form);
+    const std::vector<std::pair<std::uint8_t, char32_t>> cells = typedCells(std::string(utf8));
+    console::ConsoleState& state = console::console();
+    for (int col = 1; col <= console::SCREEN_COLS; ++col) {
+        const auto i = static_cast<std::size_t>(col - 1);
+        const std::size_t at =
+            static_cast<std::size_t>(console::cellOffset(FORM_PAGE, MESSAGE_ROW, col));
+        state.memory[at] = i < cells.size() ? cells[i].first : ' ';
+        state.memory[at + 1] = MESSAGE_ATTRIBUTE;
+        glyphAt(MESSAGE_ROW, col) = i < cells.size() ? cells[i].second : 0;
+    }
+}
+
+void clearMessageLine(const forms::Form& form) {
+    console::ConsoleState& state = console::console();
+    const std::size_t first =
+        static_cast<std::size_t>(console::cellOffset(FORM_PAGE, MESSAGE_ROW, 1));
+    std::memcpy(&state.memory[first], &form.screen[forms::cellAt(MESSAGE_ROW, 1)],
+                static_cast<std::size_t>(2 * console::SCREEN_COLS));
+    for (int col = 1; col <= console::SCREEN_COLS; ++col) glyphAt(MESSAGE_ROW, col) = 0;
+}
+
+void showTypedFieldCursor(const forms::Field& field, const FieldEditor& editor) {
+    // The position counts characters; the cursor stands on the cell the next one takes.
+    FieldEditor inCells = editor;
+    const std::u32string characters = codePointsOf(editor.text).value_or(std::u32string());
+    inCells.position = static_cast<int>(
+        cellsOf(std::u32string_view(characters)
+                    .substr(0, static_cast<std::size_t>(std::max(editor.position, 0)))));
+    showFieldCursor(field, inCells);
 }
 
 }  // namespace kit

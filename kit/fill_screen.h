@@ -1,15 +1,24 @@
 // The form as data entry shows it: the screen image, every field's text over its cells in
 // the field colours, the field being edited in the highlight colours with the cursor in it.
+// The text of a form with a field table is Unicode: a character code page 437 lacks is a
+// glyph of the terminal layer over its cell (console::ConsoleState::glyphs).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/form.h"
 #include "kit/field_editor.h"
 
 namespace kit {
+
+// The row no field covers (fields stand on rows 1 to 24), where data entry says why it
+// refuses a character, in light red on black.
+inline constexpr int MESSAGE_ROW = 25;
+inline constexpr std::uint8_t MESSAGE_ATTRIBUTE = 0x0C;
 
 // The page the form is drawn on, and the scratch page its boxes are drawn on.
 inline constexpr int FORM_PAGE = 0;
@@ -36,5 +45,14 @@ void updateFillScreen(const forms::Form& form, const std::vector<FieldEditor>& e
 // Shows the cursor at the active field's edit position, in the line editor's shape for its
 // mode (the last cell of a full field stands for the position after it).
 void showFieldCursor(const forms::Field& field, const FieldEditor& editor);
+
+// Shows UTF-8 words on the message row of the form's page (a glyph over a cell where code
+// page 437 lacks the character); clearMessageLine gives the row the screen's own cells back.
+void showMessageLine(const forms::Form& form, std::string_view utf8);
+void clearMessageLine(const forms::Form& form);
+
+// The same for a field a field table describes, whose editor holds UTF-8 and counts its
+// position in characters: the cursor on the cell the next character takes.
+void showTypedFieldCursor(const forms::Field& field, const FieldEditor& editor);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/fill_session.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,11 @@
 #include "kit/field_editor.h"
 #include "kit/fill_modes.h"
 #include "kit/fill_screen.h"
+#include "kit/records/field_names.h"
 #include "kit/records/record_check.h"
+#include "kit/records/typed_record.h"
+#include "kit/records/unicode_text.h"
+#include "kit/typed_field_editor.h"
 #include "kit/write_failure_box.h"
 
 namespace kit {
@@ -32,6 +37,9 @@ struct RecordEntry {
     std::vector<bool> refusalTold;        // a refused character of the field has been told
     std::size_t active = 0;
     bool writeFailed = false;  // the record was submitted and could not be written
+    // The texts of the last record submitted in this session (F5 copies from it).
+    const std::vector<std::string>* lastSubmitted = nullptr;
+    bool messageShown = false;  // the message row says why a character was refused
 };
 
 enum class RecordEnd {
@@ -56,7 +64,7 @@ void enterField(RecordEntry& entry, std::size_t index) {
 RecordEntry freshRecord(const forms::Form& form, const FillSettings& settings) {
     RecordEntry entry{form, settings, {}, {}, std::vector<bool>(form.fields.size()), 0, false};
     for (const forms::Field& field : form.fields) {
-        entry.editors.push_back(startField(field));
+        entry.editors.push_back(form.typed ? startTypedField(field) : startField(field));
         entry.shownTexts.push_back(entry.editors.back().text);
     }
     enterField(entry, 0);
@@ -101,12 +109,42 @@ void tellRefusal(RecordEntry& entry, std::string_view character) {
                 std::string(character) + "' is not taken by this field");
 }
 
+// Says why a typed field refused a key, in words: on the message row when a terminal shows
+// the form, else on standard error; with a tone either way.
+void tellTyped(RecordEntry& entry, std::string_view utf8Words) {
+    console::ringBell();
+    if (entry.settings.reasonsToStandardError)
+        reportError(entry.form.name + ": " + std::string(utf8Words));
+    if (!console::outputIsTerminal()) return;
+    showMessageLine(entry.form, utf8Words);
+    entry.messageShown = true;
+}
+
+// The most characters of text a box on the 80 columns holds.
+constexpr std::size_t BOX_TEXT_LIMIT = 74;
+
+// UTF-8 words as a box shows them: a character code page 437 lacks as "?", cut with "..."
+// to what a box holds (the message row and standard error have them whole).
+std::string boxText(std::string_view utf8) {
+    std::string text;
+    for (const char32_t c : codePointsOf(utf8).value_or(std::u32string())) {
+        const int byte = console::cp437FromUnicode(c);
+        text += byte >= 0x20 ? static_cast<char>(byte) : '?';
+    }
+    if (text.size() > BOX_TEXT_LIMIT) text = text.substr(0, BOX_TEXT_LIMIT - 3) + "...";
+    return text;
+}
+
 // Brings the form's page up to the record (the boxes leave the page as it was) and puts the
 // cursor in the edited field. Nothing is drawn when no terminal shows the form.
 void redraw(const RecordEntry& entry, DrawnForm& drawn) {
     if (!console::outputIsTerminal() || entry.active >= entry.editors.size()) return;
     updateFillScreen(entry.form, entry.editors, entry.active, drawn);
-    showFieldCursor(entry.form.fields[entry.active], entry.editors[entry.active]);
+    if (entry.form.typed) {
+        showTypedFieldCursor(entry.form.fields[entry.active], entry.editors[entry.active]);
+    } else {
+        showFieldCursor(entry.form.fields[entry.active], entry.editors[entry.active]);
+    }
 }
 
 enum class Move { Next, Previous, Submit, Cancel, Help, Find, Unknown };
@@ -153,12 +191,132 @@ bool tell(const RecordEntry& entry, std::string_view message) {
     return keyCame;
 }
 
+// Shows UTF-8 words in a message box (told on standard error whole when no terminal shows
+// it); false when the keys ended while it waited.
+bool tellWords(const RecordEntry& entry, std::string_view utf8Words) {
+    if (entry.settings.reasonsToStandardError) {
+        reportError(entry.form.name + ": " + std::string(utf8Words));
+    }
+    console::hideEditorCursor();
+    const bool keyCame =
+        console::showMessageBox(boxText(utf8Words), FILL_BOXES, console::waitForKey);
+    console::takeUnmappedCharacter();
+    return keyCame;
+}
+
+// After a character is typed into a full field: the cursor runs on to the next field where
+// the field says autoskip, or where the next field continues it (a joined part).
+void runOn(RecordEntry& entry) {
+    const std::size_t next = entry.active + 1;
+    if (next >= entry.editors.size()) return;
+    const std::vector<forms::Field>& fields = entry.form.fields;
+    const forms::Field& field = fields[entry.active];
+    if (!fieldIsFull(entry.editors[entry.active], field)) return;
+    const bool continued =
+        joinHead(fields, next) == joinHead(fields, entry.active) && !fields[next].spec.join.empty();
+    if (field.spec.autoskip || continued) enterField(entry, next);
+}
+
+// F4 on a choice field: its values in a box, one picked by its number; nothing elsewhere.
+// False when the keys ended in the box.
+bool pickChoice(RecordEntry& entry) {
+    const forms::Field& field = entry.form.fields[entry.active];
+    const std::vector<forms::Choice>& choices = field.spec.choices;
+    if (field.spec.type != forms::FieldType::Choice || choices.empty()) return true;
+    std::string list;
+    const std::size_t shown = std::min<std::size_t>(choices.size(), 9);
+    for (std::size_t i = 0; i < shown; ++i) {
+        list += std::to_string(i + 1) + " " + choices[i].value;
+        if (!choices[i].text.empty()) list += " " + choices[i].text;
+        list += i + 1 < shown ? ", " : "";
+    }
+    tellPiped(entry, boxText(list));
+    console::hideEditorCursor();
+    const std::string text = boxText(list);
+    // White on blue, as the boxes that ask for a value are.
+    console::openBox({static_cast<int>(text.size()), 5, 7, 15, 1, text}, FILL_BOXES);
+    const std::optional<console::KeyPress> key = console::waitForKey();
+    console::closeBox(FILL_BOXES);
+    console::takeUnmappedCharacter();
+    if (!key) return false;
+    const char digit = (*key)[0];
+    if (digit >= '1' && digit < static_cast<char>('1' + shown)) {
+        FieldEditor& editor = entry.editors[entry.active];
+        editor.text = choices[static_cast<std::size_t>(digit - '1')].value;
+        editor.position = static_cast<int>(codePointsOf(editor.text).value_or(U"").size());
+        editor.fresh = false;
+    }
+    return true;
+}
+
+// F5: the field's value in the last record submitted in this session, as it was typed.
+void ditto(RecordEntry& entry) {
+    if (entry.lastSubmitted == nullptr || entry.active >= entry.lastSubmitted->size()) {
+        console::ringBell();
+        return;
+    }
+    FieldEditor& editor = entry.editors[entry.active];
+    editor.text = (*entry.lastSubmitted)[entry.active];
+    editor.position = static_cast<int>(codePointsOf(editor.text).value_or(U"").size());
+    editor.fresh = false;
+}
+
+// A character typed that has no CP437 byte (U+00D8), into a typed field.
+void typeUnmapped(RecordEntry& entry, std::string_view utf8) {
+    const std::optional<std::u32string> characters = codePointsOf(utf8);
+    if (!characters || characters->empty() || entry.active >= entry.editors.size()) return;
+    const TypedEdit edit = typeIntoField(entry.editors[entry.active],
+                                         entry.form.fields[entry.active], characters->front());
+    if (edit.refusal) {
+        tellTyped(entry, *edit.refusal);
+    } else if (edit.outcome == EditOutcome::Done) {
+        runOn(entry);
+    }
+}
+
+// A key in a field a field table describes: false when it is not an editing key. A refusal
+// is said in words.
+bool editTyped(RecordEntry& entry, const console::KeyPress& key, bool& keysEndedInABox) {
+    FieldEditor& editor = entry.editors[entry.active];
+    const forms::Field& field = entry.form.fields[entry.active];
+    if (key.size() > 1 && key[0] != '\0') {  // a character without a CP437 byte
+        typeUnmapped(entry, key);
+        return true;
+    }
+    if (key[0] == '\0' && key.size() == 2) {
+        const auto scan = static_cast<unsigned char>(key[1]);
+        if (scan == console::SCAN_F4) {
+            keysEndedInABox = !pickChoice(entry);
+            return true;
+        }
+        if (scan == console::SCAN_F5) {
+            ditto(entry);
+            return true;
+        }
+    }
+    const TypedEdit edit = editTypedField(editor, field, key);
+    if (edit.outcome == EditOutcome::Refused) {
+        if (edit.refusal) {
+            tellTyped(entry, *edit.refusal);
+        } else {
+            console::ringBell();
+        }
+        return true;
+    }
+    if (edit.outcome == EditOutcome::Done && key.size() == 1 && forms::isTextByte(key[0])) {
+        runOn(entry);
+    }
+    return edit.outcome != EditOutcome::NotMine;
+}
+
 // Checks and writes the record; false (with the problem told) when it stays on the form.
 bool submit(RecordEntry& entry, RecordStore& store, bool& keysEndedInABox) {
-    // Where the record leaves the editor's CP437 for Unicode text, once.
-    const Record record = recordOfCp437(textsOf(entry));
+    // Where the record leaves the editor for Unicode text, once: a typed form's editors hold
+    // UTF-8, the others CP437.
+    const Record record =
+        entry.form.typed ? recordOfUtf8(textsOf(entry)) : recordOfCp437(textsOf(entry));
     if (const auto problem = checkRecord(entry.form, record)) {
-        keysEndedInABox = !tell(entry, problem->message);
+        keysEndedInABox = !tellWords(entry, problem->message);
         enterField(entry, problem->field);
         return false;
     }
@@ -180,12 +338,25 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
     for (;;) {
         redraw(entry, drawn);
         const std::optional<console::KeyPress> pressed = console::waitForKey();
+        if (entry.messageShown) {
+            clearMessageLine(entry.form);
+            entry.messageShown = false;
+        }
         if (const std::string unmapped = console::takeUnmappedCharacter(); !unmapped.empty()) {
-            tellRefusal(entry, unmapped);
+            if (entry.form.typed) {
+                typeUnmapped(entry, unmapped);
+            } else {
+                tellRefusal(entry, unmapped);
+            }
         }
         if (!pressed) return keysEnded(entry);
         const console::KeyPress& key = *pressed;
-        if (entry.active < entry.editors.size()) {
+        if (entry.form.typed && entry.active < entry.editors.size()) {
+            bool keysEndedInABox = false;
+            const bool mine = editTyped(entry, key, keysEndedInABox);
+            if (keysEndedInABox) return keysEnded(entry);
+            if (mine) continue;
+        } else if (entry.active < entry.editors.size()) {
             const EditOutcome outcome =
                 editField(entry.editors[entry.active], entry.form.fields[entry.active], key);
             if (outcome == EditOutcome::Refused) {
@@ -216,6 +387,12 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
                 break;
             }
             case Move::Help:
+                if (entry.form.typed) {
+                    const forms::Field& field = entry.form.fields[entry.active];
+                    if (!field.spec.help.empty()) {
+                        tellTyped(entry, labelText(field) + ": " + field.spec.help);
+                    }
+                }
                 keysEndedInABox = !showModeKeys(entry.form, entry.settings, FillMode::Enter);
                 break;
             case Move::Find:
@@ -243,10 +420,15 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
 }  // namespace
 
 FillEnd runFillSession(const forms::Form& form, RecordStore& store, const FillSettings& settings) {
+    // A form with a field table takes any character: one without a CP437 byte is a key.
+    console::setUnicodeKeys(form.typed);
+    std::vector<std::string> lastSubmitted;
     for (;;) {
         RecordEntry entry = freshRecord(form, settings);
+        if (!lastSubmitted.empty()) entry.lastSubmitted = &lastSubmitted;
         switch (enterRecord(entry, store)) {
             case RecordEnd::Submitted:
+                lastSubmitted = textsOf(entry);
                 if (!settings.repeat) return FillEnd::Finished;
                 break;
             case RecordEnd::Unchanged:

@@ -8,6 +8,7 @@
 #include "forms/definitions_check.h"
 #include "forms/field_labels.h"
 #include "kit/cli/diagnostics.h"
+#include "kit/field_table.h"
 #include "kit/file_bytes.h"
 #include "kit/form_names.h"
 #include "kit/screen_image.h"
@@ -47,6 +48,28 @@ void readDefinitions(FormRead& read) {
     forms::labelFields(read.form.screen, read.form.fields);
 }
 
+// Reads the field table beside the image, when there is one, into the fields it describes.
+void readFieldTableFile(FormRead& read, const std::string& definitionsShown) {
+    const std::string name = fieldTableFileName(read.form.baseName);
+    const console::OpenedFile file = console::openForReading(name, FORM_NAME_RULES);
+    if (file.failure == console::FILE_NOT_FOUND && file.path.empty()) return;
+    const std::string shown = shownFileName(name, file.path);
+    if (file.failure != 0) {
+        read.failure = failureLine(shown, file.failure);
+        return;
+    }
+    const FileBytes content = readAndClose(file.fd, DEFINITIONS_READ_LIMIT);
+    if (content.failure != 0) {
+        read.failure = failureLine(shown, content.failure);
+        return;
+    }
+    read.form.typed = true;
+    const FieldTable table = readFieldTable(content.bytes, shown, true, FieldTableUse::FormFile);
+    FieldTableMatch match = applyFieldTable(read.form.fields, table, shown, definitionsShown);
+    read.problems = std::move(match.problems);
+    read.warnings.insert(read.warnings.end(), match.warnings.begin(), match.warnings.end());
+}
+
 }  // namespace
 
 std::string shownFileName(std::string_view name, std::string_view path) {
@@ -67,7 +90,11 @@ FormRead readForm(std::string_view name, bool withFields) {
         read.failure = failureLine(read.imageFile, image.failure);
         return read;
     }
-    if (withFields) readDefinitions(read);
+    if (!withFields) return read;
+    readDefinitions(read);
+    if (read.failure.empty() && read.problems.empty()) {
+        readFieldTableFile(read, shownFileName(fieldFileName(read.form.baseName), {}));
+    }
     return read;
 }
 

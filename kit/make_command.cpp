@@ -6,13 +6,16 @@
 #include <string>
 
 #include "console/ascii.h"
+#include "console/failures.h"
 #include "console/file_pair_replace.h"
 #include "console/file_replace.h"
 #include "console/path_parts.h"
 #include "console/screen_image_file.h"
 #include "console/terminal_mode.h"
 #include "console/utf8.h"
+#include "forms/definitions_check.h"
 #include "forms/field_colours.h"
+#include "forms/field_labels.h"
 #include "kit/cli/command_line.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/drawings/ansi_art.h"
@@ -22,9 +25,12 @@
 #include "kit/drawings/drawing_fields.h"
 #include "kit/drawings/text_drawing.h"
 #include "kit/drawings/xbin.h"
+#include "kit/field_listing.h"
+#include "kit/field_table.h"
 #include "kit/file_bytes.h"
 #include "kit/form_loader.h"
 #include "kit/form_output.h"
+#include "kit/records/field_names.h"
 #include "kit/records/utf8_to_cp437.h"
 
 namespace kit {
@@ -87,7 +93,9 @@ constexpr CommandHelp HELP = {
         "--fields, each run of CHAR cells on a row (default _) becomes a field of FORM.DEF,\n"
         "left to right and top to bottom: not numeric, not necessary, no default; runs that\n"
         "break the designer's rules (at most 20 fields, rows 1 to 24, no two touching) are\n"
-        "refused with the list. Both files are then replaced together or not at all.\n"
+        "refused with the list. Both files are then replaced together or not at all. With\n"
+        "--named FORM.fields.json goes beside them, each field named after its label\n"
+        "(\"Date of birth\" gives date_of_birth), so that its records have those names.\n"
         "Without --fields an existing FORM.DEF is kept and checked against the new image,\n"
         "its problems shown as warnings, and a warning counts its fields that no longer lie\n"
         "on blanks (or _) or on cells in the field colour the old image gave them. Nothing\n"
@@ -135,6 +143,7 @@ struct MakeRequest {
     DrawingOptions drawing;
     std::optional<std::uint8_t> fieldCharacter;  // with --fields
     bool force = false;
+    bool named = false;  // with --fields: FORM.fields.json too
 };
 
 // Sets colour to the one text names, when it is given; false when it names none.
@@ -164,6 +173,9 @@ std::optional<int> readRequest(const CommandLine& line, const OptionValues& valu
                               "not '" +
                                   *values.fields + "'");
         }
+    }
+    if (request.named && !values.fields) {
+        return usageError(line.name, "--named goes with --fields");
     }
     if (request.force && !values.fields) {
         return usageError(line.name, "--force goes with --fields");
@@ -234,20 +246,56 @@ int writeImage(const FormOutputFile& image, const std::string& content,
     return EXIT_OK;
 }
 
-// Writes the fields the drawing marks and the image together.
+// The field table of the fields a drawing marks: each named after its label.
+std::string namedFieldTable(const std::vector<forms::FieldRecord>& records,
+                            const forms::Screen& screen) {
+    std::vector<forms::Field> fields = forms::fieldsOf(records);
+    forms::labelFields(screen, fields);
+    const std::vector<std::string> names = namesFromLabels(fields);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i].spec.given = true;
+        fields[i].spec.name = names[i];
+    }
+    return fieldsJson(fields, true);
+}
+
+// Writes the fields the drawing marks, their field table and the image together: the table
+// is staged first and put in place once the other two are.
+// (fieldTable is nothing without --named).
 int writeImageAndFields(const FormOutputFile& image, const std::string& content,
-                        const FormOutputFile& definitions, const forms::Screen& screen,
-                        std::uint8_t fieldCharacter) {
+                        const FormOutputFile& definitions, const FormOutputFile* fieldTable,
+                        const forms::Screen& screen, std::uint8_t fieldCharacter) {
     const DrawnFields fields = fieldsFromDrawing(screen, fieldCharacter, definitions.shown);
     if (!fields.problems.empty()) {
         for (const std::string& problem : fields.problems) reportError(problem);
+        return EXIT_BAD_DATA;
+    }
+    console::StagedFile stagedTable;
+    if (const int failure =
+            fieldTable == nullptr
+                ? 0
+                : console::stageFile(fieldTable->path, namedFieldTable(fields.records, screen),
+                                     console::FileUse::Write, stagedTable);
+        failure != 0) {
+        reportError(failureLine(fieldTable->shown, failure));
         return EXIT_BAD_DATA;
     }
     const std::string records = forms::definitionsContent(fields.records);
     const console::PairReplace written =
         console::replaceFilePair({definitions.path, records, console::FileUse::Record},
                                  {image.path, content, console::FileUse::Write});
-    if (written.failure == 0) return EXIT_OK;
+    if (written.failure == 0 && fieldTable == nullptr) return EXIT_OK;
+    if (written.failure == 0) {
+        const int failure = console::putStagedFileInPlace(stagedTable, console::FileUse::Write);
+        if (failure == 0 &&
+            console::syncDirectory(std::string(console::pathDirectory(stagedTable.target)))) {
+            return EXIT_OK;
+        }
+        reportError(
+            failureLine(fieldTable->shown, failure != 0 ? failure : console::DEVICE_IO_ERROR));
+        return EXIT_BAD_DATA;
+    }
+    if (fieldTable != nullptr) console::discardStagedFile(stagedTable);
     reportError(
         failureLine((written.failedFile == 1 ? definitions : image).shown, written.failure));
     if (written.outcome == console::PairOutcome::FirstLeftNew) {
@@ -271,7 +319,10 @@ int makeCommand(int argc, char** argv) {
              "draw a character code page 437 lacks as a near one"),
         withOptionalValue("--fields", "CHAR", "_", values.fields,
                           "write FORM.DEF with a field for each run of CHAR on a row"),
-        flag("--force", request.force, "with --fields: replace an existing FORM.DEF"),
+        flag("--named", request.named,
+             "with --fields: also FORM.fields.json, each field named after its label"),
+        flag("--force", request.force,
+             "with --fields: replace an existing FORM.DEF (and FORM.fields.json)"),
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
@@ -288,9 +339,18 @@ int makeCommand(int argc, char** argv) {
         reportError(nameFailure);
         return EXIT_BAD_DATA;
     }
-    if (writesFields && definitions.exists && !request.force) {
-        reportError(definitions.shown + ": exists; --force replaces it");
+    const FormOutputFile fieldTable =
+        formOutputFile(fieldTableFileName(baseName), console::FileUse::Write);
+    if (request.named && !fieldTable.failure.empty()) {
+        reportError(fieldTable.failure);
         return EXIT_BAD_DATA;
+    }
+    for (const FormOutputFile* kept : {&definitions, &fieldTable}) {
+        if (writesFields && (kept == &definitions || request.named) && kept->exists &&
+            !request.force) {
+            reportError(kept->shown + ": exists; --force replaces it");
+            return EXIT_BAD_DATA;
+        }
     }
 
     const InputBytes source = readInput(line.operands[0], SOURCE_LIMIT);
@@ -320,7 +380,8 @@ int makeCommand(int argc, char** argv) {
     if (!writesFields) {
         return writeImage(image, content, definitions, line.operands[1], oldImage);
     }
-    return writeImageAndFields(image, content, definitions, drawn.screen, *request.fieldCharacter);
+    return writeImageAndFields(image, content, definitions, request.named ? &fieldTable : nullptr,
+                               drawn.screen, *request.fieldCharacter);
 }
 
 }  // namespace kit

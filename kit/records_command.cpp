@@ -27,8 +27,8 @@ constexpr CommandHelp HELP = {
     .operands = "FORM FILE",
     .about =
         "Prints the records of FORM that FILE holds, in the order they were written: FILE is\n"
-        "a JSON Lines, CSV or SQLite store as fill -o and serve -o write it (its kind is\n"
-        "chosen as theirs is). On a terminal they come as a table headed by id and the\n"
+        "a JSON Lines, CSV, SQLite or PostgreSQL store as fill -o and serve -o write it (its\n"
+        "kind is chosen as theirs is). On a terminal they come as a table headed by id and the\n"
         "labels; else, and with --json, as JSON Lines, one object of label and value a\n"
         "line; with --csv as CSV with a header line of labels. The id is a record's number\n"
         "in a JSON Lines or CSV file (1 for the first) and a row's id in a database (its\n"
@@ -194,6 +194,11 @@ int recordsCommand(int argc, char** argv) {
     const std::string& file = line.operands[1];
     choice.path = file;
     if (const Failure error = outputChoiceError(choice)) return usageError(line.name, *error);
+    hideOutputPassword(choice, argc, argv);
+    if (changes && chosenStoreKind(choice).name == "postgresql") {
+        reportError(shownOutputPath(choice) + ": a PostgreSQL table keeps no changes");
+        return EXIT_BAD_DATA;
+    }
     if (changes && !chosenStoreKind(choice).tables) {
         return usageError(line.name, "--changes is for a database, which keeps them");
     }
@@ -226,7 +231,7 @@ int recordsCommand(int argc, char** argv) {
     }
     if (!output.flush()) return EXIT_BAD_DATA;
     if (failure) {
-        reportError(file + ": " + *failure);
+        reportError(shownOutputPath(choice) + ": " + *failure);
         return EXIT_BAD_DATA;
     }
     return EXIT_OK;

@@ -143,6 +143,8 @@ const ScriptCase SCRIPT_CASES[] = {
      "scrkit: FORM: F10             submit the record\n"
      "scrkit: FORM: Esc, Ctrl-C     cancel the record (asks when changed)\n"
      "scrkit: FORM: F7              Find: a query by example (needs -o FILE)\n"
+     "scrkit: FORM: F4              pick a choice field's value (field table)\n"
+     "scrkit: FORM: F5              the field as last submitted (field table)\n"
      "scrkit: FORM: F1              these keys\n"
      "scrkit: FORM: Left, Right     move in the field\n"
      "scrkit: FORM: Home, End       to its start, its end\n"

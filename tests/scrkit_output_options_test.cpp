@@ -20,7 +20,8 @@ struct UsageCase {
 };
 
 const std::string TABLE_MISPLACED =
-    "--table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)";
+    "--table is for a database (.db, .sqlite, .sqlite3, --format=sqlite, postgresql://, "
+    "postgres:// or --format=postgresql)";
 
 const UsageCase USAGE_CASES[] = {
     {"--csv against --format",
@@ -31,7 +32,7 @@ const UsageCase USAGE_CASES[] = {
      "--csv and --format=jsonl name two formats"},
     {"unknown format",
      {"--format=sql", "-o", "x.db"},
-     "--format takes jsonl, csv or sqlite, not 'sql'"},
+     "--format takes jsonl, csv, sqlite or postgresql, not 'sql'"},
     {"--table of a file", {"--table=T", "-o", "x.jsonl"}, TABLE_MISPLACED},
     {"--table of --csv", {"--table", "T", "--csv", "-o", "x.db"}, TABLE_MISPLACED},
     {"--table of --format=jsonl",
@@ -77,7 +78,7 @@ TEST(ScrkitOutputOptions, BothHelpsCarryTheSameRows) {
             testsupport::runProgram({SCRKIT_PATH, {command[0], "--help"}, "", {}});
         EXPECT_EQ(help.exitStatus, 0);
         for (const char* row :
-             {"--format=FORMAT", "jsonl, csv or sqlite: the format of the records", "--csv ",
+             {"--format=FORMAT", "jsonl, csv, sqlite or postgresql: the format of the", "--csv ",
               "--table=NAME", "-o FILE"}) {
             EXPECT_NE(help.out.find(row), std::string::npos) << row << "\n" << help.out;
         }

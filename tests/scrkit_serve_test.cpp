@@ -201,7 +201,8 @@ TEST_F(ServeTest, RefusesAFormOutputOrAddressItCannotUse) {
         {"table of a file",
          {"-o", "out.jsonl", "--table", "T", "FORM"},
          2,
-         "scrkit: --table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)"},
+         "scrkit: --table is for a database (.db, .sqlite, .sqlite3, --format=sqlite, "
+         "postgresql://, postgres:// or --format=postgresql)"},
         {"the form's own field file",
          {"-o", "form.def", "FORM"},
          2,

@@ -16,10 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/definition_bytes.h"
 #include "tests/support/key_bytes.h"
+#include "tests/support/labelled_form_files.h"
 #include "tests/support/process_run.h"
-#include "tests/support/screen_bytes.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/sqlite_rows.h"
 #include "tests/support/terminal_session.h"
@@ -31,6 +30,7 @@ using testsupport::ESC;
 using testsupport::executeSql;
 using testsupport::F10;
 using testsupport::HOME;
+using testsupport::LabelledField;
 using testsupport::queryRows;
 using testsupport::readFileBytes;
 using testsupport::RunResult;
@@ -41,34 +41,6 @@ using Rows = testsupport::SqlRows;
 
 // F10 as a terminal sends it.
 constexpr std::string_view TERMINAL_F10 = "\x1b[21~";
-
-// One field of a test form: its label (CP437) on the screen, then " : " and the field.
-struct LabelledField {
-    std::string label;
-    std::int16_t length = 12;
-    bool numeric = false;
-    bool necessary = false;
-    std::string defaultValue;
-};
-
-// NAME.SCR and NAME.DEF: one field a row from row 2, each after its label.
-void writeForm(const std::filesystem::path& directory, const std::string& name,
-               const std::vector<LabelledField>& fields) {
-    std::string screen = testsupport::filledScreen(' ', 0x17);
-    std::vector<testsupport::DefinitionSpec> definitions;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const LabelledField& field = fields[i];
-        const int row = 2 + static_cast<int>(i);
-        const std::string text = field.label + " : ";
-        testsupport::putText(screen, row, 3, text + std::string(field.length, '_'), 0x1F);
-        definitions.push_back({static_cast<std::int16_t>(row),
-                               static_cast<std::int16_t>(3 + text.size()), field.length,
-                               testsupport::definitionFlag(field.numeric),
-                               testsupport::definitionFlag(field.necessary), field.defaultValue});
-    }
-    writeFileBytes(directory / (name + ".SCR"), testsupport::imageFile(screen));
-    writeFileBytes(directory / (name + ".DEF"), testsupport::definitionBytes(definitions));
-}
 
 // FORM: "Number" (numeric, necessary, default 42), "Name" (necessary) and "City" (default
 // Paris).
@@ -90,7 +62,7 @@ class FillSqliteTest : public ::testing::Test {
 protected:
     ScratchDirectory scratch;
     std::filesystem::path database = scratch.path / "customers.db";
-    void SetUp() override { writeForm(scratch.path, "FORM", FORM_FIELDS); }
+    void SetUp() override { testsupport::writeLabelledForm(scratch.path, "FORM", FORM_FIELDS); }
 
     RunResult fill(const std::string& keys, std::vector<std::string> options,
                    const std::string& form = "FORM") {
@@ -197,9 +169,11 @@ TEST_F(FillSqliteTest, RefusesSqliteOptionsWithoutADatabase) {
         {{"--format=sqlite"}, "--format=sqlite needs -o FILE"},
         {{"--table", "T"}, "--table needs -o FILE"},
         {{"--table=T", "-o", "x.jsonl"},
-         "--table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)"},
+         "--table is for a database (.db, .sqlite, .sqlite3, --format=sqlite, postgresql://, "
+         "postgres:// or --format=postgresql)"},
         {{"--csv", "--format=sqlite", "-o", "x.db"}, "--csv and --format=sqlite name two formats"},
-        {{"--format=sql", "-o", "x.db"}, "--format takes jsonl, csv or sqlite, not 'sql'"},
+        {{"--format=sql", "-o", "x.db"},
+         "--format takes jsonl, csv, sqlite or postgresql, not 'sql'"},
     };
     const auto before = directoryContents(scratch.path);
     for (const auto& [options, message] : cases) {
@@ -209,7 +183,8 @@ TEST_F(FillSqliteTest, RefusesSqliteOptionsWithoutADatabase) {
     }
     EXPECT_EQ(directoryContents(scratch.path), before);
     const RunResult help = fill("", {"--help"});
-    EXPECT_NE(help.out.find("--format=FORMAT  jsonl, csv or sqlite"), std::string::npos);
+    EXPECT_NE(help.out.find("--format=FORMAT  jsonl, csv, sqlite or postgresql"),
+              std::string::npos);
     EXPECT_NE(help.out.find("--table=NAME"), std::string::npos);
 }
 
@@ -258,7 +233,7 @@ const RefusalCase REFUSAL_CASES[] = {
 // Refused before the form is shown (no key is read, so the keys do not end early), status
 // 1, and every file as it was: no table, no -wal or -shm file made.
 TEST_F(FillSqliteTest, RefusesAnotherTableOrFileUntouched) {
-    writeForm(scratch.path, "CASES", CASE_FIELDS);
+    testsupport::writeLabelledForm(scratch.path, "CASES", CASE_FIELDS);
     for (const RefusalCase& c : REFUSAL_CASES) {
         SCOPED_TRACE(c.title);
         std::filesystem::remove(database);
@@ -284,7 +259,7 @@ TEST_F(FillSqliteTest, StoresQuotesAndSemicolonsAsPlainText) {
     for (const char* label : {"Na\"me", "a;b", "\"); DROP TABLE FORM; --", "Caf\x82"}) {
         fields.push_back({label, 30, false, false, ""});
     }
-    writeForm(scratch.path, "INJECT", fields);
+    testsupport::writeLabelledForm(scratch.path, "INJECT", fields);
     ASSERT_EQ(executeSql(database, "CREATE TABLE FORM (x); INSERT INTO FORM VALUES ('kept')"), "");
     const std::vector<std::string> values = {"'); DROP TABLE FORM; --", "\"; DELETE FROM FORM",
                                              "\"); DROP TABLE FORM; --", "cr\x8Ame; --"};

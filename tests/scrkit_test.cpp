@@ -84,27 +84,27 @@ nlohmann::json parseJson(const std::string& text) {
 }
 
 const std::string EXAMPLE_TABLE =
-    " n  row  col  length  numeric  necessary  label            default\n"
-    " 1    4   22       8  yes      no         Customer number  12345\n"
-    " 2    4   43       2  yes      no         Since\n"
-    " 3    4   46       2  yes      no         Since 2\n"
-    " 4    4   49       4  yes      no         Since 3\n"
-    " 5    6   14      30  no       yes        Name\n"
-    " 6    7   14      30  no       no         Street\n"
-    " 7    8   14      20  no       no         City\n"
-    " 8    8   45       2  no       no         State            TX\n"
-    " 9    8   56       5  yes      no         ZIP\n"
-    "10    9   15       3  yes      no         Phone\n"
-    "11    9   20       3  yes      no         Phone 2\n"
-    "12    9   24       4  yes      no         Phone 3\n"
-    "13   13   14      11  yes      no         Limit            1000.00\n"
-    "14   13   40       3  yes      no         Terms            30\n"
-    "15   13   63       1  no       no         Rating           C\n"
-    "16   14   14      11  yes      no         Balance\n"
-    "17   14   47       2  yes      no         Last payment\n"
-    "18   14   50       2  yes      no         Last payment 2\n"
-    "19   14   53       4  yes      no         Last payment 3\n"
-    "20   17   14      58  no       no         Notes\n";
+    " n  row  col  length  numeric  necessary  name             type  label            default\n"
+    " 1    4   22       8  yes      no         Customer number  -     Customer number  12345\n"
+    " 2    4   43       2  yes      no         Since            -     Since\n"
+    " 3    4   46       2  yes      no         Since 2          -     Since 2\n"
+    " 4    4   49       4  yes      no         Since 3          -     Since 3\n"
+    " 5    6   14      30  no       yes        Name             -     Name\n"
+    " 6    7   14      30  no       no         Street           -     Street\n"
+    " 7    8   14      20  no       no         City             -     City\n"
+    " 8    8   45       2  no       no         State            -     State            TX\n"
+    " 9    8   56       5  yes      no         ZIP              -     ZIP\n"
+    "10    9   15       3  yes      no         Phone            -     Phone\n"
+    "11    9   20       3  yes      no         Phone 2          -     Phone 2\n"
+    "12    9   24       4  yes      no         Phone 3          -     Phone 3\n"
+    "13   13   14      11  yes      no         Limit            -     Limit            1000.00\n"
+    "14   13   40       3  yes      no         Terms            -     Terms            30\n"
+    "15   13   63       1  no       no         Rating           -     Rating           C\n"
+    "16   14   14      11  yes      no         Balance          -     Balance\n"
+    "17   14   47       2  yes      no         Last payment     -     Last payment\n"
+    "18   14   50       2  yes      no         Last payment 2   -     Last payment 2\n"
+    "19   14   53       4  yes      no         Last payment 3   -     Last payment 3\n"
+    "20   17   14      58  no       no         Notes            -     Notes\n";
 
 TEST(ScrkitFields, ExampleFormTable) {
     const RunResult result = onExample({"fields", "FORM"});
@@ -146,14 +146,17 @@ TEST(ScrkitFields, TrickyTextIsEscapedForEachFormat) {
     writeTrickyForm(scratch.path);
     const RunResult table = scrkit({"fields", "TRICKY"}, scratch.path);
     EXPECT_EQ(table.exitStatus, 0);
-    EXPECT_EQ(table.out,
-              "n  row  col  length  numeric  necessary  label              default\n"
-              "1    2   20       4  no       yes        Size \"A\", <b> & c  a,b \"c\"\n"
-              "2    3    9       3  yes      no         Phone              " +
-                  TRICKY_DEFAULT +
-                  "\n"
-                  "3    3   14       3  yes      no         Phone 2\n"
-                  "4   20    5       2  no       no         field 4\n");
+    EXPECT_EQ(
+        table.out,
+        "n  row  col  length  numeric  necessary  name               type  label              "
+        "default\n"
+        "1    2   20       4  no       yes        Size \"A\", <b> & c  -     Size \"A\", <b> & c  "
+        "a,b \"c\"\n"
+        "2    3    9       3  yes      no         Phone              -     Phone              " +
+            TRICKY_DEFAULT +
+            "\n"
+            "3    3   14       3  yes      no         Phone 2            -     Phone 2\n"
+            "4   20    5       2  no       no         field 4            -     field 4\n");
 
     const RunResult csv = scrkit({"fields", "--csv", "TRICKY"}, scratch.path);
     EXPECT_EQ(csv.out,
@@ -202,7 +205,7 @@ TEST(ScrkitCheck, MissingDefinitionsMeanNoFields) {
     EXPECT_EQ(scrkit({"check", "bare"}, scratch.path).out,
               "bare: no bare.DEF beside BARE.SCR: the form has no fields\n");
     EXPECT_EQ(scrkit({"fields", "BARE"}, scratch.path).out,
-              "n  row  col  length  numeric  necessary  label  default\n");
+              "n  row  col  length  numeric  necessary  name  type  label  default\n");
     EXPECT_EQ(scrkit({"fields", "--json", "BARE"}, scratch.path).out, "[]\n");
 }
 

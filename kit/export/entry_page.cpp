@@ -8,6 +8,7 @@
 #include "kit/export/html_export.h"
 #include "kit/export/readable_colours.h"
 #include "kit/export/screen_markup.h"
+#include "kit/export/typed_inputs.h"
 #include "kit/records/record_check.h"
 
 namespace kit {
@@ -210,14 +211,17 @@ std::string inputColours(const forms::Field& field, const forms::Screen& shown) 
 std::string fieldControl(const forms::Field& field, std::string_view value, std::string_view fresh,
                          bool refused, int track, const forms::Screen& shown) {
     const std::string length = std::to_string(field.length);
-    std::string input = "<input type=\"text\" id=\"" + fieldId(field) + "\" name=\"" +
+    std::string input = "<input type=\"" + std::string(inputTypeOf(field)) + "\" id=\"" +
+                        fieldId(field) + "\" name=\"" +
                         escapeHtml(console::cp437ToUtf8(field.label)) + "\" maxlength=\"" + length +
                         "\" value=\"" + escapeHtml(value) + "\"";
     if (field.necessary) {
         input += " required data-missing=\"" +
                  escapeHtml(console::cp437ToUtf8(missingMessage(field))) + "\"";
     }
-    if (field.numeric) {
+    if (field.spec.given) {
+        input += typedInputAttributes(field);  // the type governs, not the numeric flag
+    } else if (field.numeric) {
         input += " inputmode=\"decimal\" pattern=\"" + escapeHtml(NUMBER_PATTERN) +
                  "\" data-not-number=\"" +
                  escapeHtml(console::cp437ToUtf8(notNumberMessage(field))) + "\"";
@@ -227,7 +231,7 @@ std::string fieldControl(const forms::Field& field, std::string_view value, std:
     input += " autocomplete=\"off\" style=\"grid-row:" + std::to_string(track) +
              ";grid-column:" + std::to_string(field.col) + "/span " + length + ";" +
              inputColours(field, shown) + "\">";
-    return input;
+    return input + choiceList(field);
 }
 
 // A field: its label, its problem when refused, its control.

@@ -37,9 +37,9 @@ forms::Form clubForm() {
     putText(form, 2, 1, "\xBA  Club   <members> \xBA");
     putText(form, 4, 3, "Day : __  Month : __");
     putText(form, 6, 3, "Name : ________");
-    form.fields = {{1, 4, 9, 2, true, true, "Day", ""},
-                   {2, 4, 21, 2, true, true, "Month", ""},
-                   {3, 6, 10, 8, false, false, "Na\"me", "A"}};
+    form.fields = {{1, 4, 9, 2, true, true, "Day", "", {}},
+                   {2, 4, 21, 2, true, true, "Month", "", {}},
+                   {3, 6, 10, 8, false, false, "Na\"me", "A", {}}};
     for (const forms::Field& field : form.fields) {
         for (int col = field.col; col < field.col + field.length; ++col) {
             form.screen[forms::cellAt(field.row, col) + 1] = 0x61;  // blue on brown

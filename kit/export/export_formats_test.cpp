@@ -22,7 +22,7 @@ forms::Form smallForm() {
     form.screen[160] = 0xBA;   // row 2, column 1: the double vertical line
     form.screen[3998] = 'Z';   // row 25, column 80
     form.screen[3999] = 0x9E;  // with the blink bit
-    form.fields.push_back({1, 2, 3, 4, false, true, "Name", "Bo"});
+    form.fields.push_back({1, 2, 3, 4, false, true, "Name", "Bo", {}});
     return form;
 }
 

@@ -2,6 +2,8 @@
 
 #include "console/cp437.h"
 #include "kit/export/screen_markup.h"
+#include "kit/export/typed_inputs.h"
+#include "kit/records/field_names.h"
 
 namespace kit {
 
@@ -45,11 +47,14 @@ std::string fieldInput(const forms::Field& field, const forms::Screen& shown,
                        std::string_view utf8Value) {
     const std::string label = escapeHtml(console::cp437ToUtf8(field.label));
     const std::string length = std::to_string(field.length);
-    std::string input = "<input type=\"text\" name=\"" + label + "\" aria-label=\"" + label +
-                        "\" maxlength=\"" + length + "\" size=\"" + length + "\" value=\"" +
-                        escapeHtml(utf8Value) + "\"";
+    std::string input = "<input type=\"" + std::string(inputTypeOf(field)) + "\" name=\"" + label +
+                        "\" aria-label=\"" + escapeHtml(labelText(field)) + "\" maxlength=\"" +
+                        length + "\" size=\"" + length + "\" value=\"" + escapeHtml(utf8Value) +
+                        "\"";
     if (field.necessary) input += " required";
-    if (field.numeric) {
+    if (field.spec.given) {
+        input += typedInputAttributes(field);  // the type governs, not the numeric flag
+    } else if (field.numeric) {
         input += " inputmode=\"decimal\" pattern=\"" + escapeHtml(NUMBER_PATTERN) + "\"";
     }
     input += " class=\"" + colourClasses(attributeAt(shown, field.row, field.col)) + "\"";
@@ -60,7 +65,7 @@ std::string fieldInput(const forms::Field& field, const forms::Screen& shown,
         input += ";background-image:" + cells;
     }
     input += "\">";
-    return input;
+    return input + choiceList(field);
 }
 
 // The page up to its body.

@@ -31,7 +31,7 @@ TEST(HtmlExport, EscapesEveryCharacterThatEndsTextOrAttribute) {
 
 TEST(HtmlExport, FileTextNeverBecomesMarkup) {
     const forms::Form form = formWithField(
-        {1, 4, 22, 30, false, false, "A \"x\" & <b>", "\"><img src=x onerror=alert(1)>"});
+        {1, 4, 22, 30, false, false, "A \"x\" & <b>", "\"><img src=x onerror=alert(1)>", {}});
     const std::string page = kit::htmlPage(form, form.screen, true);
 
     EXPECT_EQ(occurrences(page, "<img"), 0u);
@@ -44,14 +44,14 @@ TEST(HtmlExport, FileTextNeverBecomesMarkup) {
 }
 
 TEST(HtmlExport, InputsCarryTheFieldsProperties) {
-    const forms::Form numeric = formWithField({1, 2, 5, 8, true, true, "Limit", "12"});
+    const forms::Form numeric = formWithField({1, 2, 5, 8, true, true, "Limit", "12", {}});
     const std::string page = kit::htmlPage(numeric, numeric.screen, true);
     EXPECT_NE(page.find("maxlength=\"8\" size=\"8\" value=\"12\" required inputmode=\"decimal\" "
                         "pattern="),
               std::string::npos);
     EXPECT_NE(page.find("style=\"left:4ch;top:18px;width:8ch\""), std::string::npos);
 
-    const forms::Form text = formWithField({1, 2, 5, 8, false, false, "Name", ""});
+    const forms::Form text = formWithField({1, 2, 5, 8, false, false, "Name", "", {}});
     const std::string plain = kit::htmlPage(text, text.screen, true);
     EXPECT_EQ(occurrences(plain, "required"), 0u);
     EXPECT_EQ(occurrences(plain, "inputmode"), 0u);
@@ -59,8 +59,8 @@ TEST(HtmlExport, InputsCarryTheFieldsProperties) {
 }
 
 TEST(HtmlExport, EntryPageKeepsValuesAndNamesEachProblem) {
-    forms::Form form = formWithField({1, 2, 5, 8, true, false, "Limit", "12"});
-    form.fields.push_back({2, 3, 5, 8, false, true, "Name", ""});
+    forms::Form form = formWithField({1, 2, 5, 8, true, false, "Limit", "12", {}});
+    form.fields.push_back({2, 3, 5, 8, false, true, "Name", "", {}});
     const std::string page =
         kit::entryPage(form, form.screen, {"12", ""},
                        {{"1O0", "<b>Ann</b>"}, {"Limit must be a number.", ""}, "Look below"});
@@ -81,6 +81,41 @@ TEST(HtmlExport, EntryPageKeepsValuesAndNamesEachProblem) {
     for (const char* part : {"method=", "<button", "aria-invalid", "problem-", "messages"}) {
         EXPECT_EQ(occurrences(exported, part), 0u) << part;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HtmlExport, TypedInputsTellTheBrowserWhatTheyTake) {
+    forms::Field amount{1, 2, 5, 8, true, false, "Amount", "", {}};
+    amount.spec.given = true;
+    amount.spec.type = forms::FieldType::Decimal;
+    amount.spec.help = "In pounds <and> pence";
+    forms::Form form = formWithField(amount);
+    forms::Field kind{2, 3, 5, 1, false, false, "Kind", "", {}};
+    kind.spec.given = true;
+    kind.spec.type = forms::FieldType::Choice;
+    kind.spec.choices = {{"J", "Junior"}, {"A", "\"Adult\""}};
+    form.fields.push_back(kind);
+    forms::Field email{3, 4, 5, 20, true, false, "Email", "", {}};
+    email.spec.given = true;
+    email.spec.type = forms::FieldType::Email;
+    form.fields.push_back(email);
+    const std::string page = kit::htmlPage(form, form.screen, true);
+    EXPECT_NE(
+        page.find("inputmode=\"decimal\" pattern=\"[+\\-]?([0-9]+([.][0-9]{0,2})?|[.][0-9]{1,2})\""
+                  " title=\"In pounds &lt;and&gt; pence\""),
+        std::string::npos)
+        << page;
+    EXPECT_NE(page.find(" list=\"choices-2\""), std::string::npos);
+    EXPECT_NE(page.find("<datalist id=\"choices-2\"><option value=\"J\">Junior</option>"
+                        "<option value=\"A\">&quot;Adult&quot;</option></datalist>"),
+              std::string::npos);
+    // The type governs, not the .DEF's numeric flag.
+    EXPECT_NE(page.find("<input type=\"email\" name=\"Email\" aria-label=\"Email\" maxlength=\"20\""
+                        " size=\"20\" value=\"\" class="),
+              std::string::npos);
 }
 
 }  // namespace

@@ -14,18 +14,19 @@ namespace kit {
 
 struct RecordProblem {
     std::size_t field = 0;  // index into the form's fields
-    std::string message;    // CP437, for the message box ("Limit must be a number.")
+    std::string message;    // UTF-8 ("Limit must be a number.")
 };
 
 // The words of a necessary field left empty, and of a numeric field not holding a number;
-// CP437, as recordProblems gives them (the served page has its browser say the same).
+// CP437 (recordProblems gives them in UTF-8; the served page has its browser say the same).
 std::string missingMessage(const forms::Field& field);
 std::string notNumberMessage(const forms::Field& field);
 
 // Every field, in field order, that keeps the record from being written, each with its first
 // problem: a character code page 437 lacks (or a control character), more characters than
 // the field has cells, a necessary field empty, a numeric field not holding a number.
-// The record holds one value per field of the form.
+// The record holds one value per field of the form. A form with a field table is checked by
+// the one checker of typed values instead (checkRecordColumns): the words it says.
 std::vector<RecordProblem> recordProblems(const forms::Form& form, const Record& record);
 
 // The first of the record's problems.

@@ -9,6 +9,7 @@
 #include "console/cp437.h"
 #include "kit/records/csv_table.h"
 #include "kit/records/text_formats.h"
+#include "kit/records/typed_record.h"
 
 namespace kit {
 
@@ -90,13 +91,12 @@ std::optional<std::string> lastRecordDifference(const std::vector<std::string>& 
     return difference;
 }
 
-}  // namespace
-
-Failure recordKindMismatch(const forms::Form& form, LineFormat format, const RecordFileEnds& ends) {
+// Why a file with these ends does not hold records of these keys (or this header).
+Failure keysMismatch(const std::vector<std::string>& labels, LineFormat format,
+                     const RecordFileEnds& ends) {
     const bool isCsv = format == LineFormat::Csv;
     if (ends.tail.empty()) return std::nullopt;
     if (ends.tail.back() != '\n') return "its last line has no line end (it was cut short)";
-    const std::vector<std::string> labels = fieldLabels(form);
     const auto difference =
         isCsv ? headerDifference(labels, ends.head) : lastRecordDifference(labels, ends);
     if (!difference) return std::nullopt;
@@ -104,14 +104,28 @@ Failure recordKindMismatch(const forms::Form& form, LineFormat format, const Rec
            " is not this form's (first difference: \"" + *difference + "\")";
 }
 
+}  // namespace
+
+Failure recordKindMismatch(const forms::Form& form, LineFormat format, const RecordFileEnds& ends) {
+    return keysMismatch(fieldLabels(form), format, ends);
+}
+
 Failure checkRecordFileKind(const RecordFile& file, const std::string& path,
-                            const forms::Form& form, LineFormat format) {
+                            const forms::Form& form, LineFormat format, bool* labelled) {
     if (!file.regular || file.empty) return std::nullopt;
     RecordFileEnds ends;
     if (const int error = readRecordFileEnds(file, path, READ_BACK_LIMIT, ends); error != 0) {
         return std::strerror(error);
     }
-    return recordKindMismatch(form, format, ends);
+    if (!form.typed) return recordKindMismatch(form, format, ends);
+    std::vector<std::string> names;
+    for (const RecordColumn& column : recordColumns(form)) names.push_back(column.name);
+    Failure byNames = keysMismatch(names, format, ends);
+    if (byNames && !recordKindMismatch(form, format, ends)) {
+        if (labelled != nullptr) *labelled = true;
+        return std::nullopt;
+    }
+    return byNames;
 }
 
 }  // namespace kit

@@ -28,7 +28,10 @@ enum class LineFormat : std::uint8_t {
 
 // Reads a regular record file that was not empty when opened and tells why it cannot take
 // the form's records (nothing when it can, or when there is nothing to read back).
+// A form with a field table writes its fields' names (its columns); a file of its labels,
+// as an earlier version wrote it, is taken too, and then labelled (when given) is set.
 [[nodiscard]] Failure checkRecordFileKind(const RecordFile& file, const std::string& path,
-                                          const forms::Form& form, LineFormat format);
+                                          const forms::Form& form, LineFormat format,
+                                          bool* labelled = nullptr);
 
 }  // namespace kit

@@ -12,6 +12,7 @@
 #include "kit/records/record_file.h"
 #include "kit/records/record_stream.h"
 #include "kit/records/text_formats.h"
+#include "kit/records/typed_record.h"
 
 namespace kit {
 
@@ -20,18 +21,41 @@ namespace {
 // The state of an open store of lines; it keeps what it needs of the form.
 struct LineStore {
     LineFormat format = LineFormat::JsonLines;
-    std::vector<std::string> labels;  // UTF-8
-    RecordFile file;                  // -o FILE, or standard output streamed; closed only when ours
+    std::vector<std::string> labels;  // UTF-8: the keys and header, labels or names
+    // A form with a field table, in a file not written by an earlier version: each record
+    // checked and written by columns, typed in JSON.
+    std::shared_ptr<const forms::Form> typedForm;
+    RecordFile file;  // -o FILE, or standard output streamed; closed only when ours
     bool ownFile = false;
     KeptLines keep;  // else the caller keeps the lines
     bool headerKept = false;
 };
 
+// A record of a typed form by its columns: normalised values, in JSON numbers for integers,
+// texts that keep their places for decimals, null for an empty typed value.
+std::string typedLine(const LineStore& store, const Record& record) {
+    const forms::Form& form = *store.typedForm;
+    const std::vector<RecordColumn> columns = recordColumns(form);
+    const CheckedRecord checked = checkRecordColumns(form, record.values, today());
+    if (store.format == LineFormat::Csv) return csvLine(checked.values);
+    std::string line = "{";
+    for (std::size_t c = 0; c < columns.size() && c < checked.values.size(); ++c) {
+        if (c > 0) line += ',';
+        line += jsonString(columns[c].name) + ':' +
+                jsonOfValue(form.fields[columns[c].field], checked.values[c]);
+    }
+    return line + "}\n";
+}
+
 std::string linesOf(const LineStore& store, std::span<const Record> records) {
     std::string lines;
     for (const Record& record : records) {
-        lines += store.format == LineFormat::Csv ? csvLine(record.values)
-                                                 : jsonRecordLine(store.labels, record);
+        if (store.typedForm) {
+            lines += typedLine(store, record);
+        } else {
+            lines += store.format == LineFormat::Csv ? csvLine(record.values)
+                                                     : jsonRecordLine(store.labels, record);
+        }
     }
     return lines;
 }
@@ -72,8 +96,13 @@ Failure openLineFile(LineStore& state, const StoreRequest& request) {
         state.file.empty = ::lseek(state.file.fd, 0, SEEK_END) == 0;
     }
     state.ownFile = true;
-    Failure mismatch = checkRecordFileKind(state.file, request.path, request.form, state.format);
+    bool labelled = false;
+    Failure mismatch =
+        checkRecordFileKind(state.file, request.path, request.form, state.format, &labelled);
     if (mismatch) closeRecordFile(state.file);
+    // A file of labels that an earlier version wrote is written on as it is.
+    if (labelled) state.typedForm.reset();
+    if (labelled) state.labels = fieldLabels(request.form);
     return mismatch;
 }
 
@@ -94,6 +123,13 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
     auto state = std::make_shared<LineStore>();
     state->format = format;
     state->labels = fieldLabels(request.form);
+    if (request.form.typed) {
+        state->typedForm = std::make_shared<const forms::Form>(request.form);
+        state->labels.clear();
+        for (const RecordColumn& column : recordColumns(request.form)) {
+            state->labels.push_back(column.name);
+        }
+    }
     if (!request.path.empty()) {
         if (Failure why = openLineFile(*state, request)) return why;
     } else if (request.keep) {
@@ -106,7 +142,9 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
             return writeLines(*state, records, ids);
         };
     }
-    if (state->ownFile) addLineReadBack(store, state, request.path);
+    // The records of a typed form are written by columns, not fields; they are not read back
+    // (yet) rather than read into the wrong fields.
+    if (state->ownFile && !state->typedForm) addLineReadBack(store, state, request.path);
     store.close = [state] {
         if (state->ownFile) closeRecordFile(state->file);
     };

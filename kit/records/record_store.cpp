@@ -4,6 +4,8 @@
 
 #include "console/ascii.h"
 #include "console/path_parts.h"
+#include "kit/records/postgres_address.h"
+#include "kit/records/postgres_records.h"
 #include "kit/records/record_output.h"
 #include "kit/records/record_paging.h"
 #include "kit/records/sqlite_records.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr std::string_view JSON_LINES_ENDS[] = {"jsonl"};
 constexpr std::string_view CSV_ENDS[] = {"csv"};
 constexpr std::string_view SQLITE_ENDS[] = {"db", "sqlite", "sqlite3"};
+constexpr std::string_view POSTGRES_SCHEMES[] = {"postgresql", "postgres"};
 
 // The stores. A new one is a row here and the open of its code.
 constexpr RecordStoreKind STORE_KINDS[] = {
@@ -26,6 +29,13 @@ constexpr RecordStoreKind STORE_KINDS[] = {
      false,
      openCsvStore},
     {"sqlite", "an SQLite database (a row a record)", SQLITE_ENDS, {}, true, openSqliteStore},
+    {"postgresql",
+     "a PostgreSQL database (a row a record; a libpq URI or \"host=... dbname=...\")",
+     {},
+     POSTGRES_SCHEMES,
+     true,
+     openPostgresStore,
+     addressWithoutPassword},
 };
 
 // The scheme of a URI ("postgresql" of "postgresql://host/db"), or empty.
@@ -90,8 +100,8 @@ const std::vector<std::string_view>& kindNames() {
     return names;
 }
 
-// --format's help: "jsonl, csv or sqlite: the format of the records: jsonl is JSON Lines,
-// ...; by default FILE's name chooses it: .csv for csv, ..., else jsonl".
+// --format's help: "jsonl, csv, sqlite or postgresql: the format of the records: jsonl is
+// JSON Lines, ...; by default FILE's name chooses it: .csv for csv, ..., else jsonl".
 const std::string& formatHelp() {
     static const std::string help = [] {
         std::vector<std::string> kinds;
@@ -110,7 +120,7 @@ const std::string& formatHelp() {
     return help;
 }
 
-// "--table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)".
+// "--table is for a database (.db, .sqlite, .sqlite3, --format=sqlite, postgresql://, ...)".
 std::string tableMisplaced() {
     std::vector<std::string> names;
     for (const RecordStoreKind& kind : STORE_KINDS) {
@@ -167,6 +177,19 @@ const RecordStoreKind& chosenStoreKind(const OutputChoice& choice) {
     return choice.path ? kindForPath(*choice.path) : STORE_KINDS[0];
 }
 
+std::string shownOutputPath(const OutputChoice& choice) {
+    if (!choice.path) return "standard output";
+    const RecordStoreKind& kind = chosenStoreKind(choice);
+    return kind.shown != nullptr ? kind.shown(*choice.path) : *choice.path;
+}
+
+void hideOutputPassword(const OutputChoice& choice, int argc, char** argv) {
+    // The stores whose -o is shown other than as it is are those whose -o may hold a password.
+    if (choice.path && chosenStoreKind(choice).shown != nullptr) {
+        hidePasswordsInArguments(argc, argv, *choice.path);
+    }
+}
+
 std::string defaultRecordTable(const forms::Form& form) {
     return std::string(console::dosLastPart(form.baseName));
 }
@@ -176,9 +199,10 @@ Failure openRecordStore(RecordStore& store, const OutputChoice& choice, const fo
     const RecordStoreKind& kind = chosenStoreKind(choice);
     RecordStore opened;
     opened.kind = &kind;
-    opened.path = choice.path.value_or(std::string());
-    const StoreRequest request{form, opened.path, choice.table.value_or(defaultRecordTable(form)),
-                               access, std::move(keep)};
+    opened.path = choice.path ? shownOutputPath(choice) : std::string();
+    const StoreRequest request{form, choice.path.value_or(std::string()),
+                               choice.table.value_or(defaultRecordTable(form)), access,
+                               std::move(keep)};
     if (Failure why = kind.open(opened, request)) return why;
     store = std::move(opened);
     return std::nullopt;

@@ -102,7 +102,7 @@ struct RecordStoreKind;
 // does not have.
 struct RecordStore {
     const RecordStoreKind* kind = nullptr;
-    std::string path;  // as -o gave it; empty for standard output
+    std::string path;  // -o as it may be shown (shownOutputPath); empty for standard output
     int written = 0;   // the records written since it was opened: the one count
     // Writes a batch; ids, when given, gets each record's identity (0 where the store
     // cannot tell it: standard output, a device).
@@ -135,6 +135,8 @@ struct RecordStoreKind {
     std::span<const std::string_view> uriSchemes;  // "postgresql": -o postgresql://...
     bool tables = false;                           // rows of a table (--table), needs -o
     Failure (*open)(RecordStore& store, const StoreRequest& request) = nullptr;
+    // -o as messages show it (an address without its password); nothing: as it is.
+    std::string (*shown)(std::string_view path) = nullptr;
 };
 
 // Every kind of store; the first is the one of a name no other row claims.
@@ -142,6 +144,14 @@ std::span<const RecordStoreKind> storeKinds();
 
 // The kind a choice names (its --format, --csv, URI scheme or extension).
 const RecordStoreKind& chosenStoreKind(const OutputChoice& choice);
+
+// -o as a message, a count line or a page may show it: an address without its password;
+// "standard output" without -o.
+std::string shownOutputPath(const OutputChoice& choice);
+
+// Overwrites what -o holds of a password in the program's own arguments, so that the
+// process list shows it no more once the command line is read.
+void hideOutputPassword(const OutputChoice& choice, int argc, char** argv);
 
 // The table of a database that the form's records go to unless --table names another: the
 // form's base name without its directories (build/example/FORM gives FORM).

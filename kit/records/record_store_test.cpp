@@ -22,6 +22,9 @@ TEST(RecordStoreTest, ChoosesTheStoreByFormatThenName) {
         {"--csv over the name", {"out.sqlite", {}, true, {}}, "csv"},
         {"--format=csv with --csv", {"out.db", "csv", true, {}}, "csv"},
         {"an unknown scheme is a name", {"http://x/out.db", {}, false, {}}, "sqlite"},
+        {"a PostgreSQL URI", {"postgresql://h/out.db", {}, false, {}}, "postgresql"},
+        {"its other scheme, in capitals", {"POSTGRES://h/db", {}, false, {}}, "postgresql"},
+        {"keywords need --format", {"host=h dbname=d", "postgresql", false, {}}, "postgresql"},
     };
     for (const KindCase& c : cases) {
         EXPECT_EQ(chosenStoreKind(c.choice).name, c.kind) << c.title;
@@ -35,7 +38,8 @@ struct ChoiceCase {
 
 TEST(RecordStoreTest, RefusesChoicesThatDoNotGoTogether) {
     const std::string misplaced =
-        "--table is for a database (.db, .sqlite, .sqlite3 or --format=sqlite)";
+        "--table is for a database (.db, .sqlite, .sqlite3, --format=sqlite, postgresql://, "
+        "postgres:// or --format=postgresql)";
     const ChoiceCase cases[] = {
         {{}, ""},
         {{"x.db", {}, false, "T"}, ""},

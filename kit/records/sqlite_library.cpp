@@ -33,6 +33,7 @@ std::optional<Sqlite> loadSqlite() {
         found(library, "sqlite3_bind_text64", f.bind_text64) &&
         found(library, "sqlite3_bind_double", f.bind_double) &&
         found(library, "sqlite3_bind_int64", f.bind_int64) &&
+        found(library, "sqlite3_bind_null", f.bind_null) &&
         found(library, "sqlite3_column_text", f.column_text) &&
         found(library, "sqlite3_column_bytes", f.column_bytes) &&
         found(library, "sqlite3_column_int64", f.column_int64) &&

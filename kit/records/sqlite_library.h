@@ -28,6 +28,7 @@ struct Sqlite {
     decltype(&sqlite3_bind_text64) bind_text64;
     decltype(&sqlite3_bind_double) bind_double;
     decltype(&sqlite3_bind_int64) bind_int64;
+    decltype(&sqlite3_bind_null) bind_null;
     decltype(&sqlite3_column_text) column_text;
     decltype(&sqlite3_column_bytes) column_bytes;
     decltype(&sqlite3_column_int64) column_int64;

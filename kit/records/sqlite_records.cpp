@@ -13,14 +13,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string_view>
 
-#include "console/ascii.h"
-#include "kit/cli/diagnostics.h"
 #include "kit/records/sqlite_library.h"
+#include "kit/records/table_columns.h"
 #endif
 
 namespace kit {
@@ -38,27 +37,9 @@ constexpr std::string_view DATABASE_HEADER{"SQLite format 3\0", 16};
 
 constexpr std::string_view READ_ONLY = "the database is read-only";
 
-// Names as SQLite tells columns apart: blind to the case of A to Z only.
-std::string nameKey(const std::string& name) {
-    return console::upperAscii(name);
-}
-
 // The path SQLite is given: one that starts with "file:" would be read as a URI with options.
 std::string plainFilePath(const std::string& path) {
     return path.starts_with("file:") ? "./" + path : path;
-}
-
-// Two labels that one table could not hold as columns.
-Failure labelClash(const std::vector<std::string>& labels) {
-    std::map<std::string, const std::string*> seen;
-    for (const std::string& label : labels) {
-        const auto [found, added] = seen.emplace(nameKey(label), &label);
-        if (added) continue;
-        if (*found->second == label) return "the label " + quotedName(label) + " names two fields";
-        return "the labels " + quotedName(*found->second) + " and " + quotedName(label) +
-               " differ only in case, as two columns of a table may not";
-    }
-    return std::nullopt;
 }
 
 // Refuses a file that is there and is not an SQLite database before SQLite opens it, which
@@ -120,34 +101,6 @@ Failure readColumns(sqlite3* connection, const std::string& table,
     return failure;
 }
 
-// Why a table with these columns cannot hold the form's records (nothing also for no
-// columns: the table is not there yet).
-Failure columnMismatch(const std::string& table, const std::vector<std::string>& columns,
-                       const std::vector<std::string>& labels) {
-    if (columns.empty()) return std::nullopt;
-    std::map<std::string, const std::string*> columnByKey;
-    std::string columnList;
-    for (const std::string& column : columns) {
-        columnByKey.emplace(nameKey(column), &column);
-        columnList += (columnList.empty() ? "" : ", ") + quotedName(column);
-    }
-    std::map<std::string, const std::string*> labelByKey;
-    for (const std::string& label : labels) {
-        labelByKey.emplace(nameKey(label), &label);
-        if (!columnByKey.contains(nameKey(label))) {
-            return "table " + table + " has no column " + quotedName(label) + "; it has " +
-                   columnList;
-        }
-    }
-    for (const std::string& column : columns) {
-        if (!labelByKey.contains(nameKey(column))) {
-            return "table " + table + " has a column " + quotedName(column) +
-                   " that the form has no field for";
-        }
-    }
-    return std::nullopt;
-}
-
 // The table's columns, read back and checked against the labels.
 Failure checkTable(sqlite3* connection, const std::string& table,
                    const std::vector<std::string>& labels) {
@@ -195,24 +148,26 @@ Failure useWriteAheadLog(sqlite3* connection, int busyTimeoutMs) {
 
 // Creates the table when it is missing and checks its columns, in one write transaction so
 // that processes starting at once agree on it.
-Failure createTable(sqlite3* connection, const std::string& table,
-                    const std::vector<std::string>& labels) {
+Failure createTable(sqlite3* connection, const std::string& table, const TableShape& shape) {
     std::string create = "CREATE TABLE IF NOT EXISTS " + quotedIdentifier(table) + " (";
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        create += (i == 0 ? "" : ", ") + quotedIdentifier(labels[i]) + " TEXT";
+    if (shape.keyed) create += "\"id\" INTEGER PRIMARY KEY, \"entered_at\" TEXT NOT NULL, ";
+    for (std::size_t i = 0; i < shape.columns.size(); ++i) {
+        create += (i == 0 ? "" : ", ") + quotedIdentifier(shape.columns[i]) + " " +
+                  (i < shape.types.size() ? shape.types[i] : std::string("TEXT"));
     }
     create += ")";
     Failure failure = runStatement(connection, "BEGIN IMMEDIATE");
     if (!failure) failure = runStatement(connection, create);
-    if (!failure) failure = checkTable(connection, table, labels);
+    if (!failure) failure = checkTable(connection, table, tableColumns(shape));
     if (!failure) failure = runStatement(connection, "COMMIT");
     if (failure) rollBack(connection);
     return failure;
 }
 
 // The INSERT of one record, its values bound as ?1, ?2 ... in field order.
-Failure prepareInsert(RecordDatabase& database, const std::string& table,
-                      const std::vector<std::string>& labels) {
+Failure prepareInsert(RecordDatabase& database, const std::string& table, const TableShape& shape) {
+    std::vector<std::string> labels = shape.columns;
+    if (shape.keyed) labels.insert(labels.begin(), "entered_at");
     std::string insert = "INSERT INTO " + quotedIdentifier(table) + " (";
     std::string values = ") VALUES (";
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -224,14 +179,14 @@ Failure prepareInsert(RecordDatabase& database, const std::string& table,
                          SQLITE_PREPARE_PERSISTENT, &database.insert, nullptr) != SQLITE_OK) {
         return lib().errmsg(database.connection);
     }
-    database.fieldCount = labels.size();
+    database.fieldCount = shape.columns.size();
+    database.keyed = shape.keyed;
     return std::nullopt;
 }
 
 // Everything after the database is open, up to the prepared INSERT.
-Failure prepareDatabase(RecordDatabase& database, const std::string& table,
-                        const std::vector<std::string>& labels, int busyTimeoutMs,
-                        StoreAccess access) {
+Failure prepareDatabase(RecordDatabase& database, const std::string& table, const TableShape& shape,
+                        int busyTimeoutMs, StoreAccess access) {
     sqlite3* const connection = database.connection;
     lib().busy_timeout(connection, busyTimeoutMs);
     // A file SQLite could open for reading only (a read-only file system) refused before
@@ -240,11 +195,11 @@ Failure prepareDatabase(RecordDatabase& database, const std::string& table,
         return std::string(READ_ONLY);
     }
     // Checked before anything is written: a table of another form leaves the file as it was.
-    Failure failure = checkTable(connection, table, labels);
+    Failure failure = checkTable(connection, table, tableColumns(shape));
     if (access == StoreAccess::Read) return failure;
     if (!failure) failure = useWriteAheadLog(connection, busyTimeoutMs);
-    if (!failure) failure = createTable(connection, table, labels);
-    if (!failure) failure = prepareInsert(database, table, labels);
+    if (!failure) failure = createTable(connection, table, shape);
+    if (!failure) failure = prepareInsert(database, table, shape);
     return failure;
 }
 
@@ -264,20 +219,75 @@ Failure insertOne(RecordDatabase& database, const std::vector<std::string>& valu
     return failure;
 }
 
+// Now in UTC as ISO 8601: 2027-01-02T17:30:05Z.
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// Binds one typed row (entered_at first when the table is keyed) and runs the INSERT.
+Failure insertTypedOne(RecordDatabase& database, const std::vector<StoredValue>& values,
+                       const std::string& enteredAt) {
+    sqlite3_stmt* const insert = database.insert;
+    int at = 1;
+    bool bound = true;
+    if (database.keyed) {
+        bound = lib().bind_text64(insert, at++, enteredAt.data(), enteredAt.size(), SQLITE_STATIC,
+                                  SQLITE_UTF8) == SQLITE_OK;
+    }
+    for (std::size_t i = 0; i < values.size() && bound; ++i, ++at) {
+        const StoredValue& value = values[i];
+        switch (value.kind) {
+            case StoredValue::Null:
+                bound = lib().bind_null(insert, at) == SQLITE_OK;
+                break;
+            case StoredValue::Integer:
+                bound = lib().bind_int64(insert, at, value.integer) == SQLITE_OK;
+                break;
+            case StoredValue::Text:
+                bound = lib().bind_text64(insert, at, value.text.data(), value.text.size(),
+                                          SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+                break;
+        }
+    }
+    Failure failure;
+    if (!bound || lib().step(insert) != SQLITE_DONE) failure = lib().errmsg(database.connection);
+    lib().reset(insert);
+    lib().clear_bindings(insert);
+    return failure;
+}
+
 #endif
 
 }  // namespace
 
-Failure openRecordDatabase([[maybe_unused]] const std::string& path,
+std::vector<std::string> tableColumns(const TableShape& shape) {
+    std::vector<std::string> columns = shape.columns;
+    if (shape.keyed) columns.insert(columns.begin(), {"id", "entered_at"});
+    return columns;
+}
+
+Failure openRecordDatabase(const std::string& path, const std::string& table,
+                           const std::vector<std::string>& labels, RecordDatabase& database,
+                           int busyTimeoutMs, StoreAccess access) {
+    return openShapedDatabase(path, table, TableShape{labels, {}, false}, database, busyTimeoutMs,
+                              access);
+}
+
+Failure openShapedDatabase([[maybe_unused]] const std::string& path,
                            [[maybe_unused]] const std::string& table,
-                           [[maybe_unused]] const std::vector<std::string>& labels,
+                           [[maybe_unused]] const TableShape& shape,
                            [[maybe_unused]] RecordDatabase& database,
                            [[maybe_unused]] int busyTimeoutMs,
                            [[maybe_unused]] StoreAccess access) {
 #ifdef HAVE_SQLITE
     if (sqlite() == nullptr) return std::string(NO_SQLITE);
-    if (labels.empty()) return "the form has no field to make a column of";
-    if (Failure failure = labelClash(labels)) return failure;
+    if (shape.columns.empty()) return "the form has no field to make a column of";
+    if (Failure failure = labelClash(shape.columns)) return failure;
     const std::string filePath = plainFilePath(path);
     if (Failure failure = fileRefusal(filePath, access)) return failure;
 
@@ -291,7 +301,7 @@ Failure openRecordDatabase([[maybe_unused]] const std::string& path,
         return failure;
     }
     database.connection = connection;
-    Failure failure = prepareDatabase(database, table, labels, busyTimeoutMs, access);
+    Failure failure = prepareDatabase(database, table, shape, busyTimeoutMs, access);
     if (failure) closeRecordDatabase(database);
     return failure;
 #else
@@ -333,6 +343,35 @@ Failure insertRecords([[maybe_unused]] RecordDatabase& database,
 #endif
 }
 
+Failure insertTypedRows([[maybe_unused]] RecordDatabase& database,
+                        [[maybe_unused]] std::span<const std::vector<StoredValue>> rows,
+                        [[maybe_unused]] std::vector<RecordId>* rowids) {
+#ifdef HAVE_SQLITE
+    for (const std::vector<StoredValue>& row : rows) {
+        if (row.size() != database.fieldCount) {
+            return "a record of " + std::to_string(row.size()) + " values for " +
+                   std::to_string(database.fieldCount) + " columns";
+        }
+    }
+    if (rows.empty()) return std::nullopt;
+    if (database.insert == nullptr) return "the database is open for reading only";
+    Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
+    // Every record of the transaction is entered at its start.
+    const std::string enteredAt = utcNow();
+    std::vector<RecordId> inserted;
+    for (std::size_t i = 0; i < rows.size() && !failure; ++i) {
+        failure = insertTypedOne(database, rows[i], enteredAt);
+        inserted.push_back({lib().last_insert_rowid(database.connection)});
+    }
+    if (!failure) failure = runStatement(database.connection, "COMMIT");
+    if (failure) rollBack(database.connection);
+    if (rowids != nullptr && !failure) *rowids = std::move(inserted);
+    return failure;
+#else
+    return std::string(NO_SQLITE);
+#endif
+}
+
 void closeRecordDatabase(RecordDatabase& database) {
 #ifdef HAVE_SQLITE
     if (database.connection != nullptr) {
@@ -343,8 +382,58 @@ void closeRecordDatabase(RecordDatabase& database) {
     database = RecordDatabase{};
 }
 
+// A form with a field table: a table of typed columns named by the fields' names, with id
+// and entered_at in front; or a table of TEXT columns named by the labels that an earlier
+// version made, which it keeps. Its records are checked by the one checker on their way in.
+Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
+                             const std::vector<std::string>& labels) {
+    const forms::Form& form = request.form;
+    const std::vector<RecordColumn> columns = recordColumns(form);
+    TableShape shape{{}, {}, true};
+    for (const RecordColumn& column : columns) {
+        shape.columns.push_back(column.name);
+        shape.types.emplace_back(sqlTypeOf(form.fields[column.field]));
+    }
+    auto database = std::make_shared<RecordDatabase>();
+    Failure why = openShapedDatabase(request.path, request.table, shape, *database,
+                                     RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access);
+    if (why && !openRecordDatabase(request.path, request.table, labels, *database,
+                                   RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access)) {
+        why.reset();  // the labelled table of an earlier version, written as it was
+        database->keyed = false;
+        database->labelled = true;
+    }
+    if (why) return why;
+    if (request.access == StoreAccess::Write && database->labelled) {
+        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return insertRecords(*database, records, ids);
+        };
+    } else if (request.access == StoreAccess::Write) {
+        auto typedForm = std::make_shared<forms::Form>(form);
+        store.write = [database, typedForm](std::span<const Record> records,
+                                            std::vector<RecordId>* ids) {
+            std::vector<std::vector<StoredValue>> rows;
+            const std::vector<RecordColumn> columns = recordColumns(*typedForm);
+            for (const Record& record : records) {
+                const CheckedRecord checked =
+                    checkRecordColumns(*typedForm, record.values, today());
+                if (!checked.problems.empty()) return Failure(checked.problems.front().message);
+                std::vector<StoredValue>& row = rows.emplace_back();
+                for (std::size_t c = 0; c < columns.size(); ++c) {
+                    row.push_back(
+                        storedValueOf(typedForm->fields[columns[c].field], checked.values[c]));
+                }
+            }
+            return insertTypedRows(*database, rows, ids);
+        };
+    }
+    store.close = [database] { closeRecordDatabase(*database); };
+    return std::nullopt;
+}
+
 Failure openSqliteStore(RecordStore& store, const StoreRequest& request) {
     const std::vector<std::string> labels = fieldLabels(request.form);
+    if (request.form.typed) return openTypedSqliteStore(store, request, labels);
     auto database = std::make_shared<RecordDatabase>();
     if (Failure why = openRecordDatabase(request.path, request.table, labels, *database,
                                          RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access)) {

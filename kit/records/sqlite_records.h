@@ -11,6 +11,7 @@
 
 #include "kit/records/record.h"
 #include "kit/records/record_store.h"
+#include "kit/records/typed_record.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,7 +27,20 @@ struct RecordDatabase {
     sqlite3* connection = nullptr;
     sqlite3_stmt* insert = nullptr;
     std::size_t fieldCount = 0;
+    bool keyed = false;     // the table has id and entered_at in front of the fields
+    bool labelled = false;  // a typed form's table of labels, as an earlier version made it
 };
+
+// The columns of a record table: names and SQL types in order, and whether id INTEGER
+// PRIMARY KEY and entered_at (UTC, ISO 8601) stand in front of them.
+struct TableShape {
+    std::vector<std::string> columns;
+    std::vector<std::string> types;  // "TEXT" or "INTEGER"; TEXT where none is given
+    bool keyed = false;
+};
+
+// Every column of a table of the shape, id and entered_at first when it is keyed.
+std::vector<std::string> tableColumns(const TableShape& shape);
 
 // Opens the database at path for writing (a missing or empty file becomes a new one) in
 // write-ahead-log mode with full syncs, creates the table when it is missing (one TEXT column
@@ -41,6 +55,19 @@ struct RecordDatabase {
                                          RecordDatabase& database,
                                          int busyTimeoutMs = RECORD_DATABASE_BUSY_TIMEOUT_MS,
                                          StoreAccess access = StoreAccess::Write);
+
+// openRecordDatabase for a table of any shape (openRecordDatabase is the shape of TEXT
+// columns named by the labels).
+[[nodiscard]] Failure openShapedDatabase(const std::string& path, const std::string& table,
+                                         const TableShape& shape, RecordDatabase& database,
+                                         int busyTimeoutMs = RECORD_DATABASE_BUSY_TIMEOUT_MS,
+                                         StoreAccess access = StoreAccess::Write);
+
+// Inserts typed rows (one value per column: NULL, an integer or a text) in one transaction,
+// each entered at the transaction's start; all of them, or none with SQLite's words why.
+[[nodiscard]] Failure insertTypedRows(RecordDatabase& database,
+                                      std::span<const std::vector<StoredValue>> rows,
+                                      std::vector<RecordId>* rowids = nullptr);
 
 // Inserts one record (UTF-8 values in field order) in a transaction of its own: written once
 // its COMMIT has returned, else SQLite's words for the failure ("database or disk is full")

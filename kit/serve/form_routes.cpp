@@ -15,6 +15,7 @@
 #include "kit/serve/form_body.h"
 #include "kit/serve/listen_address.h"
 #include "kit/serve/request_rules.h"
+#include "kit/typed_field_editor.h"
 
 namespace serve {
 
@@ -158,7 +159,7 @@ void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Respon
     if (!problems.empty()) {
         kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}, false};
         for (const kit::RecordProblem& problem : problems) {
-            page.problems[problem.field] = console::cp437ToUtf8(problem.message);
+            page.problems[problem.field] = problem.message;
         }
         return answerPage(served, res, 422, page);
     }
@@ -196,7 +197,10 @@ ServedForm servedForm(const forms::Form& form, const std::string& listenHost, in
     served.shown = kit::paintedScreen(form);
     for (const forms::Field& field : form.fields) {
         served.names.push_back(console::cp437ToUtf8(field.label));
-        served.freshValues.push_back(console::cp437ToUtf8(kit::startField(field).text));
+        // A typed field starts as fill's does, its default already UTF-8.
+        served.freshValues.push_back(form.typed
+                                         ? kit::startTypedField(field).text
+                                         : console::cp437ToUtf8(kit::startField(field).text));
     }
     served.listenHost = listenHost;
     served.port = port;

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
 
     serve::ServeOptions options;
     if (const auto status = serve::parseServeOptions(argc, argv, options)) return *status;
+    kit::hideOutputPassword(options.output, argc, argv);
     const std::string& outputPath = *options.output.path;
     if (kit::reportOwnFile(options.form, outputPath)) return kit::EXIT_USAGE;
     const auto form = kit::loadFormToKeyInto(options.form);
@@ -143,7 +144,9 @@ int main(int argc, char** argv) {
     serve::stopRecordWriter(writer);
     serve::endWatch(watch);
     serve::closeServeOutput(output);
-    std::fprintf(stderr, "%s\n", kit::writtenCountLine(output.records.written, outputPath).c_str());
+    std::fprintf(stderr, "%s\n",
+                 kit::writtenCountLine(output.records.written, kit::shownOutputPath(options.output))
+                     .c_str());
     if (signal == 0) {
         kit::reportError("the server stopped: connections could not be accepted");
         return kit::EXIT_BAD_DATA;

@@ -7,7 +7,7 @@ kit::Failure openServeOutput(ServeOutput& output, const ServeOptions& options,
     const kit::Failure refusal =
         kit::openRecordStore(output.records, options.output, form, kit::StoreAccess::Write);
     if (!refusal) return std::nullopt;
-    return *options.output.path + ": " + *refusal;
+    return kit::shownOutputPath(options.output) + ": " + *refusal;
 }
 
 BatchWrite outputBatchWrite(ServeOutput& output) {

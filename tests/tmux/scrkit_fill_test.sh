@@ -82,7 +82,7 @@ start_pane keys "$work/keys.sh"
 wait_until runs || fail "scrkit fill did not start for the keys"
 tm send-keys -t "$pane" F1
 wait_until row_is 6 \
-    '║  Name   ║   Shift+Tab, Up   the field before                         ║       ║' ||
+    '║  Name  ║   Shift+Tab, Up   the field before                          ║       ║' ||
     fail "no help box: row 6 is '$(row 6)'"
 tm send-keys -t "$pane" x
 expect_row 6 '║  Name    : ______________________________                                    ║'

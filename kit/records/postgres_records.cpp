@@ -1,0 +1,607 @@
+#include "kit/records/postgres_records.h"
+
+#include "console/cp437.h"
+#include "kit/records/postgres_address.h"
+
+#ifdef HAVE_LIBPQ
+#include <dlfcn.h>
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string_view>
+#include <thread>
+
+#include "kit/cli/diagnostics.h"
+#include "kit/records/table_columns.h"
+#endif
+
+namespace kit {
+
+namespace {
+
+// The refusal of every PostgreSQL store where libpq is missing: from the build, or from the
+// machine that runs scrkit.
+constexpr std::string_view NO_LIBPQ = "PostgreSQL output needs libpq (Debian libpq5)";
+
+}  // namespace
+
+std::vector<PostgresColumn> postgresColumns(const forms::Form& form) {
+    std::vector<PostgresColumn> columns;
+    // Every field is text until fields carry a type; a typed field names its SQL type here.
+    for (const forms::Field& field : form.fields) {
+        columns.push_back({console::cp437ToUtf8(field.label), "text"});
+    }
+    return columns;
+}
+
+#ifdef HAVE_LIBPQ
+
+namespace {
+
+// The functions of libpq the store calls, with the types its header gives them.
+struct Libpq {
+    decltype(&PQconnectdb) connectdb;
+    decltype(&PQstatus) status;
+    decltype(&PQerrorMessage) errorMessage;
+    decltype(&PQfinish) finish;
+    decltype(&PQsetNoticeProcessor) setNoticeProcessor;
+    decltype(&PQsetClientEncoding) setClientEncoding;
+    decltype(&PQconsumeInput) consumeInput;
+    decltype(&PQsocket) socket;
+    decltype(&PQtransactionStatus) transactionStatus;
+    decltype(&PQexec) exec;
+    decltype(&PQexecParams) execParams;
+    decltype(&PQresultStatus) resultStatus;
+    decltype(&PQresultErrorField) resultErrorField;
+    decltype(&PQclear) clear;
+    decltype(&PQntuples) ntuples;
+    decltype(&PQnfields) nfields;
+    decltype(&PQgetvalue) getvalue;
+    decltype(&PQgetlength) getlength;
+    decltype(&PQescapeIdentifier) escapeIdentifier;
+    decltype(&PQfreemem) freemem;
+};
+
+template <typename Function>
+bool found(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// libpq loaded and its functions found; nothing when the library or one of them is missing.
+// The library stays loaded until the process ends.
+std::optional<Libpq> loadLibpq() {
+    void* const library = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    Libpq f{};
+    const bool all =
+        found(library, "PQconnectdb", f.connectdb) && found(library, "PQstatus", f.status) &&
+        found(library, "PQerrorMessage", f.errorMessage) && found(library, "PQfinish", f.finish) &&
+        found(library, "PQsetNoticeProcessor", f.setNoticeProcessor) &&
+        found(library, "PQsetClientEncoding", f.setClientEncoding) &&
+        found(library, "PQconsumeInput", f.consumeInput) && found(library, "PQsocket", f.socket) &&
+        found(library, "PQtransactionStatus", f.transactionStatus) &&
+        found(library, "PQexec", f.exec) && found(library, "PQexecParams", f.execParams) &&
+        found(library, "PQresultStatus", f.resultStatus) &&
+        found(library, "PQresultErrorField", f.resultErrorField) &&
+        found(library, "PQclear", f.clear) && found(library, "PQntuples", f.ntuples) &&
+        found(library, "PQnfields", f.nfields) && found(library, "PQgetvalue", f.getvalue) &&
+        found(library, "PQgetlength", f.getlength) &&
+        found(library, "PQescapeIdentifier", f.escapeIdentifier) &&
+        found(library, "PQfreemem", f.freemem);
+    if (!all) {
+        dlclose(library);
+        return std::nullopt;
+    }
+    return f;
+}
+
+// Loaded at the first PostgreSQL store, not at start: every other command would pay for it.
+const Libpq* libpq() {
+    static const std::optional<Libpq> library = loadLibpq();
+    return library ? &*library : nullptr;
+}
+
+const Libpq& lib() {
+    return *libpq();
+}
+
+// The columns the store keeps for itself, which no label may name.
+constexpr std::string_view ID_COLUMN = "id";
+constexpr std::string_view ENTERED_COLUMN = "entered_at";
+constexpr std::string_view KEPT_COLUMNS[] = {ID_COLUMN, ENTERED_COLUMN};
+
+// How often a transaction the server refused as a serialization failure or a deadlock is
+// tried in all, and the longest wait before the first retry (doubled for each next one).
+constexpr int TRANSACTION_TRIES = 5;
+constexpr int FIRST_RETRY_WAIT_MS = 20;
+
+// The wait before a connection is tried again after a failed try: doubled after each
+// failure up to the longest, and none for the first try after a connection was lost.
+constexpr std::chrono::milliseconds FIRST_RECONNECT_WAIT{100};
+constexpr std::chrono::milliseconds LONGEST_RECONNECT_WAIT{5000};
+
+// Parameters one statement may bind at most (the protocol counts them in 16 bits).
+constexpr std::size_t MOST_PARAMETERS = 65535;
+
+using Clock = std::chrono::steady_clock;
+
+// libpq's notices (NOTICE, WARNING) would go to standard error over the form.
+void ignoreNotice(void* /*unused*/, const char* /*message*/) {}
+
+// A libpq result, cleared at the end of its scope.
+struct Result {
+    PGresult* result = nullptr;
+    explicit Result(PGresult* made) : result(made) {}
+    ~Result() { lib().clear(result); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+};
+
+}  // namespace
+
+// An open table: the address (password and all: only libpq is given it), the passwords no
+// message may show, the connection while there is one, and the INSERT's head.
+struct PostgresTable {
+    std::string address;
+    std::vector<std::string> secrets;
+    std::string table;
+    std::vector<PostgresColumn> columns;
+    StoreAccess access = StoreAccess::Write;
+    PGconn* connection = nullptr;
+    std::string insertHead;   // INSERT INTO "FORM" ("Number", "Name") VALUES
+    std::string selectAll;    // SELECT "id", "Number", "Name" FROM "FORM" ORDER BY "id"
+    std::string returningId;  // RETURNING "id", of a table that has one
+    std::string lastFailure;
+    Clock::time_point nextConnect{};
+    std::chrono::milliseconds reconnectWait{0};
+    std::mt19937 random{std::random_device{}()};
+};
+
+namespace {
+
+// The first line of a message of libpq, without its "ERROR:  " and with no password in it.
+std::string reasonOf(const PostgresTable& table, std::string_view message) {
+    std::string_view line = message.substr(0, message.find('\n'));
+    for (const std::string_view level : {"ERROR:  ", "FATAL:  "}) {
+        if (line.starts_with(level)) line.remove_prefix(level.size());
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.empty()) line = "the connection to the database failed";
+    return withoutSecrets(line, table.secrets);
+}
+
+std::string connectionReason(const PostgresTable& table) {
+    return reasonOf(table, lib().errorMessage(table.connection));
+}
+
+// Why a statement failed: the server's primary message, else libpq's.
+std::string resultReason(const PostgresTable& table, const PGresult* result) {
+    const char* const primary =
+        result == nullptr ? nullptr : lib().resultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary != nullptr) return withoutSecrets(primary, table.secrets);
+    return connectionReason(table);
+}
+
+// Whether the server asks for the transaction to be tried again.
+bool worthRetrying(const PGresult* result) {
+    const char* const state =
+        result == nullptr ? nullptr : lib().resultErrorField(result, PG_DIAG_SQLSTATE);
+    if (state == nullptr) return false;
+    const std::string_view code(state);
+    return code == "40001" || code == "40P01";
+}
+
+// A name as SQL reads it, quoted by libpq.
+std::string identifier(const PostgresTable& table, std::string_view name) {
+    char* const quoted = lib().escapeIdentifier(table.connection, name.data(), name.size());
+    if (quoted == nullptr) return "\"\"";
+    std::string text(quoted);
+    lib().freemem(quoted);
+    return text;
+}
+
+// What one statement did: failed (why, and whether the server asks for a retry) or not.
+struct Outcome {
+    Failure failure;
+    bool retry = false;
+};
+
+// Runs one statement with its values bound, as text; rows, when given, takes the result of a
+// query.
+Outcome runStatement(PostgresTable& table, const std::string& sql,
+                     const std::vector<const char*>& values = {},
+                     const std::vector<int>& lengths = {},
+                     const std::function<void(const PGresult*)>& rows = {}) {
+    const Result result(lib().execParams(table.connection, sql.c_str(),
+                                         static_cast<int>(values.size()), nullptr, values.data(),
+                                         lengths.empty() ? nullptr : lengths.data(), nullptr, 0));
+    const ExecStatusType status =
+        result.result == nullptr ? PGRES_FATAL_ERROR : lib().resultStatus(result.result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (rows) rows(result.result);
+        return {};
+    }
+    return {resultReason(table, result.result), worthRetrying(result.result)};
+}
+
+// Ends a failed transaction, if one is still open, so that none of it stays.
+void rollBack(PostgresTable& table) {
+    const PGTransactionStatusType state = lib().transactionStatus(table.connection);
+    if (state == PQTRANS_INTRANS || state == PQTRANS_INERROR) {
+        lib().clear(lib().exec(table.connection, "ROLLBACK"));
+    }
+}
+
+// Runs work again while the server asks for it (a few times, after a short random wait that
+// grows with each try); the failure of its last try.
+Failure withRetries(PostgresTable& table, const std::function<Outcome()>& work) {
+    for (int attempt = 1;; ++attempt) {
+        const Outcome outcome = work();
+        if (!outcome.failure) return std::nullopt;
+        if (!outcome.retry || attempt == TRANSACTION_TRIES) return outcome.failure;
+        std::uniform_int_distribution<int> wait(1, FIRST_RETRY_WAIT_MS << (attempt - 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait(table.random)));
+    }
+}
+
+// The statements of work in one transaction, from BEGIN to COMMIT, rolled back if one fails.
+Outcome inTransaction(PostgresTable& table, const std::function<Outcome()>& work) {
+    Outcome outcome = runStatement(table, "BEGIN");
+    if (!outcome.failure) outcome = work();
+    if (!outcome.failure) outcome = runStatement(table, "COMMIT");
+    if (outcome.failure) rollBack(table);
+    return outcome;
+}
+
+// The columns of the table in the schema it is made in, in table order (none when it is
+// missing).
+Outcome readColumns(PostgresTable& table, std::vector<std::string>& names) {
+    names.clear();
+    const std::string sql =
+        "SELECT a.attname FROM pg_catalog.pg_attribute a"
+        " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
+        " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+        " WHERE n.nspname = current_schema() AND c.relname = $1"
+        " AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum";
+    return runStatement(table, sql, {table.table.c_str()}, {}, [&names](const PGresult* result) {
+        for (int row = 0; row < lib().ntuples(result); ++row) {
+            names.emplace_back(lib().getvalue(result, row, 0),
+                               static_cast<std::size_t>(lib().getlength(result, row, 0)));
+        }
+    });
+}
+
+// The CREATE TABLE of the form's columns.
+std::string createStatement(const PostgresTable& table) {
+    std::string create = "CREATE TABLE IF NOT EXISTS " + identifier(table, table.table) + " (" +
+                         identifier(table, ID_COLUMN) +
+                         " bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, " +
+                         identifier(table, ENTERED_COLUMN) + " timestamptz NOT NULL DEFAULT now()";
+    for (const PostgresColumn& column : table.columns) {
+        create += ", " + identifier(table, column.name) + " " + column.type;
+    }
+    return create + ")";
+}
+
+// The table's own name for each label (its case may differ), and the INSERT and SELECT made
+// of them.
+void prepareStatements(PostgresTable& table, const std::vector<std::string>& existing) {
+    std::string names;
+    for (const PostgresColumn& column : table.columns) {
+        const auto same = std::find_if(existing.begin(), existing.end(), [&](const auto& name) {
+            return columnKey(name) == columnKey(column.name);
+        });
+        names += (names.empty() ? "" : ", ") +
+                 identifier(table, same != existing.end() ? *same : column.name);
+    }
+    const std::string name = identifier(table, table.table);
+    table.insertHead = "INSERT INTO " + name + " (" + names + ") VALUES ";
+    const std::string id = identifier(table, ID_COLUMN);
+    table.selectAll = "SELECT " + id + ", " + names + " FROM " + name + " ORDER BY " + id;
+    const bool hasId = std::any_of(existing.begin(), existing.end(), [](const std::string& name) {
+        return columnKey(name) == columnKey(ID_COLUMN);
+    });
+    table.returningId = hasId ? " RETURNING " + id : "";
+}
+
+// Makes the table when it is missing and checks its columns, in a transaction that holds an
+// advisory lock on the table's name: concurrent CREATE TABLE IF NOT EXISTS of one name may
+// otherwise fail on the catalogue's unique index.
+Failure prepareTable(PostgresTable& table) {
+    std::vector<std::string> labels;
+    for (const PostgresColumn& column : table.columns) labels.push_back(column.name);
+    std::vector<std::string> existing;
+    const auto check = [&]() -> Outcome {
+        if (table.access == StoreAccess::Write) {
+            const Outcome locked = runStatement(
+                table,
+                "SELECT pg_advisory_xact_lock(('x' || left(md5(current_schema() || '.' || $1),"
+                " 16))::bit(64)::bigint)",
+                {table.table.c_str()});
+            if (locked.failure) return locked;
+        }
+        Outcome outcome = readColumns(table, existing);
+        if (!outcome.failure && existing.empty() && table.access == StoreAccess::Write) {
+            outcome = runStatement(table, createStatement(table));
+            if (!outcome.failure) outcome = readColumns(table, existing);
+        }
+        if (outcome.failure) return outcome;
+        if (Failure mismatch = columnMismatch(table.table, existing, labels, KEPT_COLUMNS)) {
+            return {mismatch, false};
+        }
+        return {};
+    };
+    if (Failure failure = withRetries(table, [&] { return inTransaction(table, check); })) {
+        return failure;
+    }
+    prepareStatements(table, existing);
+    return std::nullopt;
+}
+
+// How long a connection is waited for, in seconds, unless the address or PGCONNECT_TIMEOUT
+// says otherwise: a database that cannot be reached must not hold the form for minutes.
+constexpr const char* CONNECT_TIMEOUT_S = "10";
+
+// A connection to the address, or why not.
+Failure connect(PostgresTable& table) {
+    if (table.connection != nullptr) lib().finish(table.connection);
+    table.connection = lib().connectdb(table.address.c_str());
+    if (table.connection == nullptr) return std::string("out of memory");
+    if (lib().status(table.connection) != CONNECTION_OK) return connectionReason(table);
+    lib().setNoticeProcessor(table.connection, ignoreNotice, nullptr);
+    if (lib().setClientEncoding(table.connection, "UTF8") != 0) return connectionReason(table);
+    return std::nullopt;
+}
+
+void disconnect(PostgresTable& table) {
+    if (table.connection != nullptr) lib().finish(table.connection);
+    table.connection = nullptr;
+}
+
+// How many reads of what an idle connection was sent tell whether it is still there.
+constexpr int IDLE_READS = 8;
+
+// Whether the connection is still there, as far as can be told without sending anything: an
+// idle connection is sent nothing but a server's last words (why it ends the connection)
+// before the end of the connection, which a read then meets.
+bool stillConnected(PostgresTable& table) {
+    if (table.connection == nullptr || lib().status(table.connection) != CONNECTION_OK) {
+        return false;
+    }
+    pollfd watch{lib().socket(table.connection), POLLIN, 0};
+    for (int read = 0; read < IDLE_READS && ::poll(&watch, 1, 0) == 1; ++read) {
+        if (lib().consumeInput(table.connection) == 0 ||
+            lib().status(table.connection) != CONNECTION_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// libpq's reason for a failed connection as the failed-write box can show it: "cannot
+// connect: Connection refused" for "connection to server at \"db\", port 5432 failed:
+// Connection refused".
+std::string shortConnectionReason(std::string_view reason) {
+    constexpr std::string_view FAILED = " failed: ";
+    const std::size_t at = reason.rfind(FAILED);
+    if (at == std::string_view::npos) return std::string(reason);
+    std::string_view rest = reason.substr(at + FAILED.size());
+    if (rest.starts_with("FATAL:  ")) rest.remove_prefix(8);
+    return "cannot connect: " + std::string(rest);
+}
+
+// A working connection, made again when it was lost; while the last try failed and its wait
+// has not passed, the reason it failed.
+Failure ensureConnected(PostgresTable& table) {
+    if (stillConnected(table)) return std::nullopt;
+    if (table.connection != nullptr && table.lastFailure.empty()) {
+        table.lastFailure = connectionReason(table);
+    }
+    disconnect(table);
+    const Clock::time_point now = Clock::now();
+    if (now < table.nextConnect) return table.lastFailure;
+    Failure failure = connect(table);
+    if (failure) failure = shortConnectionReason(*failure);
+    if (!failure) failure = prepareTable(table);
+    if (!failure) {
+        table.lastFailure.clear();
+        table.reconnectWait = std::chrono::milliseconds(0);
+        return std::nullopt;
+    }
+    disconnect(table);
+    table.reconnectWait =
+        std::clamp(table.reconnectWait * 2, FIRST_RECONNECT_WAIT, LONGEST_RECONNECT_WAIT);
+    table.nextConnect = now + table.reconnectWait;
+    table.lastFailure = *failure;
+    return failure;
+}
+
+// The INSERT of records (all of one statement), their values bound as $1, $2 ...; the ids
+// the rows were given are added to ids, in the records' order.
+Outcome insertSome(PostgresTable& table, std::span<const Record> records,
+                   std::vector<RecordId>& ids) {
+    std::string sql = table.insertHead;
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        sql += r == 0 ? "(" : ", (";
+        for (std::size_t i = 0; i < records[r].values.size(); ++i) {
+            const std::string& value = records[r].values[i];
+            values.push_back(value.c_str());
+            lengths.push_back(static_cast<int>(value.size()));
+            sql += (i == 0 ? "$" : ", $") + std::to_string(values.size());
+        }
+        sql += ")";
+    }
+    sql += table.returningId;
+    return runStatement(table, sql, values, lengths, [&ids](const PGresult* rows) {
+        for (int row = 0; row < lib().ntuples(rows); ++row) {
+            ids.push_back(RecordId{std::strtoll(lib().getvalue(rows, row, 0), nullptr, 10)});
+        }
+    });
+}
+
+// The longest name PostgreSQL keeps whole, in bytes; it cuts longer ones short, which would
+// make two labels one column or hide a table from its check.
+constexpr std::size_t LONGEST_NAME = 63;
+
+// A table name or label too long for PostgreSQL to keep.
+Failure tooLongName(const std::string& table, const std::vector<std::string>& labels) {
+    if (table.size() > LONGEST_NAME) {
+        return "the table name " + quotedName(table) + " is longer than the " +
+               std::to_string(LONGEST_NAME) + " bytes PostgreSQL keeps of a name";
+    }
+    for (const std::string& label : labels) {
+        if (label.size() > LONGEST_NAME) {
+            return "the label " + quotedName(label) + " is longer than the " +
+                   std::to_string(LONGEST_NAME) + " bytes PostgreSQL keeps of a column's name";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Failure openPostgresTable(const std::string& address, const std::string& table,
+                          const std::vector<PostgresColumn>& columns, StoreAccess access,
+                          std::shared_ptr<PostgresTable>& opened) {
+    if (libpq() == nullptr) return std::string(NO_LIBPQ);
+    if (columns.empty()) return "the form has no field to make a column of";
+    std::vector<std::string> labels;
+    for (const PostgresColumn& column : columns) {
+        for (const std::string_view kept : KEPT_COLUMNS) {
+            if (columnKey(column.name) == columnKey(kept)) {
+                return "the label " + quotedName(column.name) +
+                       " names a column the table keeps for itself";
+            }
+        }
+        labels.push_back(column.name);
+    }
+    if (Failure failure = labelClash(labels)) return failure;
+    if (Failure failure = tooLongName(table, labels)) return failure;
+    // Here, before any thread of the program may read the environment.
+    ::setenv("PGCONNECT_TIMEOUT", CONNECT_TIMEOUT_S, 0);
+    auto made = std::make_shared<PostgresTable>();
+    made->address = address;
+    made->secrets = passwordsInAddress(address);
+    made->table = table;
+    made->columns = columns;
+    made->access = access;
+    Failure failure = connect(*made);
+    if (!failure) failure = prepareTable(*made);
+    if (failure) {
+        closePostgresTable(*made);
+        return failure;
+    }
+    opened = std::move(made);
+    return std::nullopt;
+}
+
+Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> records,
+                              std::vector<RecordId>* ids) {
+    for (const Record& record : records) {
+        if (record.values.size() != table.columns.size()) {
+            return "a record of " + std::to_string(record.values.size()) + " values for " +
+                   std::to_string(table.columns.size()) + " columns";
+        }
+    }
+    if (records.empty()) return std::nullopt;
+    if (table.access != StoreAccess::Write) return "the database is open for reading only";
+    if (Failure failure = ensureConnected(table)) return failure;
+    const std::size_t perStatement =
+        std::max<std::size_t>(1, MOST_PARAMETERS / table.columns.size());
+    std::vector<RecordId> made;
+    const Failure failure = withRetries(table, [&]() -> Outcome {
+        made.clear();
+        // One statement is a transaction of its own, committed when it returns.
+        if (records.size() <= perStatement) return insertSome(table, records, made);
+        return inTransaction(table, [&]() -> Outcome {
+            for (std::size_t start = 0; start < records.size(); start += perStatement) {
+                const std::size_t count = std::min(perStatement, records.size() - start);
+                Outcome outcome = insertSome(table, records.subspan(start, count), made);
+                if (outcome.failure) return outcome;
+            }
+            return {};
+        });
+    });
+    if (!failure && ids != nullptr) {
+        // A table without an id column gives none: each record's identity is then 0.
+        made.resize(records.size());
+        *ids = std::move(made);
+    }
+    if (failure && lib().status(table.connection) != CONNECTION_OK) {
+        // Lost while it was written: the next write makes a new connection at once.
+        table.lastFailure = *failure;
+        table.nextConnect = {};
+        disconnect(table);
+    }
+    return failure;
+}
+
+Failure readPostgresRecords(PostgresTable& table, const RecordVisitor& visit) {
+    if (Failure failure = ensureConnected(table)) return failure;
+    const Outcome outcome = runStatement(table, table.selectAll, {}, {}, [&](const PGresult* rows) {
+        for (int row = 0; row < lib().ntuples(rows); ++row) {
+            Record record;
+            const RecordId id{std::strtoll(lib().getvalue(rows, row, 0), nullptr, 10)};
+            for (int column = 1; column < lib().nfields(rows); ++column) {
+                record.values.emplace_back(
+                    lib().getvalue(rows, row, column),
+                    static_cast<std::size_t>(lib().getlength(rows, row, column)));
+            }
+            if (!visit(id, record)) return;
+        }
+    });
+    return outcome.failure;
+}
+
+void closePostgresTable(PostgresTable& table) {
+    disconnect(table);
+}
+
+#else
+
+struct PostgresTable {};
+
+Failure openPostgresTable(const std::string&, const std::string&,
+                          const std::vector<PostgresColumn>&, StoreAccess,
+                          std::shared_ptr<PostgresTable>&) {
+    return std::string(NO_LIBPQ);
+}
+
+Failure insertPostgresRecords(PostgresTable&, std::span<const Record>, std::vector<RecordId>*) {
+    return std::string(NO_LIBPQ);
+}
+
+Failure readPostgresRecords(PostgresTable&, const RecordVisitor&) {
+    return std::string(NO_LIBPQ);
+}
+
+void closePostgresTable(PostgresTable&) {}
+
+#endif
+
+Failure openPostgresStore(RecordStore& store, const StoreRequest& request) {
+    std::shared_ptr<PostgresTable> table;
+    if (Failure why = openPostgresTable(request.path, request.table, postgresColumns(request.form),
+                                        request.access, table)) {
+        return why;
+    }
+    if (request.access == StoreAccess::Write) {
+        store.write = [table](std::span<const Record> records, std::vector<RecordId>* ids) {
+            return insertPostgresRecords(*table, records, ids);
+        };
+    }
+    store.read = [table](const RecordVisitor& visit) { return readPostgresRecords(*table, visit); };
+    store.close = [table] { closePostgresTable(*table); };
+    return std::nullopt;
+}
+
+}  // namespace kit

@@ -1,0 +1,58 @@
+// A table of a PostgreSQL database that a form's records are stored in, through libpq: an
+// identity column id, the time each row was entered (entered_at), one column per field named
+// by its label, and one row per record. A batch of records is one transaction, retried when
+// the server asks for it (serialization failure, deadlock); a lost connection fails the
+// write that met it, with libpq's reason, and is made again, with backoff, at a later write.
+// libpq is loaded when a PostgreSQL store is first opened, so that no other command loads it.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "forms/form.h"
+#include "kit/records/record.h"
+#include "kit/records/record_store.h"
+
+namespace kit {
+
+struct PostgresTable;
+
+// The column the table is made with for a field: its label, and its SQL type.
+struct PostgresColumn {
+    std::string name;  // UTF-8
+    std::string type;  // "text"
+};
+
+// The columns the table of a form's records is made with, in field order.
+std::vector<PostgresColumn> postgresColumns(const forms::Form& form);
+
+// Connects to the database at address (a libpq URI or keyword string) and, for writing,
+// makes the table when it is missing (under an advisory lock on its name, so that processes
+// starting at once agree on it); checks that an existing table's columns are the labels (in
+// any order, blind to ASCII case) besides id and entered_at. Returns why not, with no
+// password in it ("table FORM has no column \"ZIP\"; it has ...", libpq's reason for a
+// failed connection, "PostgreSQL output needs libpq (Debian libpq5)"); nothing is then open.
+[[nodiscard]] Failure openPostgresTable(const std::string& address, const std::string& table,
+                                        const std::vector<PostgresColumn>& columns,
+                                        StoreAccess access, std::shared_ptr<PostgresTable>& opened);
+
+// Inserts the records in one transaction: all of them once its COMMIT has returned, or none
+// with the reason (the server's or libpq's words); ids, when given, gets each row's id. A
+// connection found lost before anything was sent is made again first; one lost during the
+// write fails it.
+[[nodiscard]] Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> records,
+                                            std::vector<RecordId>* ids = nullptr);
+
+// Reads the records back in the order of their id.
+[[nodiscard]] Failure readPostgresRecords(PostgresTable& table, const RecordVisitor& visit);
+
+// Closes the connection, if open.
+void closePostgresTable(PostgresTable& table);
+
+// The open of STORE_KINDS' row for PostgreSQL: request.table of the database at
+// request.path (the address, shown as the kind's row shows it).
+[[nodiscard]] Failure openPostgresStore(RecordStore& store, const StoreRequest& request);
+
+}  // namespace kit

@@ -1,0 +1,83 @@
+#include "kit/records/typed_record.h"
+
+#include <gtest/gtest.h>
+
+namespace kit {
+namespace {
+
+constexpr DateNumber TODAY = 20270102;
+
+forms::Field field(int number, int col, int length, std::string label) {
+    forms::Field made;
+    made.number = number;
+    made.row = 5;
+    made.col = col;
+    made.length = length;
+    made.label = std::move(label);
+    made.spec.given = true;
+    return made;
+}
+
+// Name, the day, month and year of a date in three fields, an amount, a two-line note.
+forms::Form clubForm() {
+    forms::Form form;
+    form.typed = true;
+    form.fields = {field(1, 1, 10, "Name"),    field(2, 20, 2, "Since"),
+                   field(3, 23, 2, "Since 2"), field(4, 26, 4, "Since 3"),
+                   field(5, 40, 8, "Amount"),  field(6, 50, 6, "Note"),
+                   field(7, 60, 6, "Note 2")};
+    form.fields[0].spec.name = "name";
+    form.fields[1].spec.name = "since";
+    form.fields[1].spec.type = forms::FieldType::Date;
+    form.fields[1].spec.format = "DD.MM.YYYY";
+    form.fields[2].spec.join = "since";
+    form.fields[3].spec.join = "since";
+    form.fields[4].spec.name = "amount_paid";
+    form.fields[4].spec.type = forms::FieldType::Decimal;
+    form.fields[5].spec.name = "note";
+    form.fields[6].spec.join = "note";
+    return form;
+}
+
+TEST(TypedRecordTest, JoinedPartsAreOneColumnUnderTheFirstName) {
+    const forms::Form form = clubForm();
+    std::vector<std::string> names;
+    for (const RecordColumn& column : recordColumns(form)) names.push_back(column.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"name", "since", "amount_paid", "note"}));
+    const CheckedRecord taken =
+        checkRecordColumns(form, {"Ødegaard", "1", "3", "2010", "25.5", "rowing", "club"}, TODAY);
+    EXPECT_TRUE(taken.problems.empty());
+    EXPECT_EQ(taken.values,
+              (std::vector<std::string>{"Ødegaard", "2010-03-01", "25.50", "rowingclub"}));
+    const CheckedRecord spaced = checkRecordColumns(form, {"", "", "", "", "", "row", "on"}, TODAY);
+    EXPECT_EQ(spaced.values, (std::vector<std::string>{"", "", "", "row on"}));
+    const CheckedRecord refused =
+        checkRecordColumns(form, {"A", "31", "02", "2010", "1,5", "", ""}, TODAY);
+    ASSERT_EQ(refused.problems.size(), 2u);
+    EXPECT_EQ(refused.problems[0].field, 1u);
+    EXPECT_EQ(refused.problems[0].message,
+              "Since: \"31.02.2010\" is not a date: February 2010 has 28 days");
+    EXPECT_EQ(refused.problems[1].field, 4u);
+}
+
+TEST(TypedRecordTest, StoredValuesAreTyped) {
+    const forms::Form form = clubForm();
+    const forms::Field& amount = form.fields[4];
+    EXPECT_EQ(sqlTypeOf(amount), "INTEGER");
+    EXPECT_EQ(sqlTypeOf(form.fields[1]), "TEXT");
+    const StoredValue units = storedValueOf(amount, "25.50");
+    EXPECT_EQ(units.kind, StoredValue::Integer);
+    EXPECT_EQ(units.integer, 2550);
+    EXPECT_EQ(valueOfStored(amount, units), "25.50");
+    EXPECT_EQ(storedValueOf(amount, "").kind, StoredValue::Null);
+    EXPECT_EQ(storedValueOf(form.fields[0], "").kind, StoredValue::Text);
+    EXPECT_EQ(jsonOfValue(amount, "25.50"), "\"25.50\"");
+    EXPECT_EQ(jsonOfValue(amount, ""), "null");
+    forms::Field count = amount;
+    count.spec.type = forms::FieldType::Integer;
+    EXPECT_EQ(jsonOfValue(count, "-12"), "-12");
+    EXPECT_EQ(jsonOfValue(form.fields[0], ""), "\"\"");
+}
+
+}  // namespace
+}  // namespace kit

@@ -1,0 +1,123 @@
+// The stores of a form with a field table read back as another program reads them: the
+// typed SQLite table (typeof() of each column, NULLs, an exact sum of decimals), and the
+// label-named table and JSON Lines file an earlier version wrote, written on as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/process_run.h"
+#include "tests/support/sqlite_rows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::queryRows;
+using testsupport::readFileBytes;
+using testsupport::RunResult;
+using testsupport::ScratchDirectory;
+using testsupport::SqlRows;
+using testsupport::writeFileBytes;
+
+const fs::path EXAMPLES = fs::path(SOURCE_DIR) / "examples";
+
+RunResult scrkit(const fs::path& directory, std::vector<std::string> arguments,
+                 std::string input = {}) {
+    return testsupport::runProgram(
+        {SCRKIT_PATH, std::move(arguments), std::move(input), directory, std::chrono::seconds(60)});
+}
+
+// The keys of one club record: name, born, since (day, month, year), membership, amount,
+// email, phone and postcode, then F10. A full part of "since" and the membership letter run
+// on by themselves; every other field is left by Tab.
+std::string clubKeys(const std::vector<std::string>& values) {
+    std::string keys;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        keys += values[i];
+        const bool runsOn = (i == 2 || i == 3) ? values[i].size() == 2 : i == 5;
+        if (i + 1 < values.size() && !runsOn) keys += '\t';
+    }
+    return keys + std::string("\0D", 2);
+}
+
+class ClubStore : public ::testing::Test {
+protected:
+    ScratchDirectory scratch;
+    void SetUp() override {
+        ASSERT_EQ(
+            scrkit(scratch.path, {"make", "--fields", (EXAMPLES / "club.txt").string(), "MEMBER"})
+                .exitStatus,
+            0);
+        const RunResult defined =
+            scrkit(scratch.path, {"define", "MEMBER", (EXAMPLES / "club_fields.json").string()});
+        ASSERT_EQ(defined.exitStatus, 0) << defined.err;
+    }
+};
+
+TEST_F(ClubStore, TypedTableHoldsTypesNullsAndExactSums) {
+    const std::string keys = clubKeys({"Ødegaard", "29.02.2024", "01", "03", "2010", "a", "25,5",
+                                       "ann@example.org", "+44 20 7946 0000", "sw1a 1aa"}) +
+                             clubKeys({"Zoë", "", "", "", "", "s", "", "", "", ""}) + "\033";
+    const RunResult filled =
+        scrkit(scratch.path, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, keys);
+    ASSERT_EQ(filled.exitStatus, 0) << filled.err;
+    const fs::path db = scratch.path / "club.db";
+    EXPECT_EQ(queryRows(db,
+                        "SELECT name, typeof(amount_paid), amount_paid, born, since, "
+                        "membership, postcode FROM member ORDER BY id"),
+              (SqlRows{{"Ødegaard", "integer", "2550", "2024-02-29", "2010-03-01", "A", "SW1A 1AA"},
+                       {"Zoë", "null", "<null>", "<null>", "<null>", "S", ""}}));
+    EXPECT_EQ(queryRows(db,
+                        "SELECT typeof(id), typeof(entered_at), typeof(name), typeof(born), "
+                        "typeof(email), typeof(phone), typeof(postcode) FROM member WHERE id = 2"),
+              (SqlRows{{"integer", "text", "text", "null", "null", "null", "text"}}));
+    EXPECT_EQ(queryRows(db,
+                        "SELECT count(*) FROM member WHERE entered_at GLOB "
+                        "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
+                        "[0-9][0-9]Z'"),
+              (SqlRows{{"2"}}));
+    EXPECT_EQ(queryRows(db, "SELECT printf('%.2f', amount_paid / 100.0) FROM member WHERE id = 1"),
+              (SqlRows{{"25.50"}}));
+
+    // A thousand amounts of 0.10 sum to exactly 100.00.
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += clubKeys({"N", "", "", "", "", "j", "0.10", "", "", ""});
+    const RunResult thousand =
+        scrkit(scratch.path, {"fill", "--repeat", "-o", "sum.db", "MEMBER"}, many + "\033");
+    ASSERT_EQ(thousand.exitStatus, 0) << thousand.err;
+    EXPECT_EQ(queryRows(scratch.path / "sum.db", "SELECT sum(amount_paid), count(*) FROM member"),
+              (SqlRows{{"10000", "1000"}}));
+}
+
+TEST_F(ClubStore, LabelledOutputsOfEarlierVersionsAreWrittenOn) {
+    const fs::path db = scratch.path / "old.db";
+    ASSERT_EQ(testsupport::executeSql(
+                  db,
+                  "CREATE TABLE MEMBER (\"Name\" TEXT, \"Born\" TEXT, \"Since\" TEXT, "
+                  "\"Since 2\" TEXT, \"Since 3\" TEXT, \"Membership\" TEXT, \"Amount paid\" "
+                  "TEXT, \"Email\" TEXT, \"Phone\" TEXT, \"Postcode\" TEXT);"
+                  "INSERT INTO MEMBER VALUES ('Bo','','','','','A','5','','','');"),
+              "");
+    const std::string oldLine =
+        "{\"Name\":\"Bo\",\"Born\":\"\",\"Since\":\"\",\"Since 2\":\"\",\"Since 3\":\"\","
+        "\"Membership\":\"A\",\"Amount "
+        "paid\":\"5\",\"Email\":\"\",\"Phone\":\"\",\"Postcode\":\"\"}\n";
+    writeFileBytes(scratch.path / "old.jsonl", oldLine);
+    const std::string keys = clubKeys({"Ann", "", "01", "03", "2010", "j", "2,5", "", "", ""});
+    for (const char* output : {"old.db", "old.jsonl"}) {
+        const RunResult filled = scrkit(scratch.path, {"fill", "-o", output, "MEMBER"}, keys);
+        ASSERT_EQ(filled.exitStatus, 0) << output << ": " << filled.err;
+    }
+    EXPECT_EQ(queryRows(db,
+                        "SELECT \"Name\", \"Since\", \"Since 2\", \"Since 3\", \"Membership\", "
+                        "\"Amount paid\" FROM MEMBER"),
+              (SqlRows{{"Bo", "", "", "", "A", "5"}, {"Ann", "01", "03", "2010", "J", "2,5"}}));
+    EXPECT_EQ(readFileBytes(scratch.path / "old.jsonl"),
+              oldLine +
+                  "{\"Name\":\"Ann\",\"Born\":\"\",\"Since\":\"01\",\"Since 2\":\"03\",\"Since 3\":"
+                  "\"2010\",\"Membership\":\"J\",\"Amount paid\":\"2,5\",\"Email\":\"\","
+                  "\"Phone\":\"\",\"Postcode\":\"\"}\n");
+}
+
+}  // namespace
