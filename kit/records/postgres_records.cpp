@@ -369,6 +369,16 @@ void prepareStatements(PostgresTable& table, const std::vector<std::string>& exi
     }
 }
 
+// The longest name PostgreSQL keeps whole, in bytes; it cuts longer ones short, which would
+// make two labels one column or hide a table from its check.
+constexpr std::size_t LONGEST_NAME = 63;
+
+// Whether <table>_changes is a name PostgreSQL keeps whole (else cut short it could name the
+// table itself): a table of a longer name keeps no changes, and is not changed.
+bool changesFit(const PostgresTable& table) {
+    return changesTableOf(table.table).size() <= LONGEST_NAME;
+}
+
 // The columns of <table>_changes: the record's id, when, "change" or "delete", and the values
 // it replaced as a JSON object of column and value.
 constexpr const char* CHANGES_COLUMNS =
@@ -396,7 +406,7 @@ Failure prepareTable(PostgresTable& table) {
             outcome = runStatement(table, createStatement(table));
             if (!outcome.failure) outcome = readColumns(table, existing);
         }
-        if (!outcome.failure && table.access == StoreAccess::Write) {
+        if (!outcome.failure && table.access == StoreAccess::Write && changesFit(table)) {
             outcome = runStatement(table, "CREATE TABLE IF NOT EXISTS " +
                                               identifier(table, changesTableOf(table.table)) +
                                               CHANGES_COLUMNS);
@@ -521,10 +531,6 @@ Outcome insertSome(PostgresTable& table, std::span<const Record> records,
         }
     });
 }
-
-// The longest name PostgreSQL keeps whole, in bytes; it cuts longer ones short, which would
-// make two labels one column or hide a table from its check.
-constexpr std::size_t LONGEST_NAME = 63;
 
 // A table name or label too long for PostgreSQL to keep.
 Failure tooLongName(const std::string& table, const std::vector<std::string>& labels) {
@@ -806,6 +812,10 @@ ChangeResult applyPostgresChange(PostgresTable& table, const std::string& sql, R
     }
     if (table.access != StoreAccess::Write) {
         return changeNotWritten("the database is open for reading only");
+    }
+    if (!changesFit(table)) {
+        return changeNotWritten("the table name is too long for the name of its log of changes, " +
+                                quotedName(changesTableOf(table.table)));
     }
     if (Failure failure = ensureConnected(table)) return changeNotWritten(*failure);
     Bound bound;
