@@ -44,7 +44,7 @@ struct RecordEntry {
     bool writeFailed = false;  // the record was submitted and could not be written
     // The texts of the last record submitted in this session (F5 copies from it).
     const std::vector<std::string>* lastSubmitted = nullptr;
-    bool messageShown = false;  // the message row says why a character was refused
+    int messageRow = 0;  // the row that says why a character was refused; 0: none does
 };
 
 enum class RecordEnd { Submitted, Unchanged, Discarded, KeysEnded, KeysEndedUnwritten };
@@ -105,17 +105,6 @@ void tellRefusal(RecordEntry& entry, std::string_view character) {
     reportError(entry.form.name + ": " +
                 console::cp437ToUtf8(entry.form.fields[entry.active].label) + ": '" +
                 std::string(character) + "' is not taken by this field");
-}
-
-// Says why a typed field refused a key, in words: on the message row when a terminal shows
-// the form, else on standard error; with a tone either way.
-void tellTyped(RecordEntry& entry, std::string_view utf8Words) {
-    console::ringBell();
-    if (entry.settings.reasonsToStandardError)
-        reportError(entry.form.name + ": " + std::string(utf8Words));
-    if (!console::outputIsTerminal()) return;
-    showMessageLine(entry.form, utf8Words);
-    entry.messageShown = true;
 }
 
 // The most characters of text a box on the 80 columns holds.
@@ -187,17 +176,37 @@ bool tell(const RecordEntry& entry, std::string_view message) {
     return keyCame;
 }
 
+// Shows UTF-8 words in a message box; false when the keys ended while it waited.
+bool boxWords(std::string_view utf8Words) {
+    console::hideEditorCursor();
+    const bool keyCame =
+        console::showMessageBox(boxText(utf8Words), FILL_BOXES, console::waitForKey);
+    console::takeUnmappedCharacter();
+    return keyCame;
+}
+
 // Shows UTF-8 words in a message box (told on standard error whole when no terminal shows
 // it); false when the keys ended while it waited.
 bool tellWords(const RecordEntry& entry, std::string_view utf8Words) {
     if (entry.settings.reasonsToStandardError) {
         reportError(entry.form.name + ": " + std::string(utf8Words));
     }
-    console::hideEditorCursor();
-    const bool keyCame =
-        console::showMessageBox(boxText(utf8Words), FILL_BOXES, console::waitForKey);
-    console::takeUnmappedCharacter();
-    return keyCame;
+    return boxWords(utf8Words);
+}
+
+// Says why a typed field refused a key, in words: on a message row no field covers when a
+// terminal shows the form (in a box when every row it shows holds a field), else on
+// standard error; with a tone either way. False when the keys ended in the box.
+bool tellTyped(RecordEntry& entry, std::string_view utf8Words) {
+    console::ringBell();
+    if (entry.settings.reasonsToStandardError)
+        reportError(entry.form.name + ": " + std::string(utf8Words));
+    if (!console::outputIsTerminal()) return true;
+    const std::optional<int> row = messageRow(entry.form, console::terminalRows());
+    if (!row) return boxWords(utf8Words);
+    showMessageLine(entry.form, *row, utf8Words);
+    entry.messageRow = *row;
+    return true;
 }
 
 // After a character is typed into a full field: the cursor runs on to the next field where
@@ -257,17 +266,16 @@ void ditto(RecordEntry& entry) {
     editor.fresh = false;
 }
 
-// A character typed that has no CP437 byte (U+00D8), into a typed field.
-void typeUnmapped(RecordEntry& entry, std::string_view utf8) {
+// A character typed that has no CP437 byte (U+00D8), into a typed field. False when the
+// keys ended in a box that said a refusal.
+bool typeUnmapped(RecordEntry& entry, std::string_view utf8) {
     const std::optional<std::u32string> characters = codePointsOf(utf8);
-    if (!characters || characters->empty() || entry.active >= entry.editors.size()) return;
+    if (!characters || characters->empty() || entry.active >= entry.editors.size()) return true;
     const TypedEdit edit = typeIntoField(entry.editors[entry.active],
                                          entry.form.fields[entry.active], characters->front());
-    if (edit.refusal) {
-        tellTyped(entry, *edit.refusal);
-    } else if (edit.outcome == EditOutcome::Done) {
-        runOn(entry);
-    }
+    if (edit.refusal) return tellTyped(entry, *edit.refusal);
+    if (edit.outcome == EditOutcome::Done) runOn(entry);
+    return true;
 }
 
 // A key in a field a field table describes: false when it is not an editing key. A refusal
@@ -276,7 +284,7 @@ bool editTyped(RecordEntry& entry, const console::KeyPress& key, bool& keysEnded
     FieldEditor& editor = entry.editors[entry.active];
     const forms::Field& field = entry.form.fields[entry.active];
     if (key.size() > 1 && key[0] != '\0') {  // a character without a CP437 byte
-        typeUnmapped(entry, key);
+        keysEndedInABox = !typeUnmapped(entry, key);
         return true;
     }
     if (key[0] == '\0' && key.size() == 2) {
@@ -293,7 +301,7 @@ bool editTyped(RecordEntry& entry, const console::KeyPress& key, bool& keysEnded
     const TypedEdit edit = editTypedField(editor, field, key);
     if (edit.outcome == EditOutcome::Refused) {
         if (edit.refusal) {
-            tellTyped(entry, *edit.refusal);
+            keysEndedInABox = !tellTyped(entry, *edit.refusal);
         } else {
             console::ringBell();
         }
@@ -334,13 +342,13 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
     for (;;) {
         redraw(entry, drawn);
         const std::optional<console::KeyPress> pressed = console::waitForKey();
-        if (entry.messageShown) {
-            clearMessageLine(entry.form);
-            entry.messageShown = false;
+        if (entry.messageRow != 0) {
+            clearMessageLine(entry.form, entry.messageRow);
+            entry.messageRow = 0;
         }
         if (const std::string unmapped = console::takeUnmappedCharacter(); !unmapped.empty()) {
             if (entry.form.typed) {
-                typeUnmapped(entry, unmapped);
+                if (!typeUnmapped(entry, unmapped)) return keysEnded(entry);
             } else {
                 tellRefusal(entry, unmapped);
             }
@@ -386,8 +394,10 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
                 if (entry.form.typed) {
                     const forms::Field& field = entry.form.fields[entry.active];
                     if (!field.spec.help.empty()) {
-                        tellTyped(entry, labelText(field) + ": " + field.spec.help);
+                        keysEndedInABox =
+                            !tellTyped(entry, labelText(field) + ": " + field.spec.help);
                     }
+                    if (keysEndedInABox) break;
                     keysEndedInABox = !tell(entry, TYPED_KEYS_HELP);
                 } else {
                     keysEndedInABox = !tell(entry, KEYS_HELP);

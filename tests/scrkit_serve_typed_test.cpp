@@ -191,4 +191,47 @@ TEST_F(TypedEntry, TerminalShowsUnicodeAndSaysRefusals) {
     EXPECT_EQ(testsupport::waitForExit(session), 1);
 }
 
+// In a terminal of 24 rows, which does not show row 25, a refusal is said on the lowest row
+// no field covers, and the next key gives the row back: row 24 under the club form, row 23
+// under a form with a field on row 24.
+TEST_F(TypedEntry, TerminalOf24RowsSaysRefusalsOnAFreeRow) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    const std::string lowDrawing = std::string(23, '\n') + "  Amount  : ________\n";
+    writeFileBytes(scratch.path / "low.txt", lowDrawing);
+    writeFileBytes(
+        scratch.path / "low.json",
+        "[{\"row\":24,\"col\":13,\"length\":8,\"name\":\"amount\",\"type\":\"decimal\"}]");
+    ASSERT_EQ(scrkit(scratch.path, {"make", "--fields", "low.txt", "LOW"}).exitStatus, 0);
+    ASSERT_EQ(scrkit(scratch.path, {"define", "LOW", "low.json"}).exitStatus, 0);
+    const std::string refusal =
+        "Amount: \",\" is not taken here; it holds a number with 2 decimals, such as 25.50";
+    struct Case {
+        const char* form;
+        const char* keys;  // to the amount field and into it
+        int amountRow;
+        int messageRow;
+    };
+    for (const Case& c : {Case{"CLUB", "\t\t2,", 4, 24}, Case{"LOW", "2,", 24, 23}}) {
+        SCOPED_TRACE(c.form);
+        testsupport::TerminalSession session;
+        testsupport::SessionRequest request{SCRKIT_PATH, {"fill", c.form}, scratch.path};
+        request.rows = 24;
+        testsupport::startSession(session, request);
+        ASSERT_TRUE(testsupport::waitForText(session, c.amountRow, 3, "Amount  : ________"))
+            << testsupport::shownRow(session, c.amountRow);
+        testsupport::typeKeys(session, c.keys);
+        EXPECT_TRUE(testsupport::waitForText(session, c.messageRow, 1, refusal))
+            << testsupport::shownRow(session, c.messageRow);
+        testsupport::typeKeys(session, "5");
+        EXPECT_TRUE(testsupport::waitForText(session, c.amountRow, 13, "25______"))
+            << testsupport::shownRow(session, c.amountRow);
+        EXPECT_TRUE(testsupport::waitForText(session, c.messageRow, 1, std::string(80, ' ')))
+            << testsupport::shownRow(session, c.messageRow);
+        testsupport::typeKeys(session, "\x1b");
+        testsupport::pumpOutput(session, std::chrono::milliseconds(300));
+        testsupport::typeKeys(session, "y");
+        EXPECT_EQ(testsupport::waitForExit(session), 1);
+    }
+}
+
 }  // namespace
