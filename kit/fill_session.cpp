@@ -11,6 +11,7 @@
 #include "console/popup_box.h"
 #include "console/text_screen.h"
 #include "forms/field_text.h"
+#include "kit/choice_list.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/field_editor.h"
 #include "kit/fill_screen.h"
@@ -222,35 +223,76 @@ void runOn(RecordEntry& entry) {
     if (field.spec.autoskip || continued) enterField(entry, next);
 }
 
-// F4 on a choice field: its values in a box, one picked by its number; nothing elsewhere.
-// False when the keys ended in the box.
+// The F4 box as the typed answer and the page of the list from first make it: "Pick 2_ :
+// 1 J Junior, 2 A Adult >" ("<" and ">" where the list goes on before and after).
+std::string choiceBoxText(const std::vector<forms::Choice>& choices, const std::string& typed,
+                          std::size_t first, ChoicePage& page) {
+    const std::string head = "Pick " + typed + "_ : " + (first > 0 ? "< " : "");
+    const std::size_t used = codePointsOf(head).value_or(U"").size() + 2;
+    page = choicePage(choices, first, BOX_TEXT_LIMIT > used ? BOX_TEXT_LIMIT - used : 1);
+    return boxText(head + page.text + (first + page.count < choices.size() ? " >" : ""));
+}
+
+// F4 on a choice field: its values in a box, a page at a time (Down and Up turn the pages);
+// a number or the beginning of a value typed, then Enter, picks one; Esc picks none. Nothing
+// on another field. False when the keys ended in the box.
 bool pickChoice(RecordEntry& entry) {
     const forms::Field& field = entry.form.fields[entry.active];
     const std::vector<forms::Choice>& choices = field.spec.choices;
     if (field.spec.type != forms::FieldType::Choice || choices.empty()) return true;
-    std::string list;
-    const std::size_t shown = std::min<std::size_t>(choices.size(), 9);
-    for (std::size_t i = 0; i < shown; ++i) {
-        list += std::to_string(i + 1) + " " + choices[i].value;
-        if (!choices[i].text.empty()) list += " " + choices[i].text;
-        list += i + 1 < shown ? ", " : "";
-    }
-    tellPiped(entry, boxText(list));
+    std::string typed;
+    std::vector<std::size_t> pageStarts = {0};
+    ChoicePage page;
+    tellPiped(entry, choiceBoxText(choices, typed, 0, page));
     console::hideEditorCursor();
-    const std::string text = boxText(list);
-    // White on blue, as the boxes that ask for a value are.
-    console::openBox({static_cast<int>(text.size()), 5, 7, 15, 1, text}, FILL_BOXES);
-    const std::optional<console::KeyPress> key = console::waitForKey();
-    console::closeBox(FILL_BOXES);
-    console::takeUnmappedCharacter();
-    if (!key) return false;
-    const char digit = (*key)[0];
-    if (digit >= '1' && digit < static_cast<char>('1' + shown)) {
-        FieldEditor& editor = entry.editors[entry.active];
-        editor.text = choices[static_cast<std::size_t>(digit - '1')].value;
-        editor.position = static_cast<int>(codePointsOf(editor.text).value_or(U"").size());
-        editor.fresh = false;
+    for (;;) {
+        const std::string text = choiceBoxText(choices, typed, pageStarts.back(), page);
+        // White on blue, as the boxes that ask for a value are.
+        console::openBox({static_cast<int>(text.size()), 5, 7, 15, 1, text}, FILL_BOXES);
+        const std::optional<console::KeyPress> key = console::waitForKey();
+        typed += console::takeUnmappedCharacter();  // typed while the box waited
+        if (!key) {
+            console::closeBox(FILL_BOXES);
+            return false;
+        }
+        const auto scan =
+            key->size() == 2 && (*key)[0] == '\0' ? static_cast<unsigned char>((*key)[1]) : 0;
+        if (*key == std::string(1, console::KEY_ESC)) break;
+        if (*key == std::string(1, console::KEY_ENTER)) {
+            if (const std::optional<std::size_t> picked = pickedChoice(field, typed)) {
+                FieldEditor& editor = entry.editors[entry.active];
+                editor.text = choices[*picked].value;
+                editor.position = static_cast<int>(codePointsOf(editor.text).value_or(U"").size());
+                editor.fresh = false;
+                break;
+            }
+            console::ringBell();
+        } else if (scan == console::SCAN_DOWN) {
+            if (page.first + page.count < choices.size()) {
+                pageStarts.push_back(page.first + page.count);
+            } else {
+                console::ringBell();
+            }
+        } else if (scan == console::SCAN_UP) {
+            if (pageStarts.size() > 1) {
+                pageStarts.pop_back();
+            } else {
+                console::ringBell();
+            }
+        } else if (*key == "\b" || *key == "\x7f") {
+            if (auto characters = codePointsOf(typed); characters && !characters->empty()) {
+                characters->pop_back();
+                typed = utf8Of(*characters);
+            }
+        } else if (key->size() > 1 && (*key)[0] != '\0') {
+            typed += *key;  // a character without a CP437 byte
+        } else if (key->size() == 1 && forms::isTextByte((*key)[0])) {
+            typed += console::cp437ToUtf8(*key);
+        } else {
+            console::ringBell();
+        }
     }
+    console::closeBox(FILL_BOXES);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/http_client.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/server_process.h"
 #include "tests/support/terminal_session.h"
@@ -231,6 +232,35 @@ TEST_F(TypedEntry, TerminalOf24RowsSaysRefusalsOnAFreeRow) {
         testsupport::pumpOutput(session, std::chrono::milliseconds(300));
         testsupport::typeKeys(session, "y");
         EXPECT_EQ(testsupport::waitForExit(session), 1);
+    }
+}
+
+// F4's list takes any number of choices: a number or the beginning of a value with Enter
+// picks one on any page; Down and Up turn the pages, Esc picks none.
+TEST(TypedChoiceList, PicksAmongMoreThanNineChoices) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "m.txt", "\n  Month   : ___\n");
+    writeFileBytes(scratch.path / "m.json",
+                   "[{\"row\":2,\"col\":13,\"length\":3,\"name\":\"month\",\"type\":\"choice\","
+                   "\"choices\":[\"Jan\",\"Feb\",\"Mar\",\"Apr\",\"May\",\"Jun\",\"Jul\","
+                   "\"Aug\",\"Sep\",\"Oct\",\"Nov\",\"Dec\"]}]");
+    ASSERT_EQ(scrkit(scratch.path, {"make", "--fields", "m.txt", "M"}).exitStatus, 0);
+    ASSERT_EQ(scrkit(scratch.path, {"define", "M", "m.json"}).exitStatus, 0);
+    const std::string F4 = testsupport::extendedKey(console::SCAN_F4);
+    const std::string F10 = testsupport::extendedKey(console::SCAN_F10);
+    const struct {
+        std::string keys;
+        std::string stored;
+    } cases[] = {
+        {F4 + "11\r" + F10, "\"Nov\""},
+        {F4 + testsupport::DOWN + testsupport::UP + "de\r" + F10, "\"Dec\""},
+        {F4 + "jx\bu\rl\r" + F10, "\"Jul\""},  // "ju" could be two: more typed
+        {F4 + "1\x1b" + F10, "null"},
+    };
+    for (const auto& c : cases) {
+        const RunResult filled = scrkit(scratch.path, {"fill", "M"}, c.keys);
+        EXPECT_EQ(filled.exitStatus, 0) << c.stored << ": " << filled.err;
+        EXPECT_EQ(filled.out, "{\"month\":" + c.stored + "}\n") << filled.err;
     }
 }
 
