@@ -18,6 +18,7 @@
 #include "kit/records/record_store.h"
 #include "kit/records/sqlite_finder.h"
 #include "kit/records/text_formats.h"
+#include "kit/records/typed_record.h"
 
 namespace kit {
 
@@ -71,7 +72,7 @@ Failure readQuery(const forms::Form& form, const std::vector<std::string>& finds
         const std::string name = find.substr(0, equals);
         std::optional<std::size_t> place;
         if (!findField(form, name, place)) {
-            const std::vector<std::string> labels = fieldLabels(form);
+            const std::vector<std::string> labels = recordKeys(form);
             const std::vector<std::string_view> shown(labels.begin(), labels.end());
             return "--find: the form has no field '" + name + "'; its fields are " +
                    joinedWords(shown, " and ");
@@ -90,7 +91,7 @@ Failure printRecords(RecordStore& store, const forms::Form& form, const RecordQu
     if (shape == Shape::Table) {
         // Two readings: the widths first, so that memory does not grow with the records.
         std::vector<std::string> header = {"id"};
-        for (const std::string& label : fieldLabels(form)) header.push_back(terminalSafe(label));
+        for (const std::string& key : recordKeys(form)) header.push_back(terminalSafe(key));
         ColumnWidths widths;
         widths.widen(header);
         const auto rowOf = [](RecordId id, const Record& record) {
@@ -110,7 +111,7 @@ Failure printRecords(RecordStore& store, const forms::Form& form, const RecordQu
             return !output.failed;
         });
     }
-    const std::vector<std::string> labels = fieldLabels(form);
+    const std::vector<std::string> labels = recordKeys(form);
     if (shape == Shape::Csv) output.add(csvLine(labels));
     return findRecords(store, query, {}, [&](RecordId, const Record& record) {
         output.add(shape == Shape::Csv ? csvRecordLine(record) : jsonRecordLine(labels, record));

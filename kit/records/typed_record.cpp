@@ -2,6 +2,7 @@
 
 #include "kit/records/field_names.h"
 #include "kit/records/field_value_check.h"
+#include "kit/records/record.h"
 #include "kit/records/text_formats.h"
 #include "kit/records/unicode_text.h"
 
@@ -34,6 +35,13 @@ bool isTyped(const forms::Field& field) {
 }
 
 }  // namespace
+
+std::vector<std::string> recordKeys(const forms::Form& form) {
+    if (!form.typed) return fieldLabels(form);
+    std::vector<std::string> keys;
+    for (const RecordColumn& column : recordColumns(form)) keys.push_back(column.name);
+    return keys;
+}
 
 std::vector<RecordColumn> recordColumns(const forms::Form& form) {
     std::vector<RecordColumn> columns;

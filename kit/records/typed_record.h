@@ -23,6 +23,10 @@ struct RecordColumn {
     std::vector<std::size_t> parts;
 };
 
+// The names of the values of the form's records, as the stores read them back: its columns'
+// names on a form with a field table, else its labels.
+std::vector<std::string> recordKeys(const forms::Form& form);
+
 // The field that field i continues (following joins back), or i itself.
 std::size_t joinHead(const std::vector<forms::Field>& fields, std::size_t i);
 
