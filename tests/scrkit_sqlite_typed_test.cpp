@@ -123,15 +123,19 @@ TEST_F(ClubStore, LabelledOutputsOfEarlierVersionsAreWrittenOn) {
 // scrkit records reads the typed table back as sqlite3 reads it, each value converted as the
 // record held it: minor units with their places, NULL empty, dates ISO 8601, without id and
 // entered_at among the values; criteria on dates (in the field's format or ISO) and decimals
-// (compared as numbers) find what the same SQL finds.
+// (compared as numbers) find what the same SQL finds. The JSON Lines and CSV files of the
+// same records are read back alike.
 TEST_F(ClubStore, RecordsReadsTheTypedTableBackAsSqliteDoes) {
     const std::string keys =
         clubKeys({"Ødegaard", "29.02.2024", "01", "03", "2010", "a", "25,5", "ann@example.org", "",
                   "sw1a 1aa"}) +
         clubKeys({"Zoë", "31.12.1990", "15", "06", "2015", "j", "7", "", "+44 20 7946 0000", ""}) +
         clubKeys({"Łukasz", "", "", "", "", "s", "", "", "", ""}) + "\033";
-    ASSERT_EQ(
-        scrkit(scratch.path, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, keys).exitStatus, 0);
+    for (const char* output : {"club.db", "club.jsonl", "club.csv"}) {
+        const RunResult filled =
+            scrkit(scratch.path, {"fill", "--repeat", "-o", output, "MEMBER"}, keys);
+        ASSERT_EQ(filled.exitStatus, 0) << output << ": " << filled.err;
+    }
     const fs::path db = scratch.path / "club.db";
     // sqlite3's reading of each value as a record holds it, as CSV lines.
     const auto sqliteLines = [&](const std::string& where) {
@@ -165,13 +169,16 @@ TEST_F(ClubStore, RecordsReadsTheTypedTableBackAsSqliteDoes) {
         {{"--find", "id=2..3", "--find", "membership=S"}, "id >= 2 AND membership = 'S'"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> arguments = {"records", "--csv"};
-        arguments.insert(arguments.end(), c.finds.begin(), c.finds.end());
-        arguments.insert(arguments.end(), {"MEMBER", "club.db"});
-        const RunResult read = scrkit(scratch.path, arguments);
-        EXPECT_EQ(read.exitStatus, 0) << c.where << ": " << read.err;
-        EXPECT_EQ(read.out, header + sqliteLines(c.where)) << c.where;
+        for (const char* store : {"club.db", "club.jsonl", "club.csv"}) {
+            std::vector<std::string> arguments = {"records", "--csv"};
+            arguments.insert(arguments.end(), c.finds.begin(), c.finds.end());
+            arguments.insert(arguments.end(), {"MEMBER", store});
+            const RunResult read = scrkit(scratch.path, arguments);
+            EXPECT_EQ(read.exitStatus, 0) << store << ", " << c.where << ": " << read.err;
+            EXPECT_EQ(read.out, header + sqliteLines(c.where)) << store << ", " << c.where;
+        }
     }
+    EXPECT_EQ(sqliteLines("amount_paid = 2550").substr(0, 10), "Ødegaard,");
     const RunResult refused =
         scrkit(scratch.path, {"records", "--find", "born=1990..", "MEMBER", "club.db"});
     EXPECT_EQ(refused.exitStatus, 2);
