@@ -1,66 +1,140 @@
 #!/usr/bin/env bash
-# scrkit serve under load on the example form, over loopback, against fill on the same disk:
-#  - fill --repeat -o FILE keying records through a pipe (one record, one write and fsync);
-#  - serve with 1 and with 50 concurrent clients POSTing sound records on keep-alive
-#    connections (bench/serve_load.cpp): records per second, the latency of an answer at
-#    the 50th and 99th percentile, and the batches the server wrote, each one write and one
-#    fsync, hence the records per fsync that group commit reaches.
-# Bounded in records and time; only 127.0.0.1 is served. Not part of the tests.
-# Usage: bench/scrkit_serve.sh [BUILD_DIR] [RECORDS_FOR_50_CLIENTS]   (defaults: build, 10000)
+# scrkit serve under load on the example form, over loopback only, with one load generator
+# (bench/serve_load.c: keep-alive clients on one epoll loop, each POSTing a sound record and
+# awaiting its 303 before the next), beside two references measured in the same run:
+#  - the disk's ceiling: batches of the size serve reached at that client count appended to
+#    a file on the same disk, each one write and one fdatasync: batches/s times the batch;
+#  - nginx (Debian nginx-light) on 127.0.0.1 with as many workers as serve has threads,
+#    answering the same POSTs with `return 303` and writing nothing.
+# For 1, 10, 50, 200 and 1000 clients: records/s, p50 and p99 of an answer, CPU per record
+# (the server's threads' time on a CPU, from schedstat), records per sync (the write calls
+# of its writer thread, each a batch followed by one fsync) and peak RSS. Then 10,000 keep-alive connections, each sending a GET every 4 s,
+# beside one good client POSTing: serve's RSS with them open and the good client's p99.
+# Bounded in records and time. Not part of the tests.
+# Usage: bench/scrkit_serve.sh [BUILD_DIR] [RECORDS]   (defaults: build, 20000)
+# SCRKIT=path/to/scrkit measures another build of scrkit (an older one, say) with the same
+# generator; --max-connections is passed only to a server that takes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build}")
-records=${2:-10000}
-single=$((records / 5))
+records=${2:-20000}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j8 --target scrkit scrkit-serve serve_load example_form >/dev/null
-scrkit="$build/kit/scrkit"
+cmake --build "$build" -j6 --target scrkit scrkit-serve serve_load example_form >/dev/null
+scrkit=${SCRKIT:-$build/kit/scrkit}
+load="$build/bench/serve_load"
+ulimit -n "$(ulimit -Hn)"
+threads=$(nproc); [ "$threads" -gt 4 ] && threads=4  # as serve runs
 
 # The work directory sits beside the build on the same disk, so fsync meets a real disk.
 work=$(mktemp -d -p "$build")
-server=""
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+server=""; nginx_pid=""
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$build/example/FORM.SCR" "$build/example/FORM.DEF" "$work/"
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+# The CPU time of a process's threads so far, in ns.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n }'; }
+max_option=()
+"$scrkit" serve --help | grep -q -- --max-connections && max_option=(--max-connections 12000)
 
-echo "== fill --repeat -o FILE, $single records through a pipe"
-for i in $(seq "$single"); do printf '\t\t\t\tCustomer %d\0D' "$i"; done >"$work/keys"
-printf '\033' >>"$work/keys"
-(cd "$work" && /usr/bin/time -f '%e' -o fill.time "$scrkit" fill --repeat -o fill.jsonl FORM \
-    <keys 2>/dev/null)
-[ "$(wc -l <"$work/fill.jsonl")" = "$single" ] || { echo "fill did not write every record"; exit 1; }
-awk -v n="$single" -v w="$(cat "$work/fill.time")" \
-    'BEGIN { printf "fill: %d records in %.2f s, %.0f records/s\n", n, w, n / w }'
-
-# Runs the server, loads it with $1 clients sending $2 records, stops it, and says how many
-# batches it wrote: its write(2) calls while loaded, from /proc/PID/io (syscw), each of which
-# is one batch and is followed by one fsync; sockets are written with send(2), not counted.
-serve_run() {
-    local clients=$1 count=$2
+# Starts serve; sets server and port.
+start_serve() {
     rm -f "$work/serve.jsonl"
-    (cd "$work" && exec "$scrkit" serve --listen 127.0.0.1:0 -o serve.jsonl FORM 2>serve.err) &
+    (cd "$work" && exec "$scrkit" serve --listen 127.0.0.1:0 "${max_option[@]}" \
+        -o serve.jsonl FORM 2>serve.err) &
     server=$!
-    local port=""
+    port=""
     for _ in $(seq 100); do
         port=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/serve.err" 2>/dev/null | cut -d: -f3) || true
         [ -n "$port" ] && break
         sleep 0.1
     done
     [ -n "$port" ] || { echo "the server did not start"; cat "$work/serve.err"; exit 1; }
-    local writes_before writes_after
-    writes_before=$(awk '$1 == "syscw:" { print $2 }' "/proc/$server/io")
-    "$build/bench/serve_load" "$port" "$clients" "$count"
-    writes_after=$(awk '$1 == "syscw:" { print $2 }' "/proc/$server/io")
-    kill -TERM "$server"
-    wait "$server" || true
-    server=""
-    [ "$(wc -l <"$work/serve.jsonl")" = "$count" ] || { echo "not every record was written"; exit 1; }
-    awk -v n="$count" -v b="$((writes_after - writes_before))" 'BEGIN {
-        printf "  %d records in %d batches (one write and one fsync each): %.1f records per fsync\n",
-            n, b, n / b }'
 }
 
+stop_serve() {
+    kill -TERM "$server"; wait "$server" 2>/dev/null || true; server=""
+}
+
+# The batches serve wrote: the write(2) calls of its writer thread, the one thread that
+# writes records (one write, then one fsync, a batch), told apart from the event loop's
+# threads by the bytes it wrote (/proc/PID/task/TID/io).
+syncs() {
+    cat /proc/"$server"/task/*/io 2>/dev/null | awk '$1 == "wchar:" { w = $2 } $1 == "syscw:" && w > most { most = w; n = $2 } END { print n + 0 }'
+}
+
+start_nginx() {
+    nginx_port=$(free_port)
+    mkdir -p "$work/nginx"
+    cat >"$work/nginx/nginx.conf" <<CONF
+worker_processes $threads;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 20000; }
+http {
+    access_log off;
+    keepalive_requests 10000000;
+    client_body_temp_path $work/nginx/body;
+    proxy_temp_path $work/nginx/proxy;
+    fastcgi_temp_path $work/nginx/fastcgi;
+    uwsgi_temp_path $work/nginx/uwsgi;
+    scgi_temp_path $work/nginx/scgi;
+    server { listen 127.0.0.1:$nginx_port; location / { return 303 /?saved=1; } }
+}
+CONF
+    nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" 2>/dev/null &
+    nginx_pid=$!
+    sleep 0.5
+}
+
+nginx_ns() {
+    local total=0 pid
+    for pid in $nginx_pid $(ps -o pid= --ppid "$nginx_pid"); do total=$((total + $(cpu_ns "$pid"))); done
+    echo "$total"
+}
+
+field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p"; }
+
+echo "scrkit: $scrkit, $threads threads for nginx, $(nproc) cores"
+printf '| clients | records/s | p50 ms | p99 ms | CPU µs/record | records/sync | peak RSS MiB | disk ceiling records/s | ours/ceiling | nginx req/s | nginx CPU µs/req | CPU ours/nginx |\n'
+printf '|---|---|---|---|---|---|---|---|---|---|---|---|\n'
+start_nginx
+for clients in 1 10 50 200 1000; do
+    count=$records; [ "$clients" -eq 1 ] && count=$((records / 10)); [ "$clients" -eq 10 ] && count=$((records / 2))
+    start_serve
+    before=$(cpu_ns "$server")
+    out=$(timeout 120 "$load" post "$port" "$clients" "$count" || true)
+    after=$(cpu_ns "$server")
+    rss=$(awk '$1 == "VmHWM:" { printf "%.1f", $2 / 1024 }' "/proc/$server/status")
+    n=$(syncs); [ "$n" -gt 0 ] || n=1
+    stop_serve
+    lines=$(wc -l <"$work/serve.jsonl"); bytes=$(wc -c <"$work/serve.jsonl")
+    batch=$(( (lines + n / 2) / n )); [ "$batch" -gt 0 ] || batch=1
+    ceiling=$("$load" disk "$work/ceiling" "$batch" $((bytes / lines)) 3 | field records_per_second)
+    nbefore=$(nginx_ns)
+    nout=$(timeout 120 "$load" post "$nginx_port" "$clients" "$count" || true)
+    nafter=$(nginx_ns)
+    rate=$(echo "$out" | field per_second); nrate=$(echo "$nout" | field per_second)
+    answered=$(echo "$out" | field answered); nanswered=$(echo "$nout" | field answered)
+    awk -v c="$clients" -v r="$rate" -v p50="$(echo "$out" | field p50)" -v p99="$(echo "$out" | field p99)" \
+        -v cpu=$((after - before)) -v a="$answered" -v lines="$lines" -v syncs="$n" -v rss="$rss" \
+        -v ceil="$ceiling" -v nr="$nrate" -v ncpu=$((nafter - nbefore)) -v na="$nanswered" 'BEGIN {
+        us = cpu / 1000 / a; nus = ncpu / 1000 / na
+        printf "| %d | %.0f | %s | %s | %.0f | %.1f | %s | %.0f | %.0f %% | %.0f | %.0f | %.1f× |\n",
+            c, r, p50, p99, us, lines / syncs, rss, ceil, 100 * r / ceil, nr, nus, us / nus }'
+    [ "$(echo "$out" | field failed)" = 0 ] || echo "  (serve: $out)"
+done
+kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=""
+
 echo
-echo "== scrkit serve, sound records POSTed over loopback"
-serve_run 1 "$single"
-serve_run 50 "$records"
+echo "10,000 keep-alive connections, a GET every 4 s each, beside one good client POSTing:"
+start_serve
+timeout 60 "$load" hold "$port" 10001 20 >"$work/hold.out" &
+holder=$!
+sleep 15
+rss=$(awk '$1 == "VmRSS:" { printf "%.1f", $2 / 1024 }' "/proc/$server/status")
+wait "$holder" || true
+peak=$(awk '$1 == "VmHWM:" { printf "%.1f", $2 / 1024 }' "/proc/$server/status")
+stop_serve
+echo "  serve RSS with them open: $rss MiB (peak $peak MiB); good client: $(field answered <"$work/hold.out") records, p50 $(field p50 <"$work/hold.out") ms, p99 $(field p99 <"$work/hold.out") ms, failed $(field failed <"$work/hold.out")"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -108,6 +109,7 @@ protected:
     HttpAnswer post(const std::string& body) {
         return httpExchange(server.port, formPost(server.port, body));
     }
+    void killUnderLoad(int clients);
 };
 
 TEST_F(ServeTest, StartsSaysWhereAndStopsWithTheCount) {
@@ -143,7 +145,9 @@ TEST_F(ServeTest, SaysWhenTheFormIsOpenToTheNetwork) {
         std::string expected =
             "scrkit: serving FORM at http://" + c.url + ":" + port + "/ (Ctrl-C stops)\n";
         if (!c.network.empty()) {
-            expected += "scrkit: FORM is open to the network on " + c.network + ":" + port + "\n";
+            expected += "scrkit: FORM is open to the network on " + c.network + ":" + port +
+                        "\nscrkit: the records cross the network unencrypted; --tls-cert and "
+                        "--tls-key encrypt them\n";
         }
         EXPECT_EQ(stop().err, expected + "0 records written to out.jsonl\n");
     }
@@ -284,6 +288,8 @@ TEST_F(ServeTest, RefusesWhatItDoesNotServe) {
     const std::string lengthOfSound = "Content-Length: " + std::to_string(sound.size()) + "\r\n";
     const std::string big(64 * 1024 + 1, 'x');
     const std::string limit = "Number=1&Name=Ann&City=&Limit=" + std::string(64 * 1024 - 30, '1');
+    std::string manyFields;  // 100 of them, the Host the 101st
+    for (int i = 0; i < 100; ++i) manyFields += "X-Field-" + std::to_string(i) + ": 1\r\n";
     const AnswerCase cases[] = {
         {"other path", "GET /FORM.DEF HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 404},
         {"path upwards", "GET /../FORM.SCR HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n\r\n", 404},
@@ -316,6 +322,28 @@ TEST_F(ServeTest, RefusesWhatItDoesNotServe) {
         {"no origin",
          "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + form + lengthOfSound + "\r\n" + sound,
          303},
+        {"empty origin",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nOrigin: \r\n" + form + lengthOfSound + "\r\n" +
+             sound,
+         403},
+        {"cross-site fetch",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nSec-Fetch-Site: cross-site\r\n" + form +
+             lengthOfSound + "\r\n" + sound,
+         403},
+        {"same-origin fetch",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + ours + "Sec-Fetch-Site: same-origin\r\n" +
+             form + lengthOfSound + "\r\n" + sound,
+         303},
+        {"head of 101 fields", "GET / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + manyFields + "\r\n",
+         431},
+        {"head of 100 fields",
+         "GET / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" +
+             manyFields.substr(manyFields.find('\n') + 1) + "\r\n",
+         200},
+        {"head over 8 KiB",
+         "GET / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nX-Long: " + std::string(8 * 1024, 'z') +
+             "\r\n\r\n",
+         431},
         {"other content type",
          "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + ours + "Content-Type: text/plain\r\n" +
              lengthOfSound + "\r\n" + sound,
@@ -482,18 +510,20 @@ TEST_F(ServeTest, CutsOffARequestStillArrivingAfterTenSeconds) {
     stop();
 }
 
-TEST_F(ServeTest, ServesAtMost32ConnectionsAtOnce) {
-    start();
+TEST_F(ServeTest, PastMaxConnectionsAnswers503ThenServesAgain) {
+    start({"--max-connections", "3", "-o", "out.jsonl"});
     std::vector<std::unique_ptr<HttpConnection>> holding;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 3; ++i) {
         holding.push_back(std::make_unique<HttpConnection>(server.port));
         ASSERT_TRUE(testsupport::sendBytes(*holding.back(), "GET / HTTP/1.1\r\n"));  // unfinished
     }
-    HttpConnection waiting(server.port);
-    ASSERT_TRUE(testsupport::sendBytes(waiting, httpRequest("GET", "/", server.port)));
-    EXPECT_EQ(testsupport::readAnswer(waiting, 1500ms).status, 0);
+    std::this_thread::sleep_for(200ms);
+    const HttpAnswer refused = httpExchange(server.port, httpRequest("GET", "/", server.port), 3s);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(headerOf(refused, "connection"), "close");
     holding.front().reset();
-    EXPECT_EQ(testsupport::readAnswer(waiting, 3s).status, 200);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port), 3s).status, 200);
     holding.clear();
     stop();
 }
@@ -605,8 +635,8 @@ TEST_F(ServeTest, LoadOf50ClientsLeavesExactlyTheSoundRecords) {
     }
 }
 
-TEST_F(ServeTest, KillLeavesWholeRecordsEachAnsweredOneAmongThem) {
-    start();
+// Kills the server under a load of clients, a fifth of the sound records answered.
+void ServeTest::killUnderLoad(int clients) {
     std::atomic<bool> killed{false};
     std::atomic<int> saved{0};
     std::thread killer([&] {
@@ -616,7 +646,7 @@ TEST_F(ServeTest, KillLeavesWholeRecordsEachAnsweredOneAmongThem) {
         ::kill(server.pid, SIGKILL);
         killed = true;
     });
-    const std::vector<Sent> sent = sendLoad(server.port, 50, 2000, killed, saved);
+    const std::vector<Sent> sent = sendLoad(server.port, clients, 2000, killed, saved);
     killer.join();
     EXPECT_EQ(stop(0).signal, SIGKILL);
 
@@ -637,6 +667,306 @@ TEST_F(ServeTest, KillLeavesWholeRecordsEachAnsweredOneAmongThem) {
     }
     EXPECT_GE(answered, 200);
     EXPECT_LT(answered, 1000);
+}
+
+TEST_F(ServeTest, KillLeavesWholeRecordsEachAnsweredOneAmongThem) {
+    start();
+    killUnderLoad(50);
+}
+
+TEST_F(ServeTest, KillUnder200ClientsLeavesEachAnsweredRecord) {
+    start();
+    killUnderLoad(200);
+}
+
+// Byte streams that try to slip a request past the server: each is sent in one write on one
+// connection; the answers are those HTTP gives, nothing after a refused framing is read, and
+// no hidden record is saved.
+TEST_F(ServeTest, NoRequestIsSmuggledPastTheFraming) {
+    start();
+    const std::string hidden = formPost(server.port, formBody({"9", "Eve", "", ""}));
+    const std::string form =
+        "Origin: http://127.0.0.1:PORT\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::string postHead = "POST / HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n" + form;
+    const std::string padded = std::string(4096, 'p') + hidden;
+    struct SmugglingCase {
+        const char* title;
+        std::string bytes;  // with PORT for the server's port
+        std::vector<int> statuses;
+        bool closed;  // the connection ends after the last answer
+    };
+    const SmugglingCase cases[] = {
+        {"length and chunked",
+         postHead + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + hidden,
+         {400},
+         true},
+        {"two lengths",
+         postHead + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n" + hidden,
+         {400},
+         true},
+        {"two equal lengths",
+         postHead + "Content-Length: 0\r\nContent-Length: 0\r\n\r\n" + hidden,
+         {400},
+         true},
+        {"bad chunk size",
+         postHead + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" + hidden,
+         {400},
+         true},
+        {"gzip coding", postHead + "Transfer-Encoding: gzip\r\n\r\n" + hidden, {400}, true},
+        {"a POST behind a GET, a whole POST in its body",
+         httpRequest("GET", "/", 0) + postHead +
+             "Content-Length: " + std::to_string(padded.size()) + "\r\n\r\n" + padded,
+         {200, 400},
+         false},
+        {"a body past the limit", postHead + "Content-Length: 70000\r\n\r\n" + hidden, {413}, true},
+        {"a chunked body past the limit",
+         postHead + "Transfer-Encoding: chunked\r\n\r\n11000\r\n" + std::string(0x11000, 'a') +
+             "\r\n0\r\n\r\n" + hidden,
+         {413},
+         true},
+    };
+    for (const SmugglingCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string bytes = withPort(c.bytes, server.port);
+        const std::string get = httpRequest("GET", "/", 0);
+        if (bytes.starts_with(get))
+            bytes.replace(0, get.size(), httpRequest("GET", "/", server.port));
+        HttpConnection connection(server.port);
+        testsupport::sendBytes(connection, bytes);
+        for (const int status : c.statuses) {
+            EXPECT_EQ(testsupport::readAnswer(connection, 5s).status, status);
+        }
+        if (c.closed) {
+            EXPECT_TRUE(testsupport::closedWithin(connection, 3s));
+        } else {
+            EXPECT_EQ(testsupport::readAnswer(connection, 500ms).status, 0);
+        }
+    }
+    EXPECT_TRUE(stop().err.ends_with("\n0 records written to out.jsonl\n"));
+    EXPECT_EQ(file(), "");
+}
+
+TEST_F(ServeTest, AnswersPipelinedPostsInOrder) {
+    start();
+    HttpConnection connection(server.port);
+    ASSERT_TRUE(testsupport::sendBytes(connection,
+                                       formPost(server.port, formBody({"1", "Ann", "", ""})) +
+                                           formPost(server.port, formBody({"2", "Bob", "", ""})) +
+                                           httpRequest("GET", "/", server.port)));
+    const HttpAnswer first = testsupport::readAnswer(connection, 5s);
+    const HttpAnswer second = testsupport::readAnswer(connection, 5s);
+    EXPECT_EQ(first.status, 303);
+    EXPECT_EQ(headerOf(first, "location"), "/?saved=1");
+    EXPECT_EQ(second.status, 303);
+    EXPECT_EQ(headerOf(second, "location"), "/?saved=2");
+    EXPECT_EQ(testsupport::readAnswer(connection, 5s).status, 200);
+    stop();
+    EXPECT_EQ(file(),
+              jsonLine({"1", "Ann", "", ""}) + "\n" + jsonLine({"2", "Bob", "", ""}) + "\n");
+}
+
+TEST_F(ServeTest, AnswersAPostWhoseSenderHalfClosed) {
+    start();
+    HttpConnection connection(server.port);
+    ASSERT_TRUE(
+        testsupport::sendBytes(connection, formPost(server.port, formBody({"3", "Cy", "", ""}))));
+    ::shutdown(connection.fd, SHUT_WR);
+    const HttpAnswer answer = testsupport::readAnswer(connection, 5s);
+    EXPECT_EQ(answer.status, 303);
+    EXPECT_EQ(headerOf(answer, "location"), "/?saved=1");
+    EXPECT_TRUE(testsupport::closedWithin(connection, 3s));
+    stop();
+    EXPECT_EQ(file(), jsonLine({"3", "Cy", "", ""}) + "\n");
+}
+
+// The server's resident memory, from /proc.
+long residentKiB(pid_t pid) {
+    std::istringstream status(
+        readFileBytes("/proc/" + std::to_string(pid) + "/status").value_or(""));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+TEST_F(ServeTest, RefusesAHeaderFloodWithItsMemoryBounded) {
+    start();
+    const long before = residentKiB(server.pid);
+    std::vector<std::unique_ptr<HttpConnection>> floods;
+    for (int i = 0; i < 8; ++i) {
+        floods.push_back(std::make_unique<HttpConnection>(server.port));
+        testsupport::sendBytes(*floods.back(), "GET / HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                                   std::to_string(server.port) + "\r\n");
+    }
+    // Lines each well under any line limit, 1 MiB of them on each connection at most.
+    const std::string line = "X-Flood: " + std::string(500, 'f') + "\r\n";
+    std::vector<std::size_t> sent(floods.size());
+    for (int round = 0; round < 2048; ++round) {
+        for (std::size_t i = 0; i < floods.size(); ++i) {
+            if (sent[i] != SIZE_MAX && !testsupport::sendBytes(*floods[i], line))
+                sent[i] = SIZE_MAX;
+            if (sent[i] != SIZE_MAX) sent[i] += line.size();
+        }
+    }
+    for (std::size_t i = 0; i < floods.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(testsupport::readAnswer(*floods[i], 5s).status, 431);
+        EXPECT_TRUE(testsupport::closedWithin(*floods[i], 3s));
+    }
+    const long after = residentKiB(server.pid);
+    EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " after";
+    EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port)).status, 200);
+    stop();
+}
+
+TEST_F(ServeTest, ASecondServerOnThePortIsRefused) {
+    start();
+    const std::string address = "127.0.0.1:" + std::to_string(server.port);
+    const RunResult second =
+        testsupport::runProgram({SCRKIT_PATH,
+                                 {"serve", "--listen", address, "-o", "second.jsonl", "FORM"},
+                                 "",
+                                 scratch.path});
+    EXPECT_EQ(second.exitStatus, 1);
+    EXPECT_EQ(second.err, "scrkit: " + address + ": Address already in use\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "second.jsonl"));
+    EXPECT_EQ(post(formBody({"4", "Di", "", ""})).status, 303);
+    stop();
+}
+
+// Raises this process's open-file limit as far as it goes; returns the soft limit.
+rlim_t raisedOpenFileLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return limit.rlim_cur;
+}
+
+TEST_F(ServeTest, AGoodClientIsAnsweredBeside1000SlowOnes) {
+    const rlim_t files = raisedOpenFileLimit();
+    const int slowCount = static_cast<int>(std::min<rlim_t>(1000, files > 200 ? files - 100 : 0));
+    if (slowCount < 1000) GTEST_SKIP() << "the open-file limit is " << files;
+    start();
+    std::vector<std::unique_ptr<HttpConnection>> slow;
+    for (int i = 0; i < slowCount; ++i)
+        slow.push_back(std::make_unique<HttpConnection>(server.port));
+    const std::string head = httpRequest("GET", "/", server.port);
+    for (std::size_t byte = 0; byte < 3; ++byte) {  // a byte each second from each of them
+        for (auto& connection : slow) testsupport::sendBytes(*connection, head.substr(byte, 1));
+        const Clock::time_point asked = Clock::now();
+        const HttpAnswer answer = httpExchange(
+            server.port, formPost(server.port, formBody({std::to_string(byte), "Good", "", ""})),
+            5s);
+        EXPECT_EQ(answer.status, 303);
+        EXPECT_LT(Clock::now() - asked, 2s);
+        std::this_thread::sleep_for(1s);
+    }
+    slow.clear();
+    EXPECT_TRUE(stop().err.ends_with("\n3 records written to out.jsonl\n"));
+}
+
+// A certificate for 127.0.0.1 made here, its key only the owner's.
+void makeCertificate(const std::filesystem::path& directory) {
+    const RunResult made = testsupport::runProgram(
+        {"/usr/bin/openssl",
+         {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out", "cert.pem",
+          "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"},
+         "",
+         directory,
+         std::chrono::seconds(30)});
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    std::filesystem::permissions(directory / "key.pem", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+}
+
+// A request over TLS by a client that checks the server's certificate against cert.pem.
+RunResult tlsExchange(const std::filesystem::path& directory, int port,
+                      const std::string& request) {
+    return testsupport::runProgram(
+        {"/usr/bin/openssl",
+         {"s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-CAfile", "cert.pem",
+          "-verify_return_error", "-verify_ip", "127.0.0.1", "-quiet", "-ign_eof"},
+         request,
+         directory});
+}
+
+TEST_F(ServeTest, ServesHttpsWithTheCertificateGiven) {
+    if (!std::filesystem::exists("/usr/bin/openssl")) GTEST_SKIP() << "no openssl";
+    makeCertificate(scratch.path);
+    start({"--tls-cert", "cert.pem", "--tls-key", "key.pem", "-o", "out.jsonl"});
+    EXPECT_EQ(server.err, "scrkit: serving FORM at https://127.0.0.1:" +
+                              std::to_string(server.port) + "/ (Ctrl-C stops)\n");
+    const std::string close = "Connection: close\r\n";
+    const RunResult page =
+        tlsExchange(scratch.path, server.port, httpRequest("GET", "/", server.port, close));
+    EXPECT_TRUE(page.out.starts_with("HTTP/1.1 200 OK\r\n")) << page.out << page.err;
+    const std::string body = formBody({"6", "Tls", "", ""});
+    const std::string ours = "Origin: https://127.0.0.1:" + std::to_string(server.port) + "\r\n";
+    const std::string form = "Content-Type: application/x-www-form-urlencoded\r\n";
+    const RunResult saved =
+        tlsExchange(scratch.path, server.port,
+                    httpRequest("POST", "/", server.port, ours + form + close, body));
+    EXPECT_TRUE(saved.out.starts_with("HTTP/1.1 303 See Other\r\n")) << saved.out << saved.err;
+    const std::string plainOrigin =
+        "Origin: http://127.0.0.1:" + std::to_string(server.port) + "\r\n";
+    const RunResult foreign =
+        tlsExchange(scratch.path, server.port,
+                    httpRequest("POST", "/", server.port, plainOrigin + form + close, body));
+    EXPECT_TRUE(foreign.out.starts_with("HTTP/1.1 403 Forbidden\r\n")) << foreign.out;
+
+    EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port), 5s).status, 0);
+    EXPECT_TRUE(stop().err.ends_with("\n1 record written to out.jsonl\n"));
+    EXPECT_EQ(file(), jsonLine({"6", "Tls", "", ""}) + "\n");
+}
+
+TEST_F(ServeTest, RefusesAKeyOthersCanRead) {
+    if (!std::filesystem::exists("/usr/bin/openssl")) GTEST_SKIP() << "no openssl";
+    makeCertificate(scratch.path);
+    std::filesystem::permissions(scratch.path / "key.pem", std::filesystem::perms::group_read,
+                                 std::filesystem::perm_options::add);
+    const RunResult run =
+        testsupport::runProgram({SCRKIT_PATH,
+                                 {"serve", "--listen", "127.0.0.1:0", "--tls-cert", "cert.pem",
+                                  "--tls-key", "key.pem", "-o", "out.jsonl", "FORM"},
+                                 "",
+                                 scratch.path});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err,
+              "scrkit: key.pem: others than its owner can read the key; chmod 600 key.pem\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch.path / "out.jsonl"));
+}
+
+TEST_F(ServeTest, StopUnder200ClientsAnswersEverySavedRecord) {
+    start();
+    std::atomic<bool> stopped{false};
+    std::atomic<int> saved{0};
+    std::thread stopper([&] {
+        const Clock::time_point deadline = Clock::now() + 20s;
+        while (saved < 300 && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        ::kill(server.pid, SIGTERM);
+        stopped = true;
+    });
+    const std::vector<Sent> sent = sendLoad(server.port, 200, 4000, stopped, saved);
+    stopper.join();
+    const RunResult ended = stop(0);
+    EXPECT_EQ(ended.exitStatus, 0);
+    const std::vector<std::string> lines = linesOf(file());
+    EXPECT_TRUE(ended.err.ends_with("\n" + std::to_string(lines.size()) + " record" +
+                                    (lines.size() == 1 ? "" : "s") + " written to out.jsonl\n"))
+        << ended.err;
+    // Every record in the file was answered 303 with its own number, and no other was.
+    std::vector<std::string> answered(lines.size());
+    for (const Sent& s : sent) {
+        if (s.status != 303) continue;
+        ASSERT_GE(s.number, 1);
+        ASSERT_LE(static_cast<std::size_t>(s.number), lines.size());
+        answered[static_cast<std::size_t>(s.number - 1)] = s.soundLine;
+    }
+    EXPECT_EQ(answered, lines);
+    EXPECT_GE(lines.size(), 300u);
 }
 
 }  // namespace

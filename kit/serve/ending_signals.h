@@ -1,22 +1,18 @@
-// The signals that end the server, taken by a thread of their own with sigwait: no handler
-// runs on a thread in the middle of an append, and none of the console's is installed.
+// The signals around the server: the ending ones (SIGINT, SIGTERM, SIGHUP) are taken by the
+// server's event loop, and kept from the threads that write records, so that no write of a
+// record is interrupted; SIGPIPE and SIGXFSZ are ignored, so that a failed write reports its
+// error.
 #pragma once
 
-#include <signal.h>
-
 #include <functional>
-#include <thread>
 
 namespace serve {
 
-// Blocks the ending signals in the calling thread, and so in every thread it starts later;
-// ignores SIGPIPE and SIGXFSZ, so that a failed write reports its error. Call it first.
-void blockEndingSignals();
+// Ignores SIGPIPE and SIGXFSZ. Call it first.
+void ignoreWriteSignals();
 
-// Starts the thread that waits for the first ending signal and then calls stop with it.
-std::thread takeEndingSignals(std::function<void(int signal)> stop);
-
-// Wakes the thread of takeEndingSignals when the server has ended without a signal.
-void wakeSignalTaker(std::thread& taker);
+// Calls startThreads with the ending signals blocked, so that the threads it starts never
+// take them; the calling thread's signal mask is restored afterwards.
+void withEndingSignalsBlocked(const std::function<void()>& startThreads);
 
 }  // namespace serve

@@ -1,8 +1,7 @@
 #include "kit/serve/form_routes.h"
 
 #include <algorithm>
-#include <memory>
-#include <optional>
+#include <array>
 
 #include "console/ascii.h"
 #include "console/cp437.h"
@@ -11,7 +10,6 @@
 #include "kit/field_editor.h"
 #include "kit/records/record_check.h"
 #include "kit/records/text_formats.h"
-#include "kit/serve/connection_queue.h"
 #include "kit/serve/form_body.h"
 #include "kit/serve/listen_address.h"
 #include "kit/serve/request_rules.h"
@@ -21,14 +19,13 @@ namespace serve {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
-using HandlerResponse = httplib::Server::HandlerResponse;
-
 constexpr const char* HTML = "text/html; charset=utf-8";
 constexpr const char* TEXT = "text/plain; charset=utf-8";
 constexpr const char* SCRIPT = "text/javascript; charset=utf-8";
-constexpr int IDLE_SECONDS = 5;
+
+// The methods of HTTP that are refused 405; any other than GET, HEAD and POST is not one.
+constexpr std::array<std::string_view, 6> OTHER_METHODS = {"PUT",     "DELETE", "PATCH",
+                                                           "OPTIONS", "TRACE",  "CONNECT"};
 
 // The answer to a body over BODY_LIMIT: "a record is at most 64 KiB".
 const std::string TOO_LONG = "a record is at most " + std::to_string(BODY_LIMIT / 1024) + " KiB";
@@ -39,159 +36,68 @@ std::string savedWords(const std::string& id) {
     return id.empty() ? "Record saved" : "Record " + id + " saved";
 }
 
-void answerText(Response& res, int status, const std::string& reason) {
-    res.status = status;
-    res.set_content(reason + "\n", TEXT);
+std::size_t fieldCount(const RequestHead& head, std::string_view name) {
+    return static_cast<std::size_t>(std::ranges::count_if(head.fields, [name](const auto& field) {
+        return console::equalIgnoringAsciiCase(field.first, name);
+    }));
 }
 
-std::optional<std::string> header(const Request& req, const char* name) {
-    if (!req.has_header(name)) return std::nullopt;
-    return req.get_header_value(name);
+std::optional<std::string> fieldValue(const RequestHead& head, std::string_view name) {
+    for (const auto& [fieldName, value] : head.fields) {
+        if (console::equalIgnoringAsciiCase(fieldName, name)) return value;
+    }
+    return std::nullopt;
 }
 
-// Answers a request from its head alone when it is to be refused; false when it goes on to
-// its handler. A refused request whose body is not read ends its connection.
-bool answerFromHead(ServedForm& served, const Request& req, Response& res) {
-    ConnectionWatch& watch = *served.watch;
-    if (connectionClosing(watch)) {
-        answerText(res, 400, "this connection takes no more requests");
-        return true;
-    }
-    const std::size_t lengths = req.get_header_value_count("Content-Length");
-    const std::size_t encodings = req.get_header_value_count("Transfer-Encoding");
-    const std::optional<std::uint64_t> declared =
-        lengths == 1 ? contentLength(req.get_header_value("Content-Length")) : std::nullopt;
-    // A body of a length that cannot be told leaves no next request to read.
-    if ((encodings > 0 && (lengths > 0 || encodings > 1 ||
-                           !isChunkedOnly(req.get_header_value("Transfer-Encoding")))) ||
-        (lengths > 0 && !declared)) {
-        closeAfterAnswer(watch);
-        answerText(res, 400, "the length of the body is not clear");
-        return true;
-    }
-    const std::uint64_t length = declared.value_or(0);
-    const bool hasBody = encodings > 0 || length > 0;
-    const auto refuse = [&](int status, const std::string& reason) {
-        if (hasBody) closeAfterAnswer(watch);
-        answerText(res, status, reason);
-        return true;
-    };
+Answer withSecurityHeaders(Answer answer) {
+    answer.headers.insert(answer.headers.begin(),
+                          {{"X-Content-Type-Options", "nosniff"},
+                           {"Content-Security-Policy", CONTENT_SECURITY_POLICY}});
+    return answer;
+}
 
-    const std::size_t hosts = req.get_header_value_count("Host");
-    if (hosts > 1) return refuse(400, "the request names more than one Host");
-    const std::string host = req.get_header_value("Host");
-    if (served.loopback &&
-        (hosts == 0 || !loopbackHostAllowed(host, served.listenHost, served.port))) {
-        return refuse(403, "this server answers requests for " +
-                               hostAndPort("127.0.0.1", served.port) + " only");
-    }
-    if (req.method != "GET" && req.method != "HEAD" && req.method != "POST") {
-        res.set_header("Allow", "GET, HEAD, POST");
-        return refuse(405, req.method + " is not answered here; GET, HEAD and POST are");
-    }
-    if (req.path == kit::ENTRY_SCRIPT_PATH && req.method == "POST") {
-        res.set_header("Allow", "GET, HEAD");
-        return refuse(405, "the script is only read; GET and HEAD are answered");
-    }
-    if (req.path != "/" && req.path != kit::ENTRY_SCRIPT_PATH) {
-        return refuse(404,
-                      "only / and " + std::string(kit::ENTRY_SCRIPT_PATH) + " are served here");
-    }
-    if (req.method != "POST") {
-        requestRead(watch);
-        if (hasBody) closeAfterAnswer(watch);  // a body of GET or HEAD is not read
-        return false;
-    }
-    if (req.get_header_value_count("Origin") > 1 || !originAllowed(header(req, "Origin"), host)) {
-        return refuse(403, "records are taken from the form's own page only");
-    }
-    if (!isFormContentType(req.get_header_value("Content-Type"))) {
-        return refuse(415, "a record is application/x-www-form-urlencoded UTF-8");
-    }
-    if (!hasBody && lengths == 0) return refuse(400, "the request holds no record");
-    if (length > BODY_LIMIT) return refuse(413, TOO_LONG);
-    return false;
+Answer answerText(int status, const std::string& reason, bool close = false) {
+    Answer answer;
+    answer.status = status;
+    answer.contentType = TEXT;
+    answer.body = reason + "\n";
+    answer.close = close;
+    return withSecurityHeaders(std::move(answer));
+}
+
+Answer answerPage(const ServedForm& served, int status, const kit::EntryPage& page) {
+    Answer answer;
+    answer.status = status;
+    answer.contentType = HTML;
+    answer.body = kit::entryPage(*served.form, served.shown, served.freshValues, page);
+    return withSecurityHeaders(std::move(answer));
 }
 
 // The page after a record was saved: ?saved=ID names it by its id in the output, ?saved=
 // alone when the output cannot tell it.
-kit::EntryPage pageAfterSave(const ServedForm& served, const Request& req) {
+kit::EntryPage pageAfterSave(const ServedForm& served, std::string_view query) {
     kit::EntryPage page{served.freshValues, {}, {}, false};
-    if (!req.has_param("saved")) return page;
-    const std::string id = req.get_param_value("saved");
-    const bool named = !id.empty() && id.size() <= 18 && id[0] != '0' &&
-                       std::ranges::all_of(id, [](char c) { return c >= '0' && c <= '9'; });
-    if (!named && !id.empty()) return page;
-    page.message = savedWords(id);
+    std::optional<std::string> id;
+    for (std::size_t start = 0; start <= query.size();) {
+        const std::size_t end = std::min(query.find('&', start), query.size());
+        const std::string_view pair = query.substr(start, end - start);
+        if (pair == "saved" || pair.starts_with("saved=")) {
+            id = std::string(pair.substr(std::min<std::size_t>(6, pair.size())));
+        }
+        start = end + 1;
+    }
+    if (!id) return page;
+    const bool named = !id->empty() && id->size() <= 18 && (*id)[0] != '0' &&
+                       std::ranges::all_of(*id, [](char c) { return c >= '0' && c <= '9'; });
+    if (!named && !id->empty()) return page;
+    page.message = savedWords(*id);
     page.saved = true;
     return page;
 }
 
-void answerPage(const ServedForm& served, Response& res, int status, const kit::EntryPage& page) {
-    res.status = status;
-    res.set_content(kit::entryPage(*served.form, served.shown, served.freshValues, page), HTML);
-}
-
-void takeRecord(ServedForm& served, const httplib::ContentReader& reader, Response& res) {
-    std::string body;
-    bool tooLong = false;
-    const bool whole = reader([&body, &tooLong](const char* data, std::size_t size) {
-        if (body.size() + size > BODY_LIMIT) {
-            tooLong = true;
-            return false;
-        }
-        body.append(data, size);
-        return true;
-    });
-    requestRead(*served.watch);
-    if (!whole) {
-        closeAfterAnswer(*served.watch);
-        if (tooLong) return answerText(res, 413, TOO_LONG);
-        return answerText(res, 400, "the record was cut off");
-    }
-    const PostedRecord posted = decodeFormBody(body, served.names);
-    if (!posted.error.empty()) return answerText(res, 400, posted.error);
-
-    const forms::Form& form = *served.form;
-    // The record as it goes to the store: the posted UTF-8, never converted on the way.
-    kit::Record record = kit::recordOfUtf8(posted.values);
-    const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);
-    if (!problems.empty()) {
-        kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}, false};
-        for (const kit::RecordProblem& problem : problems) {
-            page.problems[problem.field] = problem.message;
-        }
-        return answerPage(served, res, 422, page);
-    }
-    const WriteOutcome outcome = writeRecord(*served.writer, std::move(record));
-    if (!outcome.failure.empty()) {
-        return answerPage(served, res, 503, {posted.values, {}, outcome.failure, false});
-    }
-    const std::string id = outcome.id > 0 ? std::to_string(outcome.id) : std::string();
-    res.status = 303;
-    res.set_header("Location", "/?saved=" + id);
-    res.set_content(savedWords(id) + "\n", TEXT);
-}
-
-// The body of an error answer the library makes itself (a request line it cannot read, a
-// head too long).
-std::string libraryReason(int status) {
-    switch (status) {
-        case 400:
-            return "the request cannot be read";
-        case 413:
-            return TOO_LONG;
-        case 414:
-            return "the request line is too long";
-        default:
-            return "the request cannot be answered";
-    }
-}
-
 }  // namespace
 
-ServedForm servedForm(const forms::Form& form, const std::string& listenHost, int port,
-                      RecordWriter& writer, ConnectionWatch& watch) {
+ServedForm servedForm(const forms::Form& form, const std::string& listenHost, int port, bool tls) {
     ServedForm served;
     served.form = &form;
     served.shown = kit::paintedScreen(form);
@@ -205,47 +111,127 @@ ServedForm servedForm(const forms::Form& form, const std::string& listenHost, in
     served.listenHost = listenHost;
     served.port = port;
     served.loopback = isLoopback(listenHost);
-    served.writer = &writer;
-    served.watch = &watch;
+    served.tls = tls;
     return served;
 }
 
-void setUpServer(httplib::Server& server, ServedForm& served) {
-    ConnectionWatch& watch = *served.watch;
-    // The library owns the queue it is given.
-    server.new_task_queue = [&watch] { return std::make_unique<ConnectionQueue>(watch).release(); };
-    server.set_default_headers({{"X-Content-Type-Options", "nosniff"},
-                                {"Content-Security-Policy", CONTENT_SECURITY_POLICY}});
-    server.set_keep_alive_timeout(IDLE_SECONDS);
-    server.set_read_timeout(IDLE_SECONDS);
-    server.set_write_timeout(IDLE_SECONDS);
-    server.set_payload_max_length(BODY_LIMIT);
+std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead& head) {
+    if (head.fields.size() > HEAD_FIELD_LIMIT) return answerUnread(431);
+    const std::size_t lengths = fieldCount(head, "Content-Length");
+    const std::size_t encodings = fieldCount(head, "Transfer-Encoding");
+    const std::optional<std::uint64_t> declared =
+        lengths == 1 ? contentLength(*fieldValue(head, "Content-Length")) : std::nullopt;
+    // A body of a length that cannot be told leaves no next request to read.
+    if ((encodings > 0 && (lengths > 0 || encodings > 1 ||
+                           !isChunkedOnly(*fieldValue(head, "Transfer-Encoding")))) ||
+        (lengths > 0 && !declared)) {
+        return answerText(400, "the length of the body is not clear", true);
+    }
+    const std::uint64_t length = declared.value_or(0);
+    const bool hasBody = encodings > 0 || length > 0;
+    // A refused request's body is not read, and so ends its connection.
+    const auto refuse = [hasBody](int status, const std::string& reason) {
+        return answerText(status, reason, hasBody);
+    };
 
-    server.set_pre_routing_handler([&served](const Request& req, Response& res) {
-        return answerFromHead(served, req, res) ? HandlerResponse::Handled
-                                                : HandlerResponse::Unhandled;
-    });
-    server.set_expect_100_continue_handler([&served](const Request& req, Response& res) {
-        return answerFromHead(served, req, res) ? res.status : 100;
-    });
-    server.Get("/", [&served](const Request& req, Response& res) {
-        answerPage(served, res, 200, pageAfterSave(served, req));
-    });
-    server.Get(std::string(kit::ENTRY_SCRIPT_PATH), [](const Request&, Response& res) {
-        res.set_content(std::string(kit::entryScript()), SCRIPT);
-    });
-    server.Post("/",
-                [&served](const Request&, Response& res, const httplib::ContentReader& reader) {
-                    takeRecord(served, reader, res);
-                });
-    server.set_error_handler(
-        httplib::Server::HandlerWithResponse([&watch](const Request&, Response& res) {
-            if (!res.body.empty()) return HandlerResponse::Unhandled;
-            closeAfterAnswer(watch);  // after a request it cannot read, nothing can be
-            answerText(res, res.status, libraryReason(res.status));
-            return HandlerResponse::Handled;
-        }));
-    server.set_logger([&watch](const Request&, const Response&) { answerWritten(watch); });
+    const bool known = head.method == "GET" || head.method == "HEAD" || head.method == "POST";
+    const bool other = std::ranges::find(OTHER_METHODS, head.method) != OTHER_METHODS.end();
+    if (!known && !other) return answerText(400, "the request cannot be read", true);
+    const std::size_t hosts = fieldCount(head, "Host");
+    if (hosts > 1) return refuse(400, "the request names more than one Host");
+    const std::string host = fieldValue(head, "Host").value_or("");
+    if (served.loopback &&
+        (hosts == 0 || !loopbackHostAllowed(host, served.listenHost, served.port))) {
+        return refuse(403, "this server answers requests for " +
+                               hostAndPort("127.0.0.1", served.port) + " only");
+    }
+    if (other) {
+        Answer answer = refuse(405, head.method + " is not answered here; GET, HEAD and POST are");
+        answer.headers.emplace_back("Allow", "GET, HEAD, POST");
+        return answer;
+    }
+    const std::size_t question = head.target.find('?');
+    const std::string_view target = head.target;
+    const std::string_view path = target.substr(0, question);
+    if (path == kit::ENTRY_SCRIPT_PATH && head.method == "POST") {
+        Answer answer = refuse(405, "the script is only read; GET and HEAD are answered");
+        answer.headers.emplace_back("Allow", "GET, HEAD");
+        return answer;
+    }
+    if (path != "/" && path != kit::ENTRY_SCRIPT_PATH) {
+        return refuse(404,
+                      "only / and " + std::string(kit::ENTRY_SCRIPT_PATH) + " are served here");
+    }
+    if (head.method != "POST") {
+        const std::string_view query =
+            question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+        Answer answer;
+        if (path == kit::ENTRY_SCRIPT_PATH) {
+            answer.contentType = SCRIPT;
+            answer.body = std::string(kit::entryScript());
+            answer = withSecurityHeaders(std::move(answer));
+        } else {
+            answer = answerPage(served, 200, pageAfterSave(served, query));
+        }
+        answer.headOnly = head.method == "HEAD";
+        answer.close = hasBody;  // a body of GET or HEAD is not read
+        return answer;
+    }
+    const std::optional<std::string> site = fieldValue(head, "Sec-Fetch-Site");
+    if (fieldCount(head, "Origin") > 1 ||
+        !originAllowed(fieldValue(head, "Origin"), host, served.tls ? "https" : "http") ||
+        (site && console::equalIgnoringAsciiCase(*site, "cross-site"))) {
+        return refuse(403, "records are taken from the form's own page only");
+    }
+    if (!isFormContentType(fieldValue(head, "Content-Type").value_or(""))) {
+        return refuse(415, "a record is application/x-www-form-urlencoded UTF-8");
+    }
+    if (!hasBody && lengths == 0) return refuse(400, "the request holds no record");
+    if (length > BODY_LIMIT) return refuse(413, TOO_LONG);
+    return std::nullopt;
+}
+
+PostedBody takeRecord(const ServedForm& served, const std::string& body) {
+    PostedRecord posted = decodeFormBody(body, served.names);
+    if (!posted.error.empty()) return {answerText(400, posted.error), {}, {}};
+
+    const forms::Form& form = *served.form;
+    // The record as it goes to the store: the posted UTF-8, never converted on the way.
+    kit::Record record = kit::recordOfUtf8(posted.values);
+    const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);
+    if (!problems.empty()) {
+        kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}, false};
+        for (const kit::RecordProblem& problem : problems) {
+            page.problems[problem.field] = problem.message;
+        }
+        return {answerPage(served, 422, page), {}, {}};
+    }
+    return {std::nullopt, std::move(record), std::move(posted.values)};
+}
+
+Answer answerWritten(const ServedForm& served, const std::vector<std::string>& values,
+                     const WriteOutcome& outcome) {
+    if (!outcome.failure.empty()) {
+        return answerPage(served, 503, {values, {}, outcome.failure, false});
+    }
+    const std::string id = outcome.id > 0 ? std::to_string(outcome.id) : std::string();
+    Answer answer = answerText(303, savedWords(id));
+    answer.headers.emplace_back("Location", "/?saved=" + id);
+    return answer;
+}
+
+Answer answerUnread(int status) {
+    switch (status) {
+        case 503:
+            return answerText(503, "the server has as many connections as it takes; try again",
+                              true);
+        case 413:
+            return answerText(413, TOO_LONG, true);
+        case 431:
+            return answerText(431, "the request's head is too long", true);
+        default:
+            return answerText(400, "the request cannot be read", true);
+    }
 }
 
 }  // namespace serve

@@ -1,16 +1,16 @@
-// The answers of the served form, on cpp-httplib: GET and HEAD of / give the entry page,
-// POST of / takes a record, GET and HEAD of /form.js give the page's script; every other
-// path, method, host or origin is refused, and every answer carries its charset and the
-// page's security headers.
+// The answers of the served form, each a pure function of the request: GET and HEAD of /
+// give the entry page, POST of / takes a record, GET and HEAD of /form.js give the page's
+// script; every other path, method, host or origin is refused, and every answer carries its
+// charset and the page's security headers.
 #pragma once
 
-#include <httplib.h>
-
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "forms/form.h"
-#include "kit/serve/connection_watch.h"
 #include "kit/serve/record_writer.h"
 
 namespace serve {
@@ -22,7 +22,10 @@ inline constexpr const char* CONTENT_SECURITY_POLICY =
     "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; form-action 'self'; "
     "base-uri 'none'; frame-ancestors 'none'";
 
-// What the handlers answer from: the form, its page and where its records go.
+// The most header fields a request's head may hold.
+inline constexpr std::size_t HEAD_FIELD_LIMIT = 100;
+
+// What the answers are made from: the form, its page and where it is served.
 struct ServedForm {
     const forms::Form* form = nullptr;
     forms::Screen shown{};                 // the screen in field colours
@@ -31,16 +34,49 @@ struct ServedForm {
     std::string listenHost;                // numeric
     int port = 0;
     bool loopback = true;  // then only the Host names of this machine are answered
-    RecordWriter* writer = nullptr;
-    ConnectionWatch* watch = nullptr;
+    bool tls = false;      // served over TLS: the page's own origin is https://
 };
 
-// The form as served on listenHost:port (numeric), its records going to writer.
-ServedForm servedForm(const forms::Form& form, const std::string& listenHost, int port,
-                      RecordWriter& writer, ConnectionWatch& watch);
+// A request's head as read: method, target and header fields, as sent and in order.
+struct RequestHead {
+    std::string method;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> fields;
+};
 
-// Sets the server's handlers, limits and headers for the served form, its connections in a
-// ConnectionQueue of watch.
-void setUpServer(httplib::Server& server, ServedForm& served);
+// An answer to send.
+struct Answer {
+    int status = 200;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;  // beside the Content-Type
+    std::string body;
+    bool headOnly = false;  // to a HEAD: the Content-Length of body, and no body
+    bool close = false;     // the connection ends after it: the rest is not read
+};
+
+// A POSTed body, read: the answer now, or a sound record to write first.
+struct PostedBody {
+    std::optional<Answer> answer;
+    kit::Record record;               // when there is no answer yet
+    std::vector<std::string> values;  // as typed, UTF-8, for the page after a failed write
+};
+
+// The form as served on listenHost:port (numeric), over TLS or not.
+ServedForm servedForm(const forms::Form& form, const std::string& listenHost, int port, bool tls);
+
+// The answer a request gets from its head alone; nothing for a POST whose body is to be read.
+std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead& head);
+
+// What a POST's body leads to.
+PostedBody takeRecord(const ServedForm& served, const std::string& body);
+
+// The answer to a POST once its record's batch is written, or has failed.
+Answer answerWritten(const ServedForm& served, const std::vector<std::string>& values,
+                     const WriteOutcome& outcome);
+
+// The answer given without reading on: to a request that cannot be read (400), whose body is
+// too long (413) or whose head is (431), or to a connection past the server's limit (503);
+// the connection ends after it.
+Answer answerUnread(int status);
 
 }  // namespace serve

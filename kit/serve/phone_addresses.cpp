@@ -57,16 +57,18 @@ std::vector<InterfaceAddress> interfaceAddresses() {
 }
 
 std::vector<std::string> reachableUrls(const std::string& host, int port,
-                                       const std::vector<InterfaceAddress>& interfaces) {
+                                       const std::vector<InterfaceAddress>& interfaces,
+                                       std::string_view scheme) {
     std::vector<std::string> urls;
+    const std::string prefix = std::string(scheme) + "://";
     if (isLoopback(host)) return urls;
-    if (!isWildcard(host)) return {"http://" + hostAndPort(host, port) + "/"};
+    if (!isWildcard(host)) return {prefix + hostAndPort(host, port) + "/"};
     const bool anyFamily = host.find(':') != std::string::npos;
     for (const InterfaceAddress& address : interfaces) {
         if ((address.ipv6 && !anyFamily) || isLoopback(address.numeric) || isLinkLocal(address)) {
             continue;
         }
-        std::string url = "http://" + hostAndPort(address.numeric, port) + "/";
+        std::string url = prefix + hostAndPort(address.numeric, port) + "/";
         if (std::ranges::find(urls, url) == urls.end()) urls.push_back(std::move(url));
     }
     return urls;
@@ -102,9 +104,10 @@ std::string qrCodeText(const std::string& text) {
 #endif
 }
 
-void printPhoneAddresses(const std::string& host, int port, bool withoutCodes) {
+void printPhoneAddresses(const std::string& host, int port, bool withoutCodes,
+                         std::string_view scheme) {
     if (::isatty(STDERR_FILENO) == 0) return;
-    for (const std::string& url : reachableUrls(host, port, interfaceAddresses())) {
+    for (const std::string& url : reachableUrls(host, port, interfaceAddresses(), scheme)) {
         kit::reportError("a phone on the network opens " + url);
         if (!withoutCodes) std::fputs(qrCodeText(url).c_str(), stderr);
     }

@@ -11,25 +11,25 @@ void writeBatches(RecordWriter& writer) {
     for (;;) {
         writer.accepted.wait(lock, [&writer] { return !writer.queue.empty() || writer.ending; });
         if (writer.queue.empty()) return;
-        std::vector<PendingRecord*> batch;
+        std::vector<PendingRecord> batch;
         batch.swap(writer.queue);
         lock.unlock();
 
         std::vector<kit::Record> records;
         records.reserve(batch.size());
-        for (const PendingRecord* pending : batch) records.push_back(pending->record);
+        for (PendingRecord& pending : batch) records.push_back(std::move(pending.record));
         const BatchResult result = writer.writeBatch(records);
 
         lock.lock();
         ++writer.batchesWritten;
         writer.recordsWritten = result.written;
+        lock.unlock();
+        // Each sender is told its own outcome; none of them waits on a thread meanwhile.
         for (std::size_t i = 0; i < batch.size(); ++i) {
             const std::int64_t id = i < result.ids.size() ? result.ids[i].number : 0;
-            batch[i]->outcome =
-                result.failure ? WriteOutcome{0, *result.failure} : WriteOutcome{id, {}};
-            batch[i]->done = true;
+            batch[i].done(result.failure ? WriteOutcome{0, *result.failure} : WriteOutcome{id, {}});
         }
-        writer.written.notify_all();
+        lock.lock();
     }
 }
 
@@ -40,13 +40,10 @@ void startRecordWriter(RecordWriter& writer, BatchWrite writeBatch) {
     writer.thread = std::thread(writeBatches, std::ref(writer));
 }
 
-WriteOutcome writeRecord(RecordWriter& writer, kit::Record record) {
-    PendingRecord pending{std::move(record), false, {}};
-    std::unique_lock<std::mutex> lock(writer.mutex);
-    writer.queue.push_back(&pending);
+void submitRecord(RecordWriter& writer, kit::Record record, RecordDone done) {
+    const std::lock_guard<std::mutex> lock(writer.mutex);
+    writer.queue.push_back({std::move(record), std::move(done)});
     writer.accepted.notify_one();
-    writer.written.wait(lock, [&pending] { return pending.done; });
-    return pending.outcome;
 }
 
 void stopRecordWriter(RecordWriter& writer) {

@@ -1,7 +1,8 @@
 // Group commit: one thread writes the records the server accepts, a batch at a time. A batch
 // is every record accepted while the one before it was being written, in the order they were
-// accepted, written together (one write and one flush, or one transaction); each client
-// hears of its record only once its batch is written or has failed.
+// accepted, written together (one write and one flush, or one transaction); each record's
+// sender is told of it, by a call on the writer's thread, once its batch is written or has
+// failed. No thread waits for a record but the writer's own.
 #pragma once
 
 #include <condition_variable>
@@ -37,11 +38,13 @@ struct WriteOutcome {
     std::string failure;  // why it was not written
 };
 
-// A record waiting for its batch; lives on the stack of the thread that waits for it.
+// Told, on the writer's thread, what became of a record; it must not block.
+using RecordDone = std::function<void(const WriteOutcome& outcome)>;
+
+// A record waiting for its batch.
 struct PendingRecord {
     kit::Record record;
-    bool done = false;
-    WriteOutcome outcome;
+    RecordDone done;
 };
 
 // The writer: its thread, the records waiting for the next batch, and what the output told.
@@ -49,8 +52,7 @@ struct RecordWriter {
     BatchWrite writeBatch;
     std::mutex mutex;
     std::condition_variable accepted;  // a record joined the queue, or the writer is to end
-    std::condition_variable written;   // a batch is done
-    std::vector<PendingRecord*> queue;
+    std::vector<PendingRecord> queue;
     int recordsWritten = 0;  // the output's count, as its last batch told it
     int batchesWritten = 0;
     bool ending = false;
@@ -60,8 +62,8 @@ struct RecordWriter {
 // Starts the writer's thread; batches go to writeBatch.
 void startRecordWriter(RecordWriter& writer, BatchWrite writeBatch);
 
-// Hands a record to the writer and waits until its batch is written or has failed.
-WriteOutcome writeRecord(RecordWriter& writer, kit::Record record);
+// Hands a record to the writer; done is called once its batch is written or has failed.
+void submitRecord(RecordWriter& writer, kit::Record record, RecordDone done);
 
 // Writes what is queued, then ends the writer's thread.
 void stopRecordWriter(RecordWriter& writer);

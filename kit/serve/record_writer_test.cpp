@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <set>
 
 namespace serve {
 namespace {
+
+// Hands the record to the writer and waits for what became of it.
+WriteOutcome writeRecord(RecordWriter& writer, kit::Record record) {
+    std::promise<WriteOutcome> outcome;
+    submitRecord(writer, std::move(record),
+                 [&outcome](const WriteOutcome& told) { outcome.set_value(told); });
+    return outcome.get_future().get();
+}
 
 struct Batches {
     std::mutex mutex;

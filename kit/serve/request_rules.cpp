@@ -33,12 +33,15 @@ bool loopbackHostAllowed(std::string_view host, std::string_view listenHost, int
     return false;
 }
 
-bool originAllowed(const std::optional<std::string>& origin, std::string_view host) {
+bool originAllowed(const std::optional<std::string>& origin, std::string_view host,
+                   std::string_view scheme) {
     if (!origin) return true;
     const std::string_view value = *origin;
-    return value.size() == 7 + host.size() &&
-           console::equalIgnoringAsciiCase(value.substr(0, 7), "http://") &&
-           console::equalIgnoringAsciiCase(value.substr(7), host);
+    const std::size_t prefix = scheme.size() + 3;
+    return value.size() == prefix + host.size() &&
+           console::equalIgnoringAsciiCase(value.substr(0, scheme.size()), scheme) &&
+           value.substr(scheme.size(), 3) == "://" &&
+           console::equalIgnoringAsciiCase(value.substr(prefix), host);
 }
 
 bool isFormContentType(std::string_view contentType) {

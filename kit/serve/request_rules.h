@@ -19,9 +19,11 @@ inline constexpr std::uint64_t BODY_LIMIT = 64 * 1024;
 // name was made to resolve to this machine.
 bool loopbackHostAllowed(std::string_view host, std::string_view listenHost, int port);
 
-// True for a POST's Origin that is ours, "http://" and the request's Host (ASCII case aside),
-// or none at all; "null" and every other origin are another page's.
-bool originAllowed(const std::optional<std::string>& origin, std::string_view host);
+// True for a POST's Origin that is ours, the scheme served ("http" or "https"), "://" and the
+// request's Host (ASCII case aside), or none at all; "null", an empty one and every other
+// origin are another page's.
+bool originAllowed(const std::optional<std::string>& origin, std::string_view host,
+                   std::string_view scheme);
 
 // True for application/x-www-form-urlencoded without a charset or with charset utf-8.
 bool isFormContentType(std::string_view contentType);

@@ -19,14 +19,16 @@ TEST(RequestRules, TakesOnlyTheHostNamesOfThisMachine) {
 }
 
 TEST(RequestRules, TakesOnlyItsOwnOrigin) {
-    EXPECT_TRUE(originAllowed(std::nullopt, "127.0.0.1:8080"));
-    EXPECT_TRUE(originAllowed("http://127.0.0.1:8080", "127.0.0.1:8080"));
-    EXPECT_TRUE(originAllowed("HTTP://LocalHost:8080", "localhost:8080"));
+    EXPECT_TRUE(originAllowed(std::nullopt, "127.0.0.1:8080", "http"));
+    EXPECT_TRUE(originAllowed("http://127.0.0.1:8080", "127.0.0.1:8080", "http"));
+    EXPECT_TRUE(originAllowed("HTTP://LocalHost:8080", "localhost:8080", "http"));
+    EXPECT_TRUE(originAllowed("https://127.0.0.1:8080", "127.0.0.1:8080", "https"));
     for (const char* origin :
          {"null", "", "https://127.0.0.1:8080", "http://127.0.0.1:8081", "http://localhost:8080",
-          "http://127.0.0.1:8080/", "http://attacker.example"}) {
-        EXPECT_FALSE(originAllowed(std::string(origin), "127.0.0.1:8080")) << origin;
+          "http://127.0.0.1:8080/", "http://attacker.example", "http:/x127.0.0.1:8080"}) {
+        EXPECT_FALSE(originAllowed(std::string(origin), "127.0.0.1:8080", "http")) << origin;
     }
+    EXPECT_FALSE(originAllowed("http://127.0.0.1:8080", "127.0.0.1:8080", "https"));
 }
 
 TEST(RequestRules, KnowsTheFormsContentType) {

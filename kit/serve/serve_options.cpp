@@ -26,7 +26,8 @@ constexpr kit::CommandHelp HELP = {
     .notes =
         "Served on an address other than a loopback one, with standard error a terminal, the\n"
         "addresses a phone on the network opens are printed under the start line, each with\n"
-        "its QR code.\n"
+        "its QR code. Over a network other than this machine's, serve with --tls-cert and\n"
+        "--tls-key, or the records travel unencrypted.\n"
         "\n"
         "Only / and /form.js are served: GET and HEAD give the page and its script, POST of /\n"
         "takes a record. Records that arrive together are written together, in one write and\n"
@@ -41,6 +42,9 @@ constexpr kit::CommandHelp HELP = {
 
 std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& options) {
     std::optional<std::string> listen;
+    std::optional<std::string> tlsCertificate;
+    std::optional<std::string> tlsKey;
+    std::optional<std::string> maxConnections;
     kit::OutputChoice& output = options.output;
     const auto outputRows = kit::outputOptionRows(output);
     const kit::Option optionTable[] = {
@@ -54,6 +58,13 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
         outputRows[3],
         kit::flag("--no-qr", options.noQr,
                   "print the addresses a phone opens without their QR codes"),
+        kit::withValue("--tls-cert", "FILE", tlsCertificate,
+                       "serve HTTPS (TLS 1.2 or later) with the certificate chain in FILE (PEM)"),
+        kit::withValue("--tls-key", "FILE", tlsKey,
+                       "the private key of --tls-cert (PEM), a file only its owner can read"),
+        kit::withValue("--max-connections", "N", maxConnections,
+                       "the connections served at once (default 4096); a further one is "
+                       "answered 503"),
     };
     // The program is scrkit-serve; its help and messages speak of the subcommand.
     std::vector<char*> arguments(argv, argv + argc);
@@ -68,6 +79,21 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
     }
     if (const kit::Failure error = kit::outputChoiceError(output)) {
         return kit::usageError(line.name, *error);
+    }
+    if (tlsCertificate.has_value() != tlsKey.has_value()) {
+        return kit::usageError(line.name, "--tls-cert and --tls-key go together");
+    }
+    options.tlsCertificate = tlsCertificate.value_or("");
+    options.tlsKey = tlsKey.value_or("");
+    if (maxConnections) {
+        const std::string& n = *maxConnections;
+        const bool number = !n.empty() && n.size() <= 7 && n[0] != '0' &&
+                            std::ranges::all_of(n, [](char c) { return c >= '0' && c <= '9'; });
+        if (!number || std::stoul(n) > 1000000) {
+            return kit::usageError(line.name,
+                                   "--max-connections " + n + ": a number from 1 to 1000000");
+        }
+        options.maxConnections = std::stoul(n);
     }
     std::string error;
     const auto address = parseListenAddress(listen.value_or(std::string(DEFAULT_LISTEN)), error);

@@ -35,10 +35,11 @@ bool readError(ServerProcess& server, std::chrono::milliseconds timeout) {
     return false;
 }
 
-// The port of the line "scrkit: serving ... at http://HOST:PORT/ ...", once it is whole.
+// The port of the line "scrkit: serving ... at http[s]://HOST:PORT/ ...", once it is whole.
 std::optional<int> servedPort(const std::string& err) {
     const std::size_t serving = err.find("serving ");
-    const std::size_t url = err.find(" at http://", serving);
+    std::size_t url = err.find(" at http://", serving);
+    if (url == std::string::npos) url = err.find(" at https://", serving);
     const std::size_t end = err.find("/ ", url);
     const std::size_t colon = err.rfind(':', end);
     if (serving == std::string::npos || url == std::string::npos || end == std::string::npos ||

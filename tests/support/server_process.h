@@ -19,7 +19,7 @@ struct ServerProcess {
     pid_t pid = -1;
     int errorFd = -1;  // the server's standard error
     std::string err;   // read from it so far
-    int port = 0;      // from the line "scrkit: serving ... at http://HOST:PORT/ ..."
+    int port = 0;      // from the line "scrkit: serving ... at http[s]://HOST:PORT/ ..."
     ServerProcess() = default;
     ~ServerProcess();  // kills a server still running
     ServerProcess(const ServerProcess&) = delete;
