@@ -12,6 +12,7 @@
 
 #include "forms/form.h"
 #include "kit/records/calendar_date.h"
+#include "kit/records/record.h"
 
 namespace kit {
 
@@ -38,6 +39,12 @@ std::vector<RecordColumn> recordColumns(const forms::Form& form);
 // the first does not fill its field. Trailing blanks of each part do not count.
 std::string joinedText(const forms::Form& form, const RecordColumn& column,
                        const std::vector<std::string>& utf8Texts);
+
+// The texts the form's fields show of a record read back by its columns: a date in the
+// field's format (ISO 8601 in the store), over its parts where others join it; a text that
+// runs on over its lines, broken at a blank where the whole does not fit a line. One text
+// per field.
+std::vector<std::string> fieldTextsOf(const forms::Form& form, const Record& stored);
 
 // A record checked column by column.
 struct CheckedRecord {
