@@ -33,14 +33,19 @@ constexpr CommandHelp HELP = {
         "labels; else, and with --json, as JSON Lines, one object of label and value a\n"
         "line; with --csv as CSV with a header line of labels. The id is a record's number\n"
         "in a JSON Lines or CSV file (1 for the first) and a row's id in a database (its\n"
-        "rowid in a table without an id column).\n",
+        "rowid in a table without an id column). A form with a field table's records are\n"
+        "read back by its values' names: decimals with their places, empty or NULL typed\n"
+        "values empty, dates as stored (ISO 8601).\n",
     .notes =
         "A criterion of --find is what Find takes in a field: an exact value (42); a list\n"
         "(309,507; = in it for empty); a range of a numeric field or of id (10..50, ..50,\n"
-        "10..); ~part for a part of the text, blind to case (~mül); = for empty; \\ before\n"
-        ", ; . ~ = or \\ takes it literally. A field is named by its label, in any case, or\n"
-        "by the label as a name (amount_paid for \"Amount paid\"); the criteria of several\n"
-        "--find all hold. Exit status: 0, 1 when FORM or FILE cannot be read, 2 usage.\n",
+        "10..), or of a date field by its format or ISO (..31.12.1999, 2012-01-01..); a\n"
+        "decimal's values compare as numbers (25.5 finds 25.50); ~part for a part of the\n"
+        "text, blind to case (~mül); = for empty; \\ before , ; . ~ = or \\ takes it\n"
+        "literally. A field is named by its label, in any case, or by the label as a name\n"
+        "(amount_paid for \"Amount paid\") or its name in the field table; the criteria of\n"
+        "several --find all hold. Exit status: 0, 1 when FORM or FILE cannot be read, 2\n"
+        "usage.\n",
 };
 
 // Standard output, written a piece at a time; after a failed write nothing more.
