@@ -161,6 +161,7 @@ TEST_F(ClubStore, RecordsReadsTheTypedTableBackAsSqliteDoes) {
         {{"--find", "amount_paid=25.5"}, "amount_paid = 2550"},
         {{"--find", "amount_paid=7;25,50"}, "amount_paid IN (700, 2550)"},
         {{"--find", "amount_paid=5..30"}, "amount_paid BETWEEN 500 AND 3000"},
+        {{"--find", "amount_paid=7,5..25,5"}, "amount_paid BETWEEN 750 AND 2550"},
         {{"--find", "amount_paid=8.."}, "amount_paid >= 800"},
         {{"--find", "born=..01.01.2000"}, "born <= '2000-01-01'"},
         {{"--find", "since=2012-01-01.."}, "since >= '2012-01-01'"},

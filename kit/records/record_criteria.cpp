@@ -62,7 +62,7 @@ std::size_t rangeDots(std::span<const Mark> marks) {
     return std::string_view::npos;
 }
 
-Failure readRange(std::span<const Mark> marks, std::size_t dots, bool numeric,
+Failure readRange(std::span<const Mark> marks, std::size_t dots, bool numeric, bool comma,
                   Criterion& criterion) {
     const std::string shown = quotedName(textOf(marks));
     if (!numeric) {
@@ -71,8 +71,13 @@ Failure readRange(std::span<const Mark> marks, std::size_t dots, bool numeric,
     const std::string low = trimmed(textOf(marks.subspan(0, dots)));
     const std::string high = trimmed(textOf(marks.subspan(dots + 2)));
     if (low.empty() && high.empty()) return shown + ": a range needs one end at least";
-    if (!low.empty()) criterion.low = numberIn(low);
-    if (!high.empty()) criterion.high = numberIn(high);
+    // Where the comma is the decimal separator (";" then parts a list) it is taken as ".".
+    const auto number = [comma](std::string end) {
+        if (comma) std::replace(end.begin(), end.end(), ',', '.');
+        return numberIn(end);
+    };
+    if (!low.empty()) criterion.low = number(low);
+    if (!high.empty()) criterion.high = number(high);
     if ((!low.empty() && !criterion.low) || (!high.empty() && !criterion.high)) {
         return shown + ": the ends of a range are numbers";
     }
@@ -286,7 +291,7 @@ Failure addCriterion(RecordQuery& query, std::optional<std::size_t> place,
                field.typed->spec.type == forms::FieldType::Date) {
         failure = readDateRange(marks, dots, *field.typed, criterion);
     } else if (dots != std::string_view::npos) {
-        failure = readRange(marks, dots, numeric, criterion);
+        failure = readRange(marks, dots, numeric, field.listSeparator == ';', criterion);
     } else {
         criterion.values.push_back(console::withoutTrailingBlanks(textOf(marks)));
     }
