@@ -1,5 +1,7 @@
 #include "kit/records/typed_record.h"
 
+#include <algorithm>
+
 #include "kit/records/field_names.h"
 #include "kit/records/field_value_check.h"
 #include "kit/records/record.h"
@@ -143,6 +145,16 @@ void splitText(const forms::Form& form, const RecordColumn& column, const std::s
 }
 
 }  // namespace
+
+std::size_t columnOfField(const forms::Form& form, std::size_t i) {
+    if (!form.typed) return i;
+    const std::vector<RecordColumn> columns = recordColumns(form);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::vector<std::size_t>& parts = columns[c].parts;
+        if (std::find(parts.begin(), parts.end(), i) != parts.end()) return c;
+    }
+    return i;
+}
 
 std::vector<std::string> fieldTextsOf(const forms::Form& form, const Record& stored) {
     std::vector<std::string> texts(form.fields.size());

@@ -40,6 +40,10 @@ std::vector<RecordColumn> recordColumns(const forms::Form& form);
 std::string joinedText(const forms::Form& form, const RecordColumn& column,
                        const std::vector<std::string>& utf8Texts);
 
+// The place of the value (the column) that field i's text is part of, in a record read back
+// by columns: i itself on a form without a field table.
+std::size_t columnOfField(const forms::Form& form, std::size_t i);
+
 // The texts the form's fields show of a record read back by its columns: a date in the
 // field's format (ISO 8601 in the store), over its parts where others join it; a text that
 // runs on over its lines, broken at a blank where the whole does not fit a line. One text

@@ -96,6 +96,10 @@ TEST(TypedRecordTest, RecordReadBackShowsInTheFieldsAsKeyed) {
         EXPECT_EQ(fieldTextsOf(form, Record{c.stored}), c.texts) << c.stored[0];
         EXPECT_EQ(checkRecordColumns(form, c.texts, TODAY).values, c.stored) << c.stored[0];
     }
+    const std::size_t columnOf[] = {0, 1, 1, 1, 2, 3, 3};  // each field's value
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        EXPECT_EQ(columnOfField(form, i), columnOf[i]) << i;
+    }
     forms::Form iso = form;
     iso.fields[1].spec.format.clear();  // one field of ten cells, ISO 8601
     iso.fields[2].spec.join.clear();
