@@ -146,7 +146,7 @@ if command -v strace >/dev/null; then
     strace -f -e trace=openat -o trace.txt "$scrkit" check FORM >/dev/null
     opened=$(grep -v ENOENT trace.txt | grep -E -o '"[^"]*\.so(\.[0-9]+)*"' | sort -u)
     # None found is the good case: grep's status 1 must not end the script.
-    heavy=$({ grep -E -o 'lib(ansilove|gd|heif|avif|tiff|webp|X11|ssl|crypto|httplib|sqlite3)[^/"]*' \
+    heavy=$({ grep -E -o 'lib(ansilove|gd|heif|avif|tiff|webp|X11|ssl|crypto|httplib|boost|pq|sqlite3)[^/"]*' \
         <<<"$opened" || true; } | sort -u | tr '\n' ' ')
     echo "scrkit check opens $(grep -c . <<<"$opened") shared objects; of the heavy ones: ${heavy:-none}"
 else

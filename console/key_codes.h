@@ -34,4 +34,12 @@ inline constexpr int SCAN_CTRL_END = 117;
 inline constexpr int SCAN_F11 = 133;
 inline constexpr int SCAN_F12 = 134;
 
+// Scan codes of the keys that find, page through and delete records in data entry.
+inline constexpr int SCAN_F6 = 64;
+inline constexpr int SCAN_F7 = 65;
+inline constexpr int SCAN_F8 = 66;
+inline constexpr int SCAN_PAGE_UP = 73;
+inline constexpr int SCAN_PAGE_DOWN = 81;
+inline constexpr int SCAN_CTRL_HOME = 119;
+
 }  // namespace console

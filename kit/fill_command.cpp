@@ -18,6 +18,7 @@
 #include "kit/cli/command_line.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/default_notes.h"
+#include "kit/fill_keys.h"
 #include "kit/fill_session.h"
 #include "kit/form_loader.h"
 #include "kit/form_names.h"
@@ -27,7 +28,7 @@ namespace kit {
 
 namespace {
 
-constexpr CommandHelp HELP = {
+constexpr CommandHelp HELP_TEXT = {
     .operands = "FORM",
     .about =
         "Runs data entry on the form: the screen as designed, each field filled in with its\n"
@@ -49,6 +50,14 @@ constexpr CommandHelp HELP = {
         "to draw on, what each box says and each character a field refuses goes to standard\n"
         "error as well.\n"
         "\n"
+        "F7 finds records of -o FILE by example: the fields go blank, criteria go into them\n"
+        "(42; 309,507; 10..50; ~part; = for empty: as scrkit records --find takes them) and\n"
+        "F10 finds the records that meet them all, in Browse mode: PgDn and PgUp page through\n"
+        "them; F10 saves a change to the record shown, F8 deletes it, each only while it is\n"
+        "still as shown (in a database; the lines of a JSON Lines or CSV file are not changed\n"
+        "in place). With no terminal to draw on, each change and delete is told on standard\n"
+        "error with the values it replaced.\n"
+        "\n"
         "A form with a field table (FORM.fields.json; see scrkit(1)) takes any character its\n"
         "fields' types allow, piped keys as UTF-8, and says each refusal in words on row 25\n"
         "(in a terminal of 24 rows on the lowest row without a field); F1 also shows the\n"
@@ -66,6 +75,13 @@ constexpr CommandHelp HELP = {
         "Exit status: 0 when the records were written, 1 when the record was cancelled, the\n"
         "keys ended before it was written, or a file could not be read or written; 2 usage.\n",
 };
+
+// The help: the keys of each mode from their one table after the notes.
+const CommandHelp& fillHelp() {
+    static const std::string notes = fillKeysText() + "\n" + std::string(HELP_TEXT.notes);
+    static const CommandHelp help{HELP_TEXT.operands, HELP_TEXT.about, notes};
+    return help;
+}
 
 // The terminal the form is drawn on: standard output when it is one, else the controlling
 // terminal when the keys come from it; -1 when there is none to draw on.
@@ -96,7 +112,7 @@ int fillCommand(int argc, char** argv) {
         flag("--repeat", repeat,
              "the form again after each record, until Esc on an unchanged form"),
     };
-    const CommandLine line = readCommandLine(argc, argv, HELP, options);
+    const CommandLine line = readCommandLine(argc, argv, fillHelp(), options);
     if (line.finished) return *line.finished;
     if (const Failure error = outputChoiceError(choice)) return usageError(line.name, *error);
     hideOutputPassword(choice, argc, argv);
@@ -147,6 +163,9 @@ int fillCommand(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", writtenCountLine(store.written, where).c_str());
     }
     if (end == FillEnd::KeysEnded) reportError("keys ended before the record was submitted");
+    if (end == FillEnd::KeysEndedUnsaved) {
+        reportError("keys ended; the changes to the record found were not saved");
+    }
     if (end == FillEnd::KeysEndedUnwritten) {
         reportError("keys ended; the record on the form was not written");
     }

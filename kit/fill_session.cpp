@@ -14,6 +14,7 @@
 #include "kit/choice_list.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/field_editor.h"
+#include "kit/fill_modes.h"
 #include "kit/fill_screen.h"
 #include "kit/records/field_names.h"
 #include "kit/records/record_check.h"
@@ -27,12 +28,6 @@ namespace kit {
 namespace {
 
 constexpr std::string_view DISCARD_QUESTION = "Discard this record? (Y/N)";
-constexpr std::string_view KEYS_HELP =
-    "Tab/Enter/Down next, Shift+Tab/Up back, F10 submit, Esc cancel, F1 help";
-// The keys of a form with a field table: F4 lists a choice field's values, F5 copies the
-// field's value of the last record submitted.
-constexpr std::string_view TYPED_KEYS_HELP =
-    "Tab/Enter next, Shift+Tab back, F10 submit, Esc cancel, F4 list, F5 ditto, F1 help";
 constexpr char CTRL_C = 3;
 
 struct RecordEntry {
@@ -48,7 +43,14 @@ struct RecordEntry {
     int messageRow = 0;  // the row that says why a character was refused; 0: none does
 };
 
-enum class RecordEnd { Submitted, Unchanged, Discarded, KeysEnded, KeysEndedUnwritten };
+enum class RecordEnd {
+    Submitted,
+    Unchanged,
+    Discarded,
+    KeysEnded,
+    KeysEndedUnwritten,
+    KeysEndedUnsaved,
+};
 
 // Data entry's boxes are drawn on the box page over the form's page, and report the end of
 // the piped keys.
@@ -135,7 +137,7 @@ void redraw(const RecordEntry& entry, DrawnForm& drawn) {
     }
 }
 
-enum class Move { Next, Previous, Submit, Cancel, Help, Unknown };
+enum class Move { Next, Previous, Submit, Cancel, Help, Find, Unknown };
 
 Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
     const bool last = entry.active + 1 >= entry.editors.size();
@@ -150,6 +152,8 @@ Move moveFor(const RecordEntry& entry, const console::KeyPress& key) {
                 return Move::Submit;
             case console::SCAN_F1:
                 return Move::Help;
+            case console::SCAN_F7:
+                return Move::Find;
             default:
                 return Move::Unknown;
         }
@@ -440,9 +444,21 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
                             !tellTyped(entry, labelText(field) + ": " + field.spec.help);
                     }
                     if (keysEndedInABox) break;
-                    keysEndedInABox = !tell(entry, TYPED_KEYS_HELP);
-                } else {
-                    keysEndedInABox = !tell(entry, KEYS_HELP);
+                }
+                keysEndedInABox = !showModeKeys(entry.form, entry.settings, FillMode::Enter);
+                break;
+            case Move::Find:
+                // Find and Browse have the screen until they come back to this record.
+                switch (runRecordModes(entry.form, store, entry.settings)) {
+                    case ModesEnd::Back:
+                        break;
+                    case ModesEnd::KeysEnded:
+                        return keysEnded(entry);
+                    case ModesEnd::KeysEndedUnsaved:
+                        return RecordEnd::KeysEndedUnsaved;
+                }
+                if (console::outputIsTerminal()) {
+                    drawFillScreen(entry.form, entry.editors, entry.active, drawn);
                 }
                 break;
             case Move::Unknown:
@@ -476,6 +492,8 @@ FillEnd runFillSession(const forms::Form& form, RecordStore& store, const FillSe
                 return FillEnd::KeysEnded;
             case RecordEnd::KeysEndedUnwritten:
                 return FillEnd::KeysEndedUnwritten;
+            case RecordEnd::KeysEndedUnsaved:
+                return FillEnd::KeysEndedUnsaved;
         }
     }
 }

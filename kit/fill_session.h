@@ -12,6 +12,7 @@ enum class FillEnd {
     Cancelled,           // Esc without --repeat: nothing written for the record
     KeysEnded,           // the piped keys ended while a record was changed and not yet submitted
     KeysEndedUnwritten,  // the piped keys ended while a record whose write failed was shown
+    KeysEndedUnsaved,    // the piped keys ended while a record found had changes not saved
 };
 
 struct FillSettings {

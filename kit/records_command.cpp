@@ -173,7 +173,7 @@ int recordsCommand(int argc, char** argv) {
     std::vector<std::string> finds;
     bool count = false;
     bool changes = false;
-    bool csv = false;
+    bool asCsv = false;
     bool json = false;
     OutputChoice choice;
     const std::array<Option, 4> storeRows = outputOptionRows(choice);
@@ -185,7 +185,7 @@ int recordsCommand(int argc, char** argv) {
         flag("--changes", changes,
              "print the changes and deletes kept of a database's table (<table>_changes): "
              "id, time, kind and the old values"),
-        flag("--csv", csv, "CSV with a header line (not with --json)"),
+        flag("--csv", asCsv, "CSV with a header line (not with --json)"),
         flag("--json", json, "JSON Lines, also on a terminal"),
         storeRows[1],
         withValue("--table", "NAME", choice.table,
@@ -193,7 +193,7 @@ int recordsCommand(int argc, char** argv) {
     };
     const CommandLine line = readCommandLine(argc, argv, HELP, options);
     if (line.finished) return *line.finished;
-    if (csv && json) return usageError(line.name, "--csv and --json exclude each other");
+    if (asCsv && json) return usageError(line.name, "--csv and --json exclude each other");
     if (changes && (count || !finds.empty())) {
         return usageError(line.name, "--changes takes neither --find nor --count");
     }
@@ -215,7 +215,7 @@ int recordsCommand(int argc, char** argv) {
     if (const Failure error = readQuery(*form, finds, query)) {
         return usageError(line.name, *error);
     }
-    const Shape shape = csv                                    ? Shape::Csv
+    const Shape shape = asCsv                                  ? Shape::Csv
                         : json || ::isatty(STDOUT_FILENO) != 1 ? Shape::JsonLines
                                                                : Shape::Table;
     Output output;

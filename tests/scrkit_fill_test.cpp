@@ -136,8 +136,20 @@ const ScriptCase SCRIPT_CASES[] = {
     {"a refusal told once per field", END + "xy" + TAB + "Ann" + SHIFT_TAB + "z" + F10,
      record("42", "Ann", "Paris"), refused("Number", "x")},
     {"F1 tells the keys", F1 + "z" + TAB + "Ann" + F10, record("42", "Ann", "Paris"),
-     "scrkit: FORM: Tab/Enter/Down next, Shift+Tab/Up back, F10 submit, Esc cancel, F1 "
-     "help\n"},
+     "scrkit: FORM: Enter mode:\n"
+     "scrkit: FORM: Tab, Down       the next field\n"
+     "scrkit: FORM: Shift+Tab, Up   the field before\n"
+     "scrkit: FORM: Enter           the next field; on the last, submit\n"
+     "scrkit: FORM: F10             submit the record\n"
+     "scrkit: FORM: Esc, Ctrl-C     cancel the record (asks when changed)\n"
+     "scrkit: FORM: F7              Find: a query by example (needs -o FILE)\n"
+     "scrkit: FORM: F4              pick a choice field's value (field table)\n"
+     "scrkit: FORM: F5              the field as last submitted (field table)\n"
+     "scrkit: FORM: F1              these keys\n"
+     "scrkit: FORM: Left, Right     move in the field\n"
+     "scrkit: FORM: Home, End       to its start, its end\n"
+     "scrkit: FORM: Backspace, Del  delete a character\n"
+     "scrkit: FORM: Ins, Ctrl-U     insert mode, empty the field\n"},
     {"ctrl-c asks as Esc does", TAB + "Ann" + CTRL_C + "n" + F10, record("42", "Ann", "Paris")},
 };
 

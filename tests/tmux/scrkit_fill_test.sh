@@ -68,8 +68,8 @@ grep -q $'\e' "$work/piped" && fail "the pipe took terminal output"
     fail "piped: $(cat "$work/piped")"
 tm kill-session -t piped
 
-# The keys a user guesses: F1 shows the keys in a box; Ctrl-C cancels as Esc does, ending
-# at once on an unchanged form and asking first on a changed one.
+# The keys a user guesses: F1 shows Enter mode's keys in a box; Ctrl-C cancels as Esc does,
+# ending at once on an unchanged form and asking first on a changed one.
 cat >"$work/keys.sh" <<SCRIPT
 cd "$work"
 "$scrkit" fill -o keys.jsonl FORM
@@ -82,7 +82,7 @@ start_pane keys "$work/keys.sh"
 wait_until runs || fail "scrkit fill did not start for the keys"
 tm send-keys -t "$pane" F1
 wait_until row_is 6 \
-    '║  ║ Tab/Enter/Down next, Shift+Tab/Up back, F10 submit, Esc cancel, F1 help ║ ║' ||
+    '║  Name  ║   Shift+Tab, Up   the field before                          ║       ║' ||
     fail "no help box: row 6 is '$(row 6)'"
 tm send-keys -t "$pane" x
 expect_row 6 '║  Name    : ______________________________                                    ║'
