@@ -9,6 +9,7 @@
 
 #include "tests/support/process_run.h"
 #include "tests/support/sqlite_rows.h"
+#include "tests/support/terminal_session.h"
 
 namespace {
 
@@ -187,6 +188,34 @@ TEST_F(ClubStore, RecordsReadsTheTypedTableBackAsSqliteDoes) {
                                "as DD.MM.YYYY or YYYY-MM-DD\n"),
               0U)
         << refused.err;
+}
+
+// fill's Find on the typed form finds by a decimal as a number and shows the record found
+// as it was keyed: the date of three parts over them in the field's format, not ISO 8601.
+TEST_F(ClubStore, FindShowsATypedRecordAsKeyed) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    const std::string keys =
+        clubKeys({"Zoë", "29.02.2024", "01", "03", "2010", "a", "25,5", "", "", ""}) +
+        clubKeys({"Bo", "", "", "", "", "j", "7", "", "", ""}) + "\033";
+    ASSERT_EQ(
+        scrkit(scratch.path, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, keys).exitStatus, 0);
+    testsupport::TerminalSession session;
+    testsupport::startSession(
+        session, {SCRKIT_PATH, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, scratch.path});
+    ASSERT_TRUE(testsupport::waitForText(session, 5, 4, "Name        : ___"))
+        << testsupport::shownRow(session, 5);
+    const std::string F7 = std::string("\x1b[18~");
+    testsupport::typeKeys(session, F7);
+    testsupport::pumpOutput(session, std::chrono::milliseconds(200));
+    testsupport::typeKeys(session, "\t\t\t\t\t\t25.5\x1b[21~");  // F10 finds
+    EXPECT_TRUE(testsupport::waitForText(session, 5, 18, "Zoë"))
+        << testsupport::shownRow(session, 5);
+    EXPECT_TRUE(testsupport::waitForText(session, 6, 18, "29.02.2024"))
+        << testsupport::shownRow(session, 6);
+    EXPECT_TRUE(testsupport::waitForText(session, 7, 18, "01 03 2010"))
+        << testsupport::shownRow(session, 7);
+    EXPECT_TRUE(testsupport::waitForText(session, 9, 18, "25.50"))
+        << testsupport::shownRow(session, 9);
 }
 
 }  // namespace
