@@ -265,3 +265,46 @@ TEST(TypedChoiceList, PicksAmongMoreThanNineChoices) {
 }
 
 }  // namespace
+
+// Inputs are named as records name the fields; a date input posts ISO 8601, a client may post
+// the field's own format, and either is checked as one date (a refusal in the field's format).
+TEST_F(TypedEntry, ServeTakesIsoDatesAndTheFieldsFormatByName) {
+    testsupport::ServerProcess server;
+    ASSERT_TRUE(testsupport::startServer(
+        server, SCRKIT_PATH, {"serve", "--listen", "127.0.0.1:0", "-o", "out.jsonl", "CLUB"},
+        scratch.path))
+        << server.err;
+    const testsupport::HttpAnswer page =
+        testsupport::httpExchange(server.port, testsupport::httpRequest("GET", "/", server.port));
+    EXPECT_NE(page.body.find("<input type=\"date\" id=\"field-4\" name=\"born\""),
+              std::string::npos)
+        << page.body;
+    struct DateCase {
+        std::string posted;
+        int status;
+        std::string words;  // a refusal's
+    };
+    const std::vector<DateCase> cases = {
+        {"2024-02-29", 303, ""},
+        {"01.03.2024", 303, ""},
+        {"2023-02-29", 422,
+         "Born: &quot;29.02.2023&quot; is not a date: February 2023 has 28 days"},
+        {"2024-13-01", 422, "Born: &quot;01.13.2024&quot; is not a date: there is no month 13"},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.posted);
+        const std::string body =
+            "name=&initial=&amount=&born=" + testsupport::urlEncoded(c.posted) + "&kind=";
+        const testsupport::HttpAnswer answer =
+            testsupport::httpExchange(server.port, testsupport::formPost(server.port, body));
+        EXPECT_EQ(answer.status, c.status);
+        if (!c.words.empty()) {
+            EXPECT_NE(answer.body.find(c.words), std::string::npos) << answer.body;
+        }
+    }
+    testsupport::stopServer(server, SIGTERM);
+    EXPECT_EQ(
+        readFileBytes(scratch.path / "out.jsonl").value_or(""),
+        "{\"name\":\"\",\"initial\":\"\",\"amount\":null,\"born\":\"2024-02-29\",\"kind\":null}\n"
+        "{\"name\":\"\",\"initial\":\"\",\"amount\":null,\"born\":\"2024-03-01\",\"kind\":null}\n");
+}

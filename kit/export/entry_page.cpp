@@ -5,10 +5,12 @@
 
 #include "console/cga_palette.h"
 #include "console/cp437.h"
+#include "kit/export/entry_controls.h"
 #include "kit/export/html_export.h"
 #include "kit/export/readable_colours.h"
 #include "kit/export/screen_markup.h"
 #include "kit/export/typed_inputs.h"
+#include "kit/records/field_names.h"
 #include "kit/records/record_check.h"
 
 namespace kit {
@@ -41,11 +43,12 @@ constexpr std::string_view STYLE =
     ".row{display:none}\n"
     ".field{margin:0 0 20px}\n"
     ".field label{display:block;font-weight:bold;margin:0 0 4px}\n"
-    ".field input{display:block;width:100%;min-height:48px;margin:0;padding:8px;"
+    ".field input,.field select{display:block;width:100%;min-height:48px;margin:0;padding:8px;"
     "border:2px solid #0b0c0c;border-radius:0;font:inherit;color:#0b0c0c;background:#fff}\n"
-    ".field input:focus{outline:3px solid #0000aa;outline-offset:0;"
+    ".field input:focus,.field select:focus{outline:3px solid #0000aa;outline-offset:0;"
     "box-shadow:inset 0 0 0 2px #0000aa}\n"
-    ".field input[aria-invalid=true]{border:4px solid #aa0000}\n"
+    ".field input[aria-invalid=true],.field select[aria-invalid=true]{border:4px solid #aa0000}\n"
+    ".help{margin:4px 0 0;color:#0b0c0c}\n"
     ".problem p{margin:0 0 4px;color:#aa0000;font-weight:bold}\n"
     ".problem p::before{content:\"\\26A0\\FE0E  \"}\n"
     ".entry{margin:24px 0 0}\n"
@@ -57,7 +60,7 @@ constexpr std::string_view STYLE =
     "a{color:#55ffff}\n"
     "a:focus,button:focus{outline-color:#ffff55}\n"
     ".problems{max-width:48em}\n"
-    ".title,.field label{position:absolute;width:1px;height:1px;margin:-1px;padding:0;"
+    ".title,.field label,.help{position:absolute;width:1px;height:1px;margin:-1px;padding:0;"
     "overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap;border:0}\n"
     ".screen{display:grid;grid-template-columns:repeat(80,1ch);width:80ch;"
     "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",\"Courier New\",monospace;"
@@ -68,13 +71,17 @@ constexpr std::string_view STYLE =
     ".gap{display:flex;height:auto}\n"
     ".gap span{height:auto}\n"
     ".field{display:contents}\n"
-    ".field input{min-height:0;height:1.125em;width:auto;padding:0;border:0;font:inherit;"
+    ".field input,.field "
+    "select{min-height:0;height:1.125em;width:auto;padding:0;border:0;font:inherit;"
     "letter-spacing:0;color:var(--text);background-color:var(--back);"
     "background-image:var(--cells,none)}\n"
-    ".field input:focus{outline:2px solid var(--ring-in);outline-offset:0;"
+    ".field input:focus,.field select:focus{outline:2px solid var(--ring-in);outline-offset:0;"
     "box-shadow:0 0 0 5px var(--ring-out)}\n"
-    ".field input[aria-invalid=true]{border:0}\n"
-    ".field input[aria-invalid=true]:not(:focus){outline:3px dashed var(--ring-out)}\n"
+    ".field input[aria-invalid=true],.field select[aria-invalid=true]{border:0}\n"
+    // A date input or a list over its cells: the value's own characters, without icons.
+    "input[type=date]::-webkit-calendar-picker-indicator{display:none}\n"
+    ".field select{appearance:none}\n"
+    ".field [aria-invalid=true]:not(:focus){outline:3px dashed var(--ring-out)}\n"
     ".problem{z-index:1;justify-self:start;max-width:100%;margin:4px 0 6px;font-family:\"DejaVu "
     "Sans\","
     "system-ui,sans-serif;font-size:16px;line-height:1.3}\n"
@@ -85,6 +92,10 @@ constexpr std::string_view STYLE =
 
 std::string fieldId(const forms::Field& field) {
     return "field-" + std::to_string(field.number);
+}
+
+std::string helpId(const forms::Field& field) {
+    return "help-" + std::to_string(field.number);
 }
 
 std::string problemId(const forms::Field& field) {
@@ -205,39 +216,61 @@ std::string inputColours(const forms::Field& field, const forms::Screen& shown) 
     return style;
 }
 
-// The control of a field, as today's form model has it: a text input, numeric with its
-// pattern, required when necessary, as long as the field; the form's own words for what the
-// browser refuses in data- attributes, the default a focus selects in data-default.
-std::string fieldControl(const forms::Field& field, std::string_view value, std::string_view fresh,
-                         bool refused, int track, const forms::Screen& shown) {
+// The control of a field: for an untyped form a text input, numeric with its pattern,
+// required when necessary, as long as the field; a described field's fitted to its type
+// (entry_controls.h). The form's own words for what the browser refuses are in data-
+// attributes, the default a focus selects in data-default, the help and the problem in
+// aria-describedby.
+std::string fieldControl(const forms::Form& form, const forms::Field& field, std::string_view value,
+                         std::string_view fresh, bool refused, int track,
+                         const forms::Screen& shown) {
     const std::string length = std::to_string(field.length);
-    std::string input = "<input type=\"" + std::string(inputTypeOf(field)) + "\" id=\"" +
-                        fieldId(field) + "\" name=\"" +
-                        escapeHtml(console::cp437ToUtf8(field.label)) + "\" maxlength=\"" + length +
-                        "\" value=\"" + escapeHtml(value) + "\"";
+    const bool typed = field.spec.given;
+    const bool list = isChoiceList(field);
+    const bool oneDate =
+        typed && field.spec.type == forms::FieldType::Date && holdsWholeValue(form, field);
+    const std::string type = oneDate ? "date" : inputTypeOf(field);
+    std::string input = (list ? std::string("<select") : "<input type=\"" + type + "\"") +
+                        " id=\"" + fieldId(field) + "\" name=\"" + escapeHtml(recordName(field)) +
+                        "\"";
+    if (!list && !oneDate) input += " maxlength=\"" + length + "\"";
+    if (!list) input += " value=\"" + escapeHtml(controlValue(form, field, value)) + "\"";
     if (field.necessary) {
-        input += " required data-missing=\"" +
-                 escapeHtml(console::cp437ToUtf8(missingMessage(field))) + "\"";
+        input += " required";
+        if (!typed) {
+            input +=
+                " data-missing=\"" + escapeHtml(console::cp437ToUtf8(missingMessage(field))) + "\"";
+        }
     }
-    if (field.spec.given) {
-        input += typedInputAttributes(field);  // the type governs, not the numeric flag
+    if (typed) {
+        input += typedControlAttributes(form, field);  // the type governs, not the numeric flag
     } else if (field.numeric) {
         input += " inputmode=\"decimal\" pattern=\"" + escapeHtml(NUMBER_PATTERN) +
                  "\" data-not-number=\"" +
                  escapeHtml(console::cp437ToUtf8(notNumberMessage(field))) + "\"";
     }
-    if (!fresh.empty()) input += " data-default=\"" + escapeHtml(fresh) + "\"";
-    if (refused) input += " aria-invalid=\"true\" aria-describedby=\"" + problemId(field) + "\"";
-    input += " autocomplete=\"off\" style=\"grid-row:" + std::to_string(track) +
+    if (!fresh.empty() && !list) {
+        input += " data-default=\"" + escapeHtml(controlValue(form, field, fresh)) + "\"";
+    }
+    std::string describedBy;
+    if (typed && !field.spec.help.empty()) describedBy = helpId(field);
+    if (refused) {
+        input += " aria-invalid=\"true\"";
+        describedBy += (describedBy.empty() ? "" : " ") + problemId(field);
+    }
+    if (!describedBy.empty()) input += " aria-describedby=\"" + describedBy + "\"";
+    input += " autocomplete=\"" + (typed ? autocompleteOf(field) : std::string("off")) +
+             "\" style=\"grid-row:" + std::to_string(track) +
              ";grid-column:" + std::to_string(field.col) + "/span " + length + ";" +
              inputColours(field, shown) + "\">";
-    return input + choiceList(field);
+    if (list) return input + choiceOptions(field, value) + "</select>";
+    return input + (oneDate ? std::string() : choiceList(field));
 }
 
 // A field: its label, its problem when refused, its control.
-std::string fieldMarkup(const forms::Field& field, std::string_view value, std::string_view fresh,
-                        const std::string& problem, const GridTracks& tracks, std::size_t index,
-                        const forms::Screen& shown) {
+std::string fieldMarkup(const forms::Form& form, const forms::Field& field, std::string_view value,
+                        std::string_view fresh, const std::string& problem,
+                        const GridTracks& tracks, std::size_t index, const forms::Screen& shown) {
     std::string markup = "<div class=\"field\">\n<label for=\"" + fieldId(field) + "\">" +
                          escapeHtml(console::cp437ToUtf8(field.label)) + "</label>\n";
     if (!problem.empty()) {
@@ -248,9 +281,14 @@ std::string fieldMarkup(const forms::Field& field, std::string_view value, std::
                   ";grid-column:" + std::to_string(start) + "/-1\"><p id=\"" + problemId(field) +
                   "\">" + escapeHtml(problem) + "</p></div>\n";
     }
-    markup +=
-        fieldControl(field, value, fresh, !problem.empty(), tracks.rowTrack[field.row], shown) +
-        "\n</div>\n";
+    markup += fieldControl(form, field, value, fresh, !problem.empty(), tracks.rowTrack[field.row],
+                           shown) +
+              "\n";
+    if (field.spec.given && !field.spec.help.empty()) {
+        markup += "<p class=\"help\" id=\"" + helpId(field) + "\">" + escapeHtml(field.spec.help) +
+                  "</p>\n";
+    }
+    markup += "</div>\n";
     return markup;
 }
 
@@ -308,7 +346,7 @@ std::string entryPage(const forms::Form& form, const forms::Screen& shown,
         const std::string_view fresh =
             i < freshValues.size() ? std::string_view(freshValues[i]) : std::string_view();
         page +=
-            fieldMarkup(form.fields[i], value, fresh,
+            fieldMarkup(form, form.fields[i], value, fresh,
                         refusedAt(entry, i) ? entry.problems[i] : std::string(), tracks, i, shown);
     }
     page +=

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "kit/export/html_export.h"
+#include "kit/records/field_value_check.h"
 #include "kit/records/record_check.h"
 #include "tests/support/text_count.h"
 
@@ -174,6 +176,146 @@ TEST(EntryPage, InputsTakeReadableColours) {
     }
     const std::string drawn = entryPage(form, form.screen, FRESH, {FRESH, {}, {}, false});
     EXPECT_EQ(occurrences(drawn, "--text:#aaaaaa;--back:#000000;"), 3u);
+}
+
+}  // namespace
+}  // namespace kit
+
+namespace kit {
+namespace {
+
+// A typed form: a necessary name with help, a date of one field from 1900, a date of three
+// parts, a necessary choice, an e-mail address, a code matching a pattern.
+forms::Form typedForm() {
+    forms::Form form;
+    form.name = "MEMBER";
+    form.typed = true;
+    for (std::size_t i = 0; i < form.screen.size(); i += 2) {
+        form.screen[i] = ' ';
+        form.screen[i + 1] = 0x07;
+    }
+    putText(form, 1, 1, "Members");
+    const auto field = [](int number, int row, int col, int length, bool necessary,
+                          const std::string& name) {
+        forms::Field made{number, row, col, length, false, necessary, name, "", {}};
+        made.spec.given = true;
+        made.spec.name = name;
+        return made;
+    };
+    form.fields = {
+        field(1, 3, 10, 20, true, "name"),       field(2, 4, 10, 10, false, "born"),
+        field(3, 5, 10, 2, false, "since"),      field(4, 5, 13, 2, false, "since_month"),
+        field(5, 5, 16, 4, false, "since_year"), field(6, 6, 10, 1, true, "kind"),
+        field(7, 7, 10, 30, false, "email"),     field(8, 8, 10, 3, false, "code")};
+    form.fields[0].spec.help = "The surname as the member writes it";
+    forms::FieldSpec& born = form.fields[1].spec;
+    born.type = forms::FieldType::Date;
+    born.format = "DD.MM.YYYY";
+    born.min = forms::Limit{false, 19000101};
+    born.max = forms::Limit{false, 20201231};
+    form.fields[2].spec.type = forms::FieldType::Date;
+    form.fields[2].spec.format = "DD.MM.YYYY";
+    form.fields[3].spec.join = "since";
+    form.fields[4].spec.join = "since_month";
+    form.fields[5].spec.type = forms::FieldType::Choice;
+    form.fields[5].spec.choices = {{"J", "Junior"}, {"A", "Adult"}};
+    form.fields[6].spec.type = forms::FieldType::Email;
+    form.fields[7].spec.pattern = "[A-Z][0-9]{2}";
+    form.fields[7].spec.help = "A letter and two digits";
+    return form;
+}
+
+std::string attributeOf(const std::string& markup, const std::string& name) {
+    const std::size_t start = markup.find(" " + name + "=\"");
+    if (start == std::string::npos) return {};
+    const std::size_t from = start + name.size() + 3;
+    return markup.substr(from, markup.find('"', from) - from);
+}
+
+// What the page's script shows: the words with the value where {value} stands.
+std::string shownWords(std::string words, const std::string& value) {
+    const std::size_t at = words.find("{value}");
+    if (at != std::string::npos) words.replace(at, 7, value);
+    return words;
+}
+
+TEST(EntryPage, InputsFitTheirType) {
+    const forms::Form form = typedForm();
+    const std::vector<std::string> none(form.fields.size());
+    const std::string page = entryPage(form, form.screen, none, {none, {}, {}, false});
+    struct Expected {
+        std::string id;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::vector<Expected> cases = {
+        {"field-1",
+         {"<input type=\"text\"", "name=\"name\"", "maxlength=\"20\"", " required",
+          "autocomplete=\"name\"", "aria-describedby=\"help-1\"",
+          "<p class=\"help\" id=\"help-1\">The surname as the member writes it</p>"},
+         {}},
+        {"field-2",
+         {"<input type=\"date\"", "name=\"born\"", "min=\"1900-01-01\"", "max=\"2020-12-31\"",
+          "data-format=\"DD.MM.YYYY\"", "autocomplete=\"off\""},
+         {" required", "maxlength"}},
+        // A date of three parts stays as its parts.
+        {"field-3", {"<input type=\"text\"", "name=\"since\"", "maxlength=\"2\""}, {"min="}},
+        {"field-4", {"<input type=\"text\"", "name=\"since_month\""}, {}},
+        {"field-6",
+         {"<select id=\"field-6\" name=\"kind\" required", "<option value=\"\"></option>",
+          "<option value=\"A\">A (Adult)</option>", "</select>"},
+         {"<input"}},
+        {"field-7", {"<input type=\"email\"", "autocomplete=\"email\""}, {}},
+        {"field-8", {"pattern=\"[A-Z][0-9]{2}\"", "aria-describedby=\"help-8\""}, {}},
+    };
+    for (const Expected& expected : cases) {
+        const std::string markup = fieldMarkup(page, expected.id);
+        for (const std::string& text : expected.present) {
+            EXPECT_NE(markup.find(text), std::string::npos) << expected.id << ": " << text << "\n"
+                                                            << markup;
+        }
+        for (const std::string& text : expected.absent) {
+            EXPECT_EQ(markup.find(text), std::string::npos) << expected.id << ": " << text << "\n"
+                                                            << markup;
+        }
+    }
+}
+
+TEST(EntryPage, TypedConstraintsSayTheCheckersWords) {
+    const forms::Form form = typedForm();
+    const std::vector<std::string> none(form.fields.size());
+    const std::string page = entryPage(form, form.screen, none, {none, {}, {}, false});
+    struct Case {
+        std::size_t field;
+        std::string attribute;
+        std::string value;  // as the script shows it
+    };
+    const std::vector<Case> cases = {
+        {0, "data-missing", ""}, {1, "data-under", "31.12.1899"}, {1, "data-over", "01.01.2021"},
+        {5, "data-missing", ""}, {6, "data-mismatch", "ann@"},    {7, "data-mismatch", "a12"},
+    };
+    for (const Case& c : cases) {
+        const forms::Field& field = form.fields[c.field];
+        const ValueCheck server = checkValue(field, c.value, field.length, 20240101);
+        ASSERT_TRUE(server.refusal) << c.attribute << " " << c.value;
+        const std::string words =
+            attributeOf(fieldMarkup(page, "field-" + std::to_string(c.field + 1)), c.attribute);
+        EXPECT_EQ(shownWords(words, escapeHtml(c.value)), escapeHtml(*server.refusal))
+            << c.attribute;
+    }
+}
+
+TEST(EntryPage, DateInputHoldsIsoAndRefusalIsDescribed) {
+    const forms::Form form = typedForm();
+    std::vector<std::string> values(form.fields.size());
+    values[1] = "01.01.1850";  // as the server checked it, in the field's format
+    std::vector<std::string> problems(form.fields.size());
+    problems[0] = "Name must be filled in.";
+    problems[1] = "Born: 01.01.1850 is before 01.01.1900, the earliest it takes";
+    const std::string page = entryPage(form, form.screen, values, {values, problems, {}, false});
+    EXPECT_EQ(attributeOf(fieldMarkup(page, "field-2"), "value"), "1850-01-01");
+    EXPECT_EQ(attributeOf(fieldMarkup(page, "field-1"), "aria-describedby"), "help-1 problem-1");
+    EXPECT_EQ(attributeOf(fieldMarkup(page, "field-2"), "aria-describedby"), "problem-2");
 }
 
 }  // namespace

@@ -16,15 +16,33 @@ constexpr std::string_view SCRIPT = R"js("use strict";
     return input.dataset.default !== undefined && input.value === input.dataset.default;
   }
   function selectDefault(input) {
-    if (holdsDefault(input)) input.setSelectionRange(0, input.value.length);
+    // A date input or a list has no text to select.
+    if (holdsDefault(input) && input.selectionStart !== null) {
+      input.setSelectionRange(0, input.value.length);
+    }
   }
 
-  // The browser's check decides; the words are the ones the server gives for the same value.
+  // The browser's check decides; the words are the ones the server gives for the same value,
+  // written into the page by the server with {value} where the value stands. A date input's
+  // ISO 8601 value is shown in the field's own format.
+  function shownValue(input) {
+    const format = input.dataset.format;
+    const iso = /^(\d{4})-(\d{2})-(\d{2})$/.exec(input.value);
+    if (!format || !iso) return input.value;
+    return format.replace("YYYY", iso[1]).replace("MM", iso[2]).replace("DD", iso[3]);
+  }
+  function said(input, words) {
+    return words ? words.split("{value}").join(shownValue(input)) : "";
+  }
   function formWords(input) {
     input.setCustomValidity("");
     const validity = input.validity;
-    if (validity.valueMissing && input.dataset.missing) return input.dataset.missing;
-    if (validity.patternMismatch && input.dataset.notNumber) return input.dataset.notNumber;
+    const data = input.dataset;
+    if (validity.valueMissing) return said(input, data.missing);
+    if (validity.rangeUnderflow) return said(input, data.under);
+    if (validity.rangeOverflow) return said(input, data.over);
+    if (validity.typeMismatch) return said(input, data.mismatch);
+    if (validity.patternMismatch) return said(input, data.mismatch || data.notNumber);
     return "";
   }
   function sayFormWords(input) {
@@ -32,7 +50,7 @@ constexpr std::string_view SCRIPT = R"js("use strict";
   }
 
   function setUp() {
-    for (const input of document.querySelectorAll(".field input")) {
+    for (const input of document.querySelectorAll(".field input, .field select")) {
       let focusingPress = false;
       input.addEventListener("pointerdown", function () {
         focusingPress = document.activeElement !== input;

@@ -420,6 +420,34 @@ ValueCheck checkValue(const forms::Field& field, std::string_view utf8, int cell
     return checked;
 }
 
+namespace {
+
+// The text in format from written in format to, or the text as it is.
+std::string dateTextIn(const forms::Field& field, std::string_view text, const DateFormat& from,
+                       const DateFormat& to) {
+    if (field.spec.type != forms::FieldType::Date) return std::string(text);
+    const std::vector<std::string> parts = exactDateParts(text, from);
+    if (parts.empty()) return std::string(text);
+    std::string byPart[3];
+    for (std::size_t i = 0; i < 3; ++i) byPart[static_cast<std::size_t>(from.order[i])] = parts[i];
+    std::string written;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0) written += to.separators[i - 1];
+        written += byPart[static_cast<std::size_t>(to.order[i])];
+    }
+    return written;
+}
+
+}  // namespace
+
+std::string isoDateText(const forms::Field& field, std::string_view text) {
+    return dateTextIn(field, text, formatOf(field.spec), *dateFormatOf("YYYY-MM-DD"));
+}
+
+std::string fieldFormatDateText(const forms::Field& field, std::string_view text) {
+    return dateTextIn(field, text, *dateFormatOf("YYYY-MM-DD"), formatOf(field.spec));
+}
+
 std::optional<std::string> patternProblem(std::string_view pattern) {
     const auto codePoints = codePointsOf(pattern);
     if (!codePoints) return "it is not UTF-8";

@@ -44,6 +44,13 @@ struct ValueCheck {
 ValueCheck checkValue(const forms::Field& field, std::string_view utf8, int cells,
                       DateNumber today);
 
+// A date field's text written again in another date format: exactly in the format from
+// (digits and separators), the same day, month and year in the format to; other text, and
+// any text of another field, as it is. The page's date input shows ISO 8601 and posts it;
+// the server checks it in the field's format.
+std::string isoDateText(const forms::Field& field, std::string_view text);
+std::string fieldFormatDateText(const forms::Field& field, std::string_view text);
+
 // Why a pattern cannot be used as the browser's pattern attribute uses it (ECMAScript syntax,
 // the whole value matched), or nothing.
 std::optional<std::string> patternProblem(std::string_view pattern);

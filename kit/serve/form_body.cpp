@@ -38,7 +38,8 @@ std::optional<std::string> percentDecoded(std::string_view text) {
 
 }  // namespace
 
-PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string>& names) {
+PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string>& names,
+                            const std::vector<std::string>& otherNames) {
     PostedRecord record;
     std::vector<bool> given(names.size(), false);
     record.values.resize(names.size());
@@ -61,6 +62,11 @@ PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string
         }
         std::size_t field = 0;
         while (field < names.size() && names[field] != *name) ++field;
+        if (field == names.size()) {
+            field = 0;
+            while (field < otherNames.size() && otherNames[field] != *name) ++field;
+            if (field == otherNames.size()) field = names.size();
+        }
         if (field == names.size()) {
             record.error = "the form has no field " + kit::quotedName(*name);
             return record;

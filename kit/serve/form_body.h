@@ -16,7 +16,10 @@ struct PostedRecord {
 
 // Decodes body ('+' a blank, %XX a byte) against the inputs' names, one per field in field
 // order: each name exactly once and no other name, every name and value UTF-8. Empty pairs
-// are skipped, and a pair without "=" has an empty value, as browsers read them.
-PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string>& names);
+// are skipped, and a pair without "=" has an empty value, as browsers read them. A field may
+// also be posted under its entry in otherNames (the labels that named typed inputs before
+// their names did), where no field has that name.
+PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string>& names,
+                            const std::vector<std::string>& otherNames = {});
 
 }  // namespace serve

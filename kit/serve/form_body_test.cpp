@@ -38,5 +38,25 @@ TEST(FormBody, GivesEachFieldItsValueOrSaysWhyNot) {
     }
 }
 
+// A typed form's inputs are named by the fields' names; a post naming them by their labels,
+// as earlier pages did, is taken too, a name winning over a label that spells it.
+TEST(FormBody, TakesLabelsWhereNoNameIsGiven) {
+    const std::vector<std::string> names = {"name", "born"};
+    const std::vector<std::string> labels = {"born", "Date of birth"};
+    const BodyCase cases[] = {
+        {"name=Ann&born=2024-02-29", {"Ann", "2024-02-29"}, ""},
+        {"born=2024-02-29&Date+of+birth=x", {}, "the field \"Date of birth\" is given twice"},
+        {"Date+of+birth=1&name=Bo", {"Bo", "1"}, ""},
+        {"name=Bo&Name=Cy&born=", {}, "the form has no field \"Name\""},
+    };
+    for (const BodyCase& c : cases) {
+        const PostedRecord record = decodeFormBody(c.body, names, labels);
+        EXPECT_EQ(record.error, c.error) << c.body;
+        if (c.error.empty()) {
+            EXPECT_EQ(record.values, c.values) << c.body;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace serve

@@ -8,6 +8,8 @@
 #include "kit/export/entry_page.h"
 #include "kit/export/painted_screen.h"
 #include "kit/field_editor.h"
+#include "kit/records/field_names.h"
+#include "kit/records/field_value_check.h"
 #include "kit/records/record_check.h"
 #include "kit/records/text_formats.h"
 #include "kit/serve/form_body.h"
@@ -102,7 +104,9 @@ ServedForm servedForm(const forms::Form& form, const std::string& listenHost, in
     served.form = &form;
     served.shown = kit::paintedScreen(form);
     for (const forms::Field& field : form.fields) {
-        served.names.push_back(console::cp437ToUtf8(field.label));
+        // Inputs are named as records name the field; an untyped form's by its label.
+        served.names.push_back(kit::recordName(field));
+        served.labels.push_back(console::cp437ToUtf8(field.label));
         // A typed field starts as fill's does, its default already UTF-8.
         served.freshValues.push_back(form.typed
                                          ? kit::startTypedField(field).text
@@ -192,10 +196,14 @@ std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead
 }
 
 PostedBody takeRecord(const ServedForm& served, const std::string& body) {
-    PostedRecord posted = decodeFormBody(body, served.names);
+    PostedRecord posted = decodeFormBody(body, served.names, served.labels);
     if (!posted.error.empty()) return {answerText(400, posted.error), {}, {}};
 
     const forms::Form& form = *served.form;
+    // A date input posts ISO 8601; the field's format is what the checker reads.
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        posted.values[i] = kit::fieldFormatDateText(form.fields[i], posted.values[i]);
+    }
     // The record as it goes to the store: the posted UTF-8, never converted on the way.
     kit::Record record = kit::recordOfUtf8(posted.values);
     const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);

@@ -30,6 +30,7 @@ struct ServedForm {
     const forms::Form* form = nullptr;
     forms::Screen shown{};                 // the screen in field colours
     std::vector<std::string> names;        // the name of each field's input, UTF-8
+    std::vector<std::string> labels;       // each field's label, which a post may name it by
     std::vector<std::string> freshValues;  // the text of each input on a new record, UTF-8
     std::string listenHost;                // numeric
     int port = 0;

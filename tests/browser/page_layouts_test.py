@@ -61,13 +61,28 @@ def make_club_form(scrkit, work):
     subprocess.run([scrkit, "define", "CLUB", "CLUB.json"], cwd=work, check=True)
 
 
-# Each form: its name, a defaulted field and a key that replaces its default, and values
-# the server refuses: field name -> value.
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
+
+
+def make_member_form(scrkit, work):
+    """MEMBER: the README's typed club form, examples/club.txt with its club_fields.json."""
+    for name in ("club.txt", "club_fields.json"):
+        shutil.copy(os.path.join(EXAMPLES, name), os.path.join(work, "member_" + name))
+    subprocess.run([scrkit, "make", "--fields", "member_club.txt", "MEMBER"], cwd=work, check=True,
+                   stdout=subprocess.DEVNULL)
+    subprocess.run([scrkit, "define", "MEMBER", "member_club_fields.json"], cwd=work, check=True)
+
+
+# Each form: its name, a defaulted field and a key that replaces its default (none where no
+# field has one), and values the server refuses: input name -> value.
 FORMS = [
     {"form": "FORM", "defaulted": "Customer number", "key": "9",
      "refused": {"Customer number": "12x", "Name": "", "Limit": "1.2.3"}},
     {"form": "CLUB", "defaulted": "Boat class", "key": "B",
      "refused": {"Member number": "x7", "Name": ""}},
+    # Typed inputs: a date before the earliest it takes, a choice not made.
+    {"form": "MEMBER", "defaulted": None, "key": None,
+     "refused": {"name": "", "born": "1850-01-01", "membership": ""}},
 ]
 
 LUMINANCE = """
@@ -131,7 +146,7 @@ def check_fits(page, where):
 
 
 def check_phone_sizes(page, where):
-    small = page.evaluate("""[...document.querySelectorAll('input, button')]
+    small = page.evaluate("""[...document.querySelectorAll('input, select, button')]
         .map(e => [e.name || e.textContent, e.getBoundingClientRect()])
         .filter(([, r]) => r.width < 44 || r.height < 44)
         .map(([n, r]) => n + ' ' + r.width + 'x' + r.height)""")
@@ -173,6 +188,8 @@ def check_wide_colours(page, where):
 
 
 def check_default_replaced(page, viewport, form):
+    if form["defaulted"] is None:
+        return
     selector = input_selector(form["defaulted"])
     before = page.evaluate("document.querySelector(%s).value" % json.dumps(selector))
     check(before != "", "%s has no default" % form["defaulted"])
@@ -193,7 +210,7 @@ def browser_words(page, values):
     """What the browser says of each value, field by field, with the page's script."""
     return page.evaluate("(() => { const values = %s; const words = {};"
                          " for (const [name, value] of Object.entries(values)) {"
-                         "   const input = document.querySelector('input[name=\"' + name + '\"]');"
+                         "   const input = document.querySelector('.field [name=\"' + name + '\"]');"
                          "   input.value = value; input.checkValidity();"
                          "   words[name] = input.validationMessage; }"
                          " return words; })()" % json.dumps(values))
@@ -211,8 +228,9 @@ def refuse(page, form, viewport, outputs, counts):
     wait_for(where + ": the summary focused",
              lambda: page.evaluate("document.activeElement.classList.contains('problems')"), seconds=5)
     check(page.evaluate("document.title").startswith("Error: "), where + ": the title does not say so")
-    problems = page.evaluate("""Object.fromEntries([...document.querySelectorAll('input[aria-invalid=true]')]
-        .map(i => [i.name, document.getElementById(i.getAttribute('aria-describedby')).textContent]))""")
+    problems = page.evaluate("""Object.fromEntries([...document.querySelectorAll('.field [aria-invalid=true]')]
+        .map(i => [i.name, document.getElementById(i.getAttribute('aria-describedby').split(' ')
+                                                    .find(id => id.startsWith('problem-'))).textContent]))""")
     check(sorted(problems) == sorted(form["refused"]), where + ": refused fields %r" % problems)
     for name, said in problems.items():
         check(words[name] == said, "%s: for %r the browser says %r, the server %r"
@@ -276,6 +294,7 @@ def main():
         for name in ("FORM.SCR", "FORM.DEF"):
             shutil.copy(os.path.join(example, name), work)
         make_club_form(scrkit, work)
+        make_member_form(scrkit, work)
         browser, page = start_browser(os.path.join(work, "profile"))
         counts = {}
         for form in FORMS:
