@@ -93,6 +93,10 @@ bool outputIsTerminal() {
     return screenTerminal;
 }
 
+int terminalRows() {
+    return screenTerminal ? view.rows : SCREEN_ROWS;
+}
+
 void refreshDisplay() {
     if (!drawing) return;  // no terminal: bells stay counted, nothing is sent
     std::string out;

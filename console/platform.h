@@ -21,6 +21,10 @@ bool inputIsTerminal();
 // True when the screen is drawn on a terminal (standard output unless setTerminalOutput).
 bool outputIsTerminal();
 
+// The rows of the terminal the screen is drawn on, as last measured (25 when there is none):
+// row 25 of the screen shows only where the terminal has 25 rows or more.
+int terminalRows();
+
 // Brings the terminal up to date with the visible page, its cursor and pending bells.
 // Writes nothing when the terminal already shows it; a no-op when output is not a terminal.
 void refreshDisplay();

@@ -59,10 +59,12 @@ constexpr CommandHelp HELP_TEXT = {
         "error with the values it replaced.\n"
         "\n"
         "A form with a field table (FORM.fields.json; see scrkit(1)) takes any character its\n"
-        "fields' types allow, piped keys as UTF-8, and says each refusal in words on row 25;\n"
-        "F1 also shows the field's help, F4 lists a choice field's values, F5 copies the\n"
-        "field's value from the last record submitted; the cursor runs on from a full field\n"
-        "that says autoskip. Its records carry the fields' names and typed values.\n",
+        "fields' types allow, piped keys as UTF-8, and says each refusal in words on row 25\n"
+        "(in a terminal of 24 rows on the lowest row without a field); F1 also shows the\n"
+        "field's help, F4 lists a choice field's values (Down and Up turn its pages; a number\n"
+        "or a value's beginning and Enter picks one), F5 copies the field's value from the\n"
+        "last record submitted; the cursor runs on from a full field that says autoskip. Its\n"
+        "records carry the fields' names and typed values.\n",
     .notes =
         "An SQLite database keeps a -wal and a -shm file beside it while it is used; it must be\n"
         "on a local disk, not on a network file system.\n"

@@ -20,6 +20,7 @@
 #include "kit/fill_screen.h"
 #include "kit/records/record_check.h"
 #include "kit/records/record_output.h"
+#include "kit/records/typed_record.h"
 #include "kit/records/utf8_to_cp437.h"
 
 namespace kit {
@@ -231,9 +232,17 @@ Failure pageOf(RecordStore& store, const RecordQuery& query, RecordPage::From fr
 // Runs the query the fields hold; false (with the reason told) when it stays in Find.
 bool runQuery(const Modes& modes, ModeFields& shown, Found& found, bool& keysEnded) {
     RecordQuery query;
-    for (std::size_t i = 0; i < shown.editors.size(); ++i) {
-        const std::string criterion = console::cp437ToUtf8(shown.editors[i].text);
-        if (Failure why = addCriterion(query, i, criterionField(modes.form, i), criterion)) {
+    // A form with a field table finds by its values: the parts of one (a date's day, month
+    // and year) make one criterion, read by the type's rules.
+    std::vector<std::string> texts;
+    for (const FieldEditor& editor : shown.editors)
+        texts.push_back(console::cp437ToUtf8(editor.text));
+    const std::vector<RecordColumn> columns = recordColumns(modes.form);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::size_t i = columns[c].field;
+        const std::string criterion =
+            columns[c].parts.size() == 1 ? texts[i] : joinedText(modes.form, columns[c], texts);
+        if (Failure why = addCriterion(query, c, criterionField(modes.form, c), criterion)) {
             keysEnded = !tell(modes, labelOf(modes.form, i) + ": " + *why);
             enterField(shown, i);
             return false;
@@ -321,10 +330,13 @@ void showRecord(const Modes& modes, Browse& browse, RecordId id, Record record) 
     browse.id = id;
     browse.record = std::move(record);
     browse.shownTexts.clear();
+    // A typed record read back by its values shows as keyed: a date in the field's format.
+    const std::vector<std::string> texts =
+        modes.form.typed ? fieldTextsOf(modes.form, browse.record) : browse.record.values;
     for (std::size_t i = 0; i < modes.form.fields.size(); ++i) {
         const forms::Field& field = modes.form.fields[i];
         FieldEditor& editor = browse.shown.editors[i];
-        const std::string value = i < browse.record.values.size() ? browse.record.values[i] : "";
+        const std::string value = i < texts.size() ? texts[i] : "";
         editor = FieldEditor{};
         editor.text = fieldCellsOf(value).bytes.substr(
             0, static_cast<std::size_t>(std::max(field.length, 0)));

@@ -169,27 +169,35 @@ void showFieldCursor(const forms::Field& field, const FieldEditor& editor) {
     console::showEditorCursor(placement);
 }
 
-void showMessageLine(const forms::Form& form, std::string_view utf8) {
-    clearMessageLine(form);
+std::optional<int> messageRow(const forms::Form& form, int terminalRows) {
+    if (terminalRows >= console::SCREEN_ROWS) return console::SCREEN_ROWS;
+    for (int row = std::min(terminalRows, console::SCREEN_ROWS - 1); row >= 1; --row) {
+        const bool covered = std::any_of(form.fields.begin(), form.fields.end(),
+                                         [row](const forms::Field& f) { return f.row == row; });
+        if (!covered) return row;
+    }
+    return std::nullopt;
+}
+
+void showMessageLine(const forms::Form& form, int row, std::string_view utf8) {
+    clearMessageLine(form, row);
     const std::vector<std::pair<std::uint8_t, char32_t>> cells = typedCells(std::string(utf8));
     console::ConsoleState& state = console::console();
     for (int col = 1; col <= console::SCREEN_COLS; ++col) {
         const auto i = static_cast<std::size_t>(col - 1);
-        const std::size_t at =
-            static_cast<std::size_t>(console::cellOffset(FORM_PAGE, MESSAGE_ROW, col));
+        const std::size_t at = static_cast<std::size_t>(console::cellOffset(FORM_PAGE, row, col));
         state.memory[at] = i < cells.size() ? cells[i].first : ' ';
         state.memory[at + 1] = MESSAGE_ATTRIBUTE;
-        glyphAt(MESSAGE_ROW, col) = i < cells.size() ? cells[i].second : 0;
+        glyphAt(row, col) = i < cells.size() ? cells[i].second : 0;
     }
 }
 
-void clearMessageLine(const forms::Form& form) {
+void clearMessageLine(const forms::Form& form, int row) {
     console::ConsoleState& state = console::console();
-    const std::size_t first =
-        static_cast<std::size_t>(console::cellOffset(FORM_PAGE, MESSAGE_ROW, 1));
-    std::memcpy(&state.memory[first], &form.screen[forms::cellAt(MESSAGE_ROW, 1)],
+    const std::size_t first = static_cast<std::size_t>(console::cellOffset(FORM_PAGE, row, 1));
+    std::memcpy(&state.memory[first], &form.screen[forms::cellAt(row, 1)],
                 static_cast<std::size_t>(2 * console::SCREEN_COLS));
-    for (int col = 1; col <= console::SCREEN_COLS; ++col) glyphAt(MESSAGE_ROW, col) = 0;
+    for (int col = 1; col <= console::SCREEN_COLS; ++col) glyphAt(row, col) = 0;
 }
 
 void showTypedFieldCursor(const forms::Field& field, const FieldEditor& editor) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,11 @@
 
 namespace kit {
 
-// The row no field covers (fields stand on rows 1 to 24), where data entry says why it
-// refuses a character, in light red on black.
-inline constexpr int MESSAGE_ROW = 25;
+// Where data entry says why it refuses a character, in light red on black: on a row no field
+// covers that the terminal shows: row 25 where the terminal has it (fields stand on rows 1
+// to 24), else the lowest of rows 1 to 24 without a field; nothing when every row the
+// terminal shows holds a field (a box then says it).
+std::optional<int> messageRow(const forms::Form& form, int terminalRows);
 inline constexpr std::uint8_t MESSAGE_ATTRIBUTE = 0x0C;
 
 // The page the form is drawn on, and the scratch page its boxes are drawn on.
@@ -46,10 +49,10 @@ void updateFillScreen(const forms::Form& form, const std::vector<FieldEditor>& e
 // mode (the last cell of a full field stands for the position after it).
 void showFieldCursor(const forms::Field& field, const FieldEditor& editor);
 
-// Shows UTF-8 words on the message row of the form's page (a glyph over a cell where code
+// Shows UTF-8 words on a message row of the form's page (a glyph over a cell where code
 // page 437 lacks the character); clearMessageLine gives the row the screen's own cells back.
-void showMessageLine(const forms::Form& form, std::string_view utf8);
-void clearMessageLine(const forms::Form& form);
+void showMessageLine(const forms::Form& form, int row, std::string_view utf8);
+void clearMessageLine(const forms::Form& form, int row);
 
 // The same for a field a field table describes, whose editor holds UTF-8 and counts its
 // position in characters: the cursor on the cell the next character takes.

@@ -11,6 +11,7 @@
 #include "console/popup_box.h"
 #include "console/text_screen.h"
 #include "forms/field_text.h"
+#include "kit/choice_list.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/field_editor.h"
 #include "kit/fill_modes.h"
@@ -39,7 +40,7 @@ struct RecordEntry {
     bool writeFailed = false;  // the record was submitted and could not be written
     // The texts of the last record submitted in this session (F5 copies from it).
     const std::vector<std::string>* lastSubmitted = nullptr;
-    bool messageShown = false;  // the message row says why a character was refused
+    int messageRow = 0;  // the row that says why a character was refused; 0: none does
 };
 
 enum class RecordEnd {
@@ -107,17 +108,6 @@ void tellRefusal(RecordEntry& entry, std::string_view character) {
     reportError(entry.form.name + ": " +
                 console::cp437ToUtf8(entry.form.fields[entry.active].label) + ": '" +
                 std::string(character) + "' is not taken by this field");
-}
-
-// Says why a typed field refused a key, in words: on the message row when a terminal shows
-// the form, else on standard error; with a tone either way.
-void tellTyped(RecordEntry& entry, std::string_view utf8Words) {
-    console::ringBell();
-    if (entry.settings.reasonsToStandardError)
-        reportError(entry.form.name + ": " + std::string(utf8Words));
-    if (!console::outputIsTerminal()) return;
-    showMessageLine(entry.form, utf8Words);
-    entry.messageShown = true;
 }
 
 // The most characters of text a box on the 80 columns holds.
@@ -191,17 +181,37 @@ bool tell(const RecordEntry& entry, std::string_view message) {
     return keyCame;
 }
 
+// Shows UTF-8 words in a message box; false when the keys ended while it waited.
+bool boxWords(std::string_view utf8Words) {
+    console::hideEditorCursor();
+    const bool keyCame =
+        console::showMessageBox(boxText(utf8Words), FILL_BOXES, console::waitForKey);
+    console::takeUnmappedCharacter();
+    return keyCame;
+}
+
 // Shows UTF-8 words in a message box (told on standard error whole when no terminal shows
 // it); false when the keys ended while it waited.
 bool tellWords(const RecordEntry& entry, std::string_view utf8Words) {
     if (entry.settings.reasonsToStandardError) {
         reportError(entry.form.name + ": " + std::string(utf8Words));
     }
-    console::hideEditorCursor();
-    const bool keyCame =
-        console::showMessageBox(boxText(utf8Words), FILL_BOXES, console::waitForKey);
-    console::takeUnmappedCharacter();
-    return keyCame;
+    return boxWords(utf8Words);
+}
+
+// Says why a typed field refused a key, in words: on a message row no field covers when a
+// terminal shows the form (in a box when every row it shows holds a field), else on
+// standard error; with a tone either way. False when the keys ended in the box.
+bool tellTyped(RecordEntry& entry, std::string_view utf8Words) {
+    console::ringBell();
+    if (entry.settings.reasonsToStandardError)
+        reportError(entry.form.name + ": " + std::string(utf8Words));
+    if (!console::outputIsTerminal()) return true;
+    const std::optional<int> row = messageRow(entry.form, console::terminalRows());
+    if (!row) return boxWords(utf8Words);
+    showMessageLine(entry.form, *row, utf8Words);
+    entry.messageRow = *row;
+    return true;
 }
 
 // After a character is typed into a full field: the cursor runs on to the next field where
@@ -217,35 +227,76 @@ void runOn(RecordEntry& entry) {
     if (field.spec.autoskip || continued) enterField(entry, next);
 }
 
-// F4 on a choice field: its values in a box, one picked by its number; nothing elsewhere.
-// False when the keys ended in the box.
+// The F4 box as the typed answer and the page of the list from first make it: "Pick 2_ :
+// 1 J Junior, 2 A Adult >" ("<" and ">" where the list goes on before and after).
+std::string choiceBoxText(const std::vector<forms::Choice>& choices, const std::string& typed,
+                          std::size_t first, ChoicePage& page) {
+    const std::string head = "Pick " + typed + "_ : " + (first > 0 ? "< " : "");
+    const std::size_t used = codePointsOf(head).value_or(U"").size() + 2;
+    page = choicePage(choices, first, BOX_TEXT_LIMIT > used ? BOX_TEXT_LIMIT - used : 1);
+    return boxText(head + page.text + (first + page.count < choices.size() ? " >" : ""));
+}
+
+// F4 on a choice field: its values in a box, a page at a time (Down and Up turn the pages);
+// a number or the beginning of a value typed, then Enter, picks one; Esc picks none. Nothing
+// on another field. False when the keys ended in the box.
 bool pickChoice(RecordEntry& entry) {
     const forms::Field& field = entry.form.fields[entry.active];
     const std::vector<forms::Choice>& choices = field.spec.choices;
     if (field.spec.type != forms::FieldType::Choice || choices.empty()) return true;
-    std::string list;
-    const std::size_t shown = std::min<std::size_t>(choices.size(), 9);
-    for (std::size_t i = 0; i < shown; ++i) {
-        list += std::to_string(i + 1) + " " + choices[i].value;
-        if (!choices[i].text.empty()) list += " " + choices[i].text;
-        list += i + 1 < shown ? ", " : "";
-    }
-    tellPiped(entry, boxText(list));
+    std::string typed;
+    std::vector<std::size_t> pageStarts = {0};
+    ChoicePage page;
+    tellPiped(entry, choiceBoxText(choices, typed, 0, page));
     console::hideEditorCursor();
-    const std::string text = boxText(list);
-    // White on blue, as the boxes that ask for a value are.
-    console::openBox({static_cast<int>(text.size()), 5, 7, 15, 1, text}, FILL_BOXES);
-    const std::optional<console::KeyPress> key = console::waitForKey();
-    console::closeBox(FILL_BOXES);
-    console::takeUnmappedCharacter();
-    if (!key) return false;
-    const char digit = (*key)[0];
-    if (digit >= '1' && digit < static_cast<char>('1' + shown)) {
-        FieldEditor& editor = entry.editors[entry.active];
-        editor.text = choices[static_cast<std::size_t>(digit - '1')].value;
-        editor.position = static_cast<int>(codePointsOf(editor.text).value_or(U"").size());
-        editor.fresh = false;
+    for (;;) {
+        const std::string text = choiceBoxText(choices, typed, pageStarts.back(), page);
+        // White on blue, as the boxes that ask for a value are.
+        console::openBox({static_cast<int>(text.size()), 5, 7, 15, 1, text}, FILL_BOXES);
+        const std::optional<console::KeyPress> key = console::waitForKey();
+        typed += console::takeUnmappedCharacter();  // typed while the box waited
+        if (!key) {
+            console::closeBox(FILL_BOXES);
+            return false;
+        }
+        const auto scan =
+            key->size() == 2 && (*key)[0] == '\0' ? static_cast<unsigned char>((*key)[1]) : 0;
+        if (*key == std::string(1, console::KEY_ESC)) break;
+        if (*key == std::string(1, console::KEY_ENTER)) {
+            if (const std::optional<std::size_t> picked = pickedChoice(field, typed)) {
+                FieldEditor& editor = entry.editors[entry.active];
+                editor.text = choices[*picked].value;
+                editor.position = static_cast<int>(codePointsOf(editor.text).value_or(U"").size());
+                editor.fresh = false;
+                break;
+            }
+            console::ringBell();
+        } else if (scan == console::SCAN_DOWN) {
+            if (page.first + page.count < choices.size()) {
+                pageStarts.push_back(page.first + page.count);
+            } else {
+                console::ringBell();
+            }
+        } else if (scan == console::SCAN_UP) {
+            if (pageStarts.size() > 1) {
+                pageStarts.pop_back();
+            } else {
+                console::ringBell();
+            }
+        } else if (*key == "\b" || *key == "\x7f") {
+            if (auto characters = codePointsOf(typed); characters && !characters->empty()) {
+                characters->pop_back();
+                typed = utf8Of(*characters);
+            }
+        } else if (key->size() > 1 && (*key)[0] != '\0') {
+            typed += *key;  // a character without a CP437 byte
+        } else if (key->size() == 1 && forms::isTextByte((*key)[0])) {
+            typed += console::cp437ToUtf8(*key);
+        } else {
+            console::ringBell();
+        }
     }
+    console::closeBox(FILL_BOXES);
     return true;
 }
 
@@ -261,17 +312,16 @@ void ditto(RecordEntry& entry) {
     editor.fresh = false;
 }
 
-// A character typed that has no CP437 byte (U+00D8), into a typed field.
-void typeUnmapped(RecordEntry& entry, std::string_view utf8) {
+// A character typed that has no CP437 byte (U+00D8), into a typed field. False when the
+// keys ended in a box that said a refusal.
+bool typeUnmapped(RecordEntry& entry, std::string_view utf8) {
     const std::optional<std::u32string> characters = codePointsOf(utf8);
-    if (!characters || characters->empty() || entry.active >= entry.editors.size()) return;
+    if (!characters || characters->empty() || entry.active >= entry.editors.size()) return true;
     const TypedEdit edit = typeIntoField(entry.editors[entry.active],
                                          entry.form.fields[entry.active], characters->front());
-    if (edit.refusal) {
-        tellTyped(entry, *edit.refusal);
-    } else if (edit.outcome == EditOutcome::Done) {
-        runOn(entry);
-    }
+    if (edit.refusal) return tellTyped(entry, *edit.refusal);
+    if (edit.outcome == EditOutcome::Done) runOn(entry);
+    return true;
 }
 
 // A key in a field a field table describes: false when it is not an editing key. A refusal
@@ -280,7 +330,7 @@ bool editTyped(RecordEntry& entry, const console::KeyPress& key, bool& keysEnded
     FieldEditor& editor = entry.editors[entry.active];
     const forms::Field& field = entry.form.fields[entry.active];
     if (key.size() > 1 && key[0] != '\0') {  // a character without a CP437 byte
-        typeUnmapped(entry, key);
+        keysEndedInABox = !typeUnmapped(entry, key);
         return true;
     }
     if (key[0] == '\0' && key.size() == 2) {
@@ -297,7 +347,7 @@ bool editTyped(RecordEntry& entry, const console::KeyPress& key, bool& keysEnded
     const TypedEdit edit = editTypedField(editor, field, key);
     if (edit.outcome == EditOutcome::Refused) {
         if (edit.refusal) {
-            tellTyped(entry, *edit.refusal);
+            keysEndedInABox = !tellTyped(entry, *edit.refusal);
         } else {
             console::ringBell();
         }
@@ -338,13 +388,13 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
     for (;;) {
         redraw(entry, drawn);
         const std::optional<console::KeyPress> pressed = console::waitForKey();
-        if (entry.messageShown) {
-            clearMessageLine(entry.form);
-            entry.messageShown = false;
+        if (entry.messageRow != 0) {
+            clearMessageLine(entry.form, entry.messageRow);
+            entry.messageRow = 0;
         }
         if (const std::string unmapped = console::takeUnmappedCharacter(); !unmapped.empty()) {
             if (entry.form.typed) {
-                typeUnmapped(entry, unmapped);
+                if (!typeUnmapped(entry, unmapped)) return keysEnded(entry);
             } else {
                 tellRefusal(entry, unmapped);
             }
@@ -390,8 +440,10 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
                 if (entry.form.typed) {
                     const forms::Field& field = entry.form.fields[entry.active];
                     if (!field.spec.help.empty()) {
-                        tellTyped(entry, labelText(field) + ": " + field.spec.help);
+                        keysEndedInABox =
+                            !tellTyped(entry, labelText(field) + ": " + field.spec.help);
                     }
+                    if (keysEndedInABox) break;
                 }
                 keysEndedInABox = !showModeKeys(entry.form, entry.settings, FillMode::Enter);
                 break;

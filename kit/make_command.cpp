@@ -93,9 +93,10 @@ constexpr CommandHelp HELP = {
         "--fields, each run of CHAR cells on a row (default _) becomes a field of FORM.DEF,\n"
         "left to right and top to bottom: not numeric, not necessary, no default; runs that\n"
         "break the designer's rules (at most 20 fields, rows 1 to 24, no two touching) are\n"
-        "refused with the list. Both files are then replaced together or not at all. With\n"
-        "--named FORM.fields.json goes beside them, each field named after its label\n"
-        "(\"Date of birth\" gives date_of_birth), so that its records have those names.\n"
+        "refused with the list. Both files are then replaced together or not at all, and\n"
+        "FORM.fields.json goes beside them, each field named after its label (\"Date of\n"
+        "birth\" gives date_of_birth), so that its records, JSON keys and columns have names\n"
+        "SQL need not quote.\n"
         "Without --fields an existing FORM.DEF is kept and checked against the new image,\n"
         "its problems shown as warnings, and a warning counts its fields that no longer lie\n"
         "on blanks (or _) or on cells in the field colour the old image gave them. Nothing\n"
@@ -143,7 +144,6 @@ struct MakeRequest {
     DrawingOptions drawing;
     std::optional<std::uint8_t> fieldCharacter;  // with --fields
     bool force = false;
-    bool named = false;  // with --fields: FORM.fields.json too
 };
 
 // Sets colour to the one text names, when it is given; false when it names none.
@@ -173,9 +173,6 @@ std::optional<int> readRequest(const CommandLine& line, const OptionValues& valu
                               "not '" +
                                   *values.fields + "'");
         }
-    }
-    if (request.named && !values.fields) {
-        return usageError(line.name, "--named goes with --fields");
     }
     if (request.force && !values.fields) {
         return usageError(line.name, "--force goes with --fields");
@@ -261,9 +258,8 @@ std::string namedFieldTable(const std::vector<forms::FieldRecord>& records,
 
 // Writes the fields the drawing marks, their field table and the image together: the table
 // is staged first and put in place once the other two are.
-// (fieldTable is nothing without --named).
 int writeImageAndFields(const FormOutputFile& image, const std::string& content,
-                        const FormOutputFile& definitions, const FormOutputFile* fieldTable,
+                        const FormOutputFile& definitions, const FormOutputFile& fieldTable,
                         const forms::Screen& screen, std::uint8_t fieldCharacter) {
     const DrawnFields fields = fieldsFromDrawing(screen, fieldCharacter, definitions.shown);
     if (!fields.problems.empty()) {
@@ -272,19 +268,16 @@ int writeImageAndFields(const FormOutputFile& image, const std::string& content,
     }
     console::StagedFile stagedTable;
     if (const int failure =
-            fieldTable == nullptr
-                ? 0
-                : console::stageFile(fieldTable->path, namedFieldTable(fields.records, screen),
-                                     console::FileUse::Write, stagedTable);
+            console::stageFile(fieldTable.path, namedFieldTable(fields.records, screen),
+                               console::FileUse::Write, stagedTable);
         failure != 0) {
-        reportError(failureLine(fieldTable->shown, failure));
+        reportError(failureLine(fieldTable.shown, failure));
         return EXIT_BAD_DATA;
     }
     const std::string records = forms::definitionsContent(fields.records);
     const console::PairReplace written =
         console::replaceFilePair({definitions.path, records, console::FileUse::Record},
                                  {image.path, content, console::FileUse::Write});
-    if (written.failure == 0 && fieldTable == nullptr) return EXIT_OK;
     if (written.failure == 0) {
         const int failure = console::putStagedFileInPlace(stagedTable, console::FileUse::Write);
         if (failure == 0 &&
@@ -292,10 +285,10 @@ int writeImageAndFields(const FormOutputFile& image, const std::string& content,
             return EXIT_OK;
         }
         reportError(
-            failureLine(fieldTable->shown, failure != 0 ? failure : console::DEVICE_IO_ERROR));
+            failureLine(fieldTable.shown, failure != 0 ? failure : console::DEVICE_IO_ERROR));
         return EXIT_BAD_DATA;
     }
-    if (fieldTable != nullptr) console::discardStagedFile(stagedTable);
+    console::discardStagedFile(stagedTable);
     reportError(
         failureLine((written.failedFile == 1 ? definitions : image).shown, written.failure));
     if (written.outcome == console::PairOutcome::FirstLeftNew) {
@@ -319,8 +312,6 @@ int makeCommand(int argc, char** argv) {
              "draw a character code page 437 lacks as a near one"),
         withOptionalValue("--fields", "CHAR", "_", values.fields,
                           "write FORM.DEF with a field for each run of CHAR on a row"),
-        flag("--named", request.named,
-             "with --fields: also FORM.fields.json, each field named after its label"),
         flag("--force", request.force,
              "with --fields: replace an existing FORM.DEF (and FORM.fields.json)"),
     };
@@ -341,13 +332,12 @@ int makeCommand(int argc, char** argv) {
     }
     const FormOutputFile fieldTable =
         formOutputFile(fieldTableFileName(baseName), console::FileUse::Write);
-    if (request.named && !fieldTable.failure.empty()) {
+    if (writesFields && !fieldTable.failure.empty()) {
         reportError(fieldTable.failure);
         return EXIT_BAD_DATA;
     }
     for (const FormOutputFile* kept : {&definitions, &fieldTable}) {
-        if (writesFields && (kept == &definitions || request.named) && kept->exists &&
-            !request.force) {
+        if (writesFields && kept->exists && !request.force) {
             reportError(kept->shown + ": exists; --force replaces it");
             return EXIT_BAD_DATA;
         }
@@ -380,8 +370,8 @@ int makeCommand(int argc, char** argv) {
     if (!writesFields) {
         return writeImage(image, content, definitions, line.operands[1], oldImage);
     }
-    return writeImageAndFields(image, content, definitions, request.named ? &fieldTable : nullptr,
-                               drawn.screen, *request.fieldCharacter);
+    return writeImageAndFields(image, content, definitions, fieldTable, drawn.screen,
+                               *request.fieldCharacter);
 }
 
 }  // namespace kit

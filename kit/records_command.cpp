@@ -18,6 +18,7 @@
 #include "kit/records/record_store.h"
 #include "kit/records/sqlite_finder.h"
 #include "kit/records/text_formats.h"
+#include "kit/records/typed_record.h"
 
 namespace kit {
 
@@ -32,14 +33,19 @@ constexpr CommandHelp HELP = {
         "labels; else, and with --json, as JSON Lines, one object of label and value a\n"
         "line; with --csv as CSV with a header line of labels. The id is a record's number\n"
         "in a JSON Lines or CSV file (1 for the first) and a row's id in a database (its\n"
-        "rowid in a table without an id column).\n",
+        "rowid in a table without an id column). A form with a field table's records are\n"
+        "read back by its values' names: decimals with their places, empty or NULL typed\n"
+        "values empty, dates as stored (ISO 8601).\n",
     .notes =
         "A criterion of --find is what Find takes in a field: an exact value (42); a list\n"
         "(309,507; = in it for empty); a range of a numeric field or of id (10..50, ..50,\n"
-        "10..); ~part for a part of the text, blind to case (~mül); = for empty; \\ before\n"
-        ", ; . ~ = or \\ takes it literally. A field is named by its label, in any case, or\n"
-        "by the label as a name (amount_paid for \"Amount paid\"); the criteria of several\n"
-        "--find all hold. Exit status: 0, 1 when FORM or FILE cannot be read, 2 usage.\n",
+        "10..), or of a date field by its format or ISO (..31.12.1999, 2012-01-01..); a\n"
+        "decimal's values compare as numbers (25.5 finds 25.50); ~part for a part of the\n"
+        "text, blind to case (~mül); = for empty; \\ before , ; . ~ = or \\ takes it\n"
+        "literally. A field is named by its label, in any case, or by the label as a name\n"
+        "(amount_paid for \"Amount paid\") or its name in the field table; the criteria of\n"
+        "several --find all hold. Exit status: 0, 1 when FORM or FILE cannot be read, 2\n"
+        "usage.\n",
 };
 
 // Standard output, written a piece at a time; after a failed write nothing more.
@@ -71,7 +77,7 @@ Failure readQuery(const forms::Form& form, const std::vector<std::string>& finds
         const std::string name = find.substr(0, equals);
         std::optional<std::size_t> place;
         if (!findField(form, name, place)) {
-            const std::vector<std::string> labels = fieldLabels(form);
+            const std::vector<std::string> labels = recordKeys(form);
             const std::vector<std::string_view> shown(labels.begin(), labels.end());
             return "--find: the form has no field '" + name + "'; its fields are " +
                    joinedWords(shown, " and ");
@@ -90,7 +96,7 @@ Failure printRecords(RecordStore& store, const forms::Form& form, const RecordQu
     if (shape == Shape::Table) {
         // Two readings: the widths first, so that memory does not grow with the records.
         std::vector<std::string> header = {"id"};
-        for (const std::string& label : fieldLabels(form)) header.push_back(terminalSafe(label));
+        for (const std::string& key : recordKeys(form)) header.push_back(terminalSafe(key));
         ColumnWidths widths;
         widths.widen(header);
         const auto rowOf = [](RecordId id, const Record& record) {
@@ -110,7 +116,7 @@ Failure printRecords(RecordStore& store, const forms::Form& form, const RecordQu
             return !output.failed;
         });
     }
-    const std::vector<std::string> labels = fieldLabels(form);
+    const std::vector<std::string> labels = recordKeys(form);
     if (shape == Shape::Csv) output.add(csvLine(labels));
     return findRecords(store, query, {}, [&](RecordId, const Record& record) {
         output.add(shape == Shape::Csv ? csvRecordLine(record) : jsonRecordLine(labels, record));

@@ -35,8 +35,8 @@ RunResult scrkit(const fs::path& directory, std::vector<std::string> arguments,
 
 // The club form made from its drawing, its field table defined from the example's table.
 void makeClubForm(const fs::path& directory) {
-    const RunResult made = scrkit(
-        directory, {"make", "--fields", "--named", (EXAMPLES / "club.txt").string(), "MEMBER"});
+    const RunResult made =
+        scrkit(directory, {"make", "--fields", (EXAMPLES / "club.txt").string(), "MEMBER"});
     ASSERT_EQ(made.exitStatus, 0) << made.err;
     const RunResult defined =
         scrkit(directory, {"define", "MEMBER", (EXAMPLES / "club_fields.json").string()});
@@ -54,8 +54,8 @@ std::string kovrixField(int row, int col, int length, bool numeric) {
 
 TEST(FieldTableLife, MakeNamesFieldsDefineWritesBoth) {
     ScratchDirectory scratch;
-    const RunResult made = scrkit(
-        scratch.path, {"make", "--fields", "--named", (EXAMPLES / "club.txt").string(), "MEMBER"});
+    const RunResult made =
+        scrkit(scratch.path, {"make", "--fields", (EXAMPLES / "club.txt").string(), "MEMBER"});
     ASSERT_EQ(made.exitStatus, 0) << made.err;
     const std::string named = readFileBytes(scratch.path / "MEMBER.fields.json").value_or("");
     for (const char* name :

@@ -562,7 +562,7 @@ TEST(ScrkitMake, FieldsFromTheContactDrawingAreFilledIn) {
     const RunResult fill =
         scrkit(scratch.path, {"fill", "card"}, "Ann" + std::string(testsupport::F10));
     EXPECT_EQ(fill.exitStatus, 0) << fill.err;
-    EXPECT_NE(fill.out.find("{\"Name\":\"Ann\",\"Company\":\"\""), std::string::npos) << fill.out;
+    EXPECT_NE(fill.out.find("{\"name\":\"Ann\",\"company\":\"\""), std::string::npos) << fill.out;
 }
 
 TEST(ScrkitMake, ForceReplacesTheFilesFoundInAnyCase) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/http_client.h"
+#include "tests/support/key_bytes.h"
 #include "tests/support/process_run.h"
 #include "tests/support/server_process.h"
 #include "tests/support/terminal_session.h"
@@ -189,6 +190,78 @@ TEST_F(TypedEntry, TerminalShowsUnicodeAndSaysRefusals) {
     testsupport::pumpOutput(session, std::chrono::milliseconds(300));
     testsupport::typeKeys(session, "y");
     EXPECT_EQ(testsupport::waitForExit(session), 1);
+}
+
+// In a terminal of 24 rows, which does not show row 25, a refusal is said on the lowest row
+// no field covers, and the next key gives the row back: row 24 under the club form, row 23
+// under a form with a field on row 24.
+TEST_F(TypedEntry, TerminalOf24RowsSaysRefusalsOnAFreeRow) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    const std::string lowDrawing = std::string(23, '\n') + "  Amount  : ________\n";
+    writeFileBytes(scratch.path / "low.txt", lowDrawing);
+    writeFileBytes(
+        scratch.path / "low.json",
+        "[{\"row\":24,\"col\":13,\"length\":8,\"name\":\"amount\",\"type\":\"decimal\"}]");
+    ASSERT_EQ(scrkit(scratch.path, {"make", "--fields", "low.txt", "LOW"}).exitStatus, 0);
+    ASSERT_EQ(scrkit(scratch.path, {"define", "LOW", "low.json"}).exitStatus, 0);
+    const std::string refusal =
+        "Amount: \",\" is not taken here; it holds a number with 2 decimals, such as 25.50";
+    struct Case {
+        const char* form;
+        const char* keys;  // to the amount field and into it
+        int amountRow;
+        int messageRow;
+    };
+    for (const Case& c : {Case{"CLUB", "\t\t2,", 4, 24}, Case{"LOW", "2,", 24, 23}}) {
+        SCOPED_TRACE(c.form);
+        testsupport::TerminalSession session;
+        testsupport::SessionRequest request{SCRKIT_PATH, {"fill", c.form}, scratch.path};
+        request.rows = 24;
+        testsupport::startSession(session, request);
+        ASSERT_TRUE(testsupport::waitForText(session, c.amountRow, 3, "Amount  : ________"))
+            << testsupport::shownRow(session, c.amountRow);
+        testsupport::typeKeys(session, c.keys);
+        EXPECT_TRUE(testsupport::waitForText(session, c.messageRow, 1, refusal))
+            << testsupport::shownRow(session, c.messageRow);
+        testsupport::typeKeys(session, "5");
+        EXPECT_TRUE(testsupport::waitForText(session, c.amountRow, 13, "25______"))
+            << testsupport::shownRow(session, c.amountRow);
+        EXPECT_TRUE(testsupport::waitForText(session, c.messageRow, 1, std::string(80, ' ')))
+            << testsupport::shownRow(session, c.messageRow);
+        testsupport::typeKeys(session, "\x1b");
+        testsupport::pumpOutput(session, std::chrono::milliseconds(300));
+        testsupport::typeKeys(session, "y");
+        EXPECT_EQ(testsupport::waitForExit(session), 1);
+    }
+}
+
+// F4's list takes any number of choices: a number or the beginning of a value with Enter
+// picks one on any page; Down and Up turn the pages, Esc picks none.
+TEST(TypedChoiceList, PicksAmongMoreThanNineChoices) {
+    ScratchDirectory scratch;
+    writeFileBytes(scratch.path / "m.txt", "\n  Month   : ___\n");
+    writeFileBytes(scratch.path / "m.json",
+                   "[{\"row\":2,\"col\":13,\"length\":3,\"name\":\"month\",\"type\":\"choice\","
+                   "\"choices\":[\"Jan\",\"Feb\",\"Mar\",\"Apr\",\"May\",\"Jun\",\"Jul\","
+                   "\"Aug\",\"Sep\",\"Oct\",\"Nov\",\"Dec\"]}]");
+    ASSERT_EQ(scrkit(scratch.path, {"make", "--fields", "m.txt", "M"}).exitStatus, 0);
+    ASSERT_EQ(scrkit(scratch.path, {"define", "M", "m.json"}).exitStatus, 0);
+    const std::string F4 = testsupport::extendedKey(console::SCAN_F4);
+    const std::string F10 = testsupport::extendedKey(console::SCAN_F10);
+    const struct {
+        std::string keys;
+        std::string stored;
+    } cases[] = {
+        {F4 + "11\r" + F10, "\"Nov\""},
+        {F4 + testsupport::DOWN + testsupport::UP + "de\r" + F10, "\"Dec\""},
+        {F4 + "jx\bu\rl\r" + F10, "\"Jul\""},  // "ju" could be two: more typed
+        {F4 + "1\x1b" + F10, "null"},
+    };
+    for (const auto& c : cases) {
+        const RunResult filled = scrkit(scratch.path, {"fill", "M"}, c.keys);
+        EXPECT_EQ(filled.exitStatus, 0) << c.stored << ": " << filled.err;
+        EXPECT_EQ(filled.out, "{\"month\":" + c.stored + "}\n") << filled.err;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "tests/support/process_run.h"
 #include "tests/support/sqlite_rows.h"
+#include "tests/support/terminal_session.h"
 
 namespace {
 
@@ -118,6 +119,103 @@ TEST_F(ClubStore, LabelledOutputsOfEarlierVersionsAreWrittenOn) {
                   "{\"Name\":\"Ann\",\"Born\":\"\",\"Since\":\"01\",\"Since 2\":\"03\",\"Since 3\":"
                   "\"2010\",\"Membership\":\"J\",\"Amount paid\":\"2,5\",\"Email\":\"\","
                   "\"Phone\":\"\",\"Postcode\":\"\"}\n");
+}
+
+// scrkit records reads the typed table back as sqlite3 reads it, each value converted as the
+// record held it: minor units with their places, NULL empty, dates ISO 8601, without id and
+// entered_at among the values; criteria on dates (in the field's format or ISO) and decimals
+// (compared as numbers) find what the same SQL finds. The JSON Lines and CSV files of the
+// same records are read back alike.
+TEST_F(ClubStore, RecordsReadsTheTypedTableBackAsSqliteDoes) {
+    const std::string keys =
+        clubKeys({"Ødegaard", "29.02.2024", "01", "03", "2010", "a", "25,5", "ann@example.org", "",
+                  "sw1a 1aa"}) +
+        clubKeys({"Zoë", "31.12.1990", "15", "06", "2015", "j", "7", "", "+44 20 7946 0000", ""}) +
+        clubKeys({"Łukasz", "", "", "", "", "s", "", "", "", ""}) + "\033";
+    for (const char* output : {"club.db", "club.jsonl", "club.csv"}) {
+        const RunResult filled =
+            scrkit(scratch.path, {"fill", "--repeat", "-o", output, "MEMBER"}, keys);
+        ASSERT_EQ(filled.exitStatus, 0) << output << ": " << filled.err;
+    }
+    const fs::path db = scratch.path / "club.db";
+    // sqlite3's reading of each value as a record holds it, as CSV lines.
+    const auto sqliteLines = [&](const std::string& where) {
+        std::string lines;
+        for (const std::vector<std::string>& row :
+             queryRows(db,
+                       "SELECT name, ifnull(born, ''), ifnull(since, ''), membership, "
+                       "iif(amount_paid IS NULL, '', printf('%.2f', amount_paid / 100.0)), "
+                       "ifnull(email, ''), "
+                       "ifnull(phone, ''), postcode FROM member WHERE " +
+                           where + " ORDER BY id")) {
+            for (std::size_t i = 0; i < row.size(); ++i) lines += (i > 0 ? "," : "") + row[i];
+            lines += "\r\n";
+        }
+        return lines;
+    };
+    const std::string header = "name,born,since,membership,amount_paid,email,phone,postcode\r\n";
+    const struct {
+        std::vector<std::string> finds;
+        std::string where;
+    } cases[] = {
+        {{}, "1"},
+        {{"--find", "amount_paid=25.5"}, "amount_paid = 2550"},
+        {{"--find", "amount_paid=7;25,50"}, "amount_paid IN (700, 2550)"},
+        {{"--find", "amount_paid=5..30"}, "amount_paid BETWEEN 500 AND 3000"},
+        {{"--find", "amount_paid=7,5..25,5"}, "amount_paid BETWEEN 750 AND 2550"},
+        {{"--find", "amount_paid=8.."}, "amount_paid >= 800"},
+        {{"--find", "born=..01.01.2000"}, "born <= '2000-01-01'"},
+        {{"--find", "since=2012-01-01.."}, "since >= '2012-01-01'"},
+        {{"--find", "since=01.03.2010"}, "since = '2010-03-01'"},
+        {{"--find", "phone=="}, "phone IS NULL"},
+        {{"--find", "id=2..3", "--find", "membership=S"}, "id >= 2 AND membership = 'S'"},
+    };
+    for (const auto& c : cases) {
+        for (const char* store : {"club.db", "club.jsonl", "club.csv"}) {
+            std::vector<std::string> arguments = {"records", "--csv"};
+            arguments.insert(arguments.end(), c.finds.begin(), c.finds.end());
+            arguments.insert(arguments.end(), {"MEMBER", store});
+            const RunResult read = scrkit(scratch.path, arguments);
+            EXPECT_EQ(read.exitStatus, 0) << store << ", " << c.where << ": " << read.err;
+            EXPECT_EQ(read.out, header + sqliteLines(c.where)) << store << ", " << c.where;
+        }
+    }
+    EXPECT_EQ(sqliteLines("amount_paid = 2550").substr(0, 10), "Ødegaard,");
+    const RunResult refused =
+        scrkit(scratch.path, {"records", "--find", "born=1990..", "MEMBER", "club.db"});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(refused.err.find("scrkit: --find born: \"1990..\": the ends of a range are dates "
+                               "as DD.MM.YYYY or YYYY-MM-DD\n"),
+              0U)
+        << refused.err;
+}
+
+// fill's Find on the typed form finds by a decimal as a number and shows the record found
+// as it was keyed: the date of three parts over them in the field's format, not ISO 8601.
+TEST_F(ClubStore, FindShowsATypedRecordAsKeyed) {
+    if (!testsupport::terminalSessionsAvailable()) GTEST_SKIP() << "built without libvterm";
+    const std::string keys =
+        clubKeys({"Zoë", "29.02.2024", "01", "03", "2010", "a", "25,5", "", "", ""}) +
+        clubKeys({"Bo", "", "", "", "", "j", "7", "", "", ""}) + "\033";
+    ASSERT_EQ(
+        scrkit(scratch.path, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, keys).exitStatus, 0);
+    testsupport::TerminalSession session;
+    testsupport::startSession(
+        session, {SCRKIT_PATH, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, scratch.path});
+    ASSERT_TRUE(testsupport::waitForText(session, 5, 4, "Name        : ___"))
+        << testsupport::shownRow(session, 5);
+    const std::string F7 = std::string("\x1b[18~");
+    testsupport::typeKeys(session, F7);
+    testsupport::pumpOutput(session, std::chrono::milliseconds(200));
+    testsupport::typeKeys(session, "\t\t\t\t\t\t25.5\x1b[21~");  // F10 finds
+    EXPECT_TRUE(testsupport::waitForText(session, 5, 18, "Zoë"))
+        << testsupport::shownRow(session, 5);
+    EXPECT_TRUE(testsupport::waitForText(session, 6, 18, "29.02.2024"))
+        << testsupport::shownRow(session, 6);
+    EXPECT_TRUE(testsupport::waitForText(session, 7, 18, "01 03 2010"))
+        << testsupport::shownRow(session, 7);
+    EXPECT_TRUE(testsupport::waitForText(session, 9, 18, "25.50"))
+        << testsupport::shownRow(session, 9);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <regex>
 #include <vector>
 
@@ -266,18 +269,36 @@ bool isTelephoneNumber(std::string_view text) {
     return digits >= 3;
 }
 
+// The pattern compiled as the browser's pattern attribute reads it (ECMAScript), or nothing
+// when it cannot be used. Each pattern is compiled once in the program's life, not at each
+// check: a form's few patterns are kept (at most KEPT_PATTERNS, then the keeping starts over),
+// shared by every thread that checks.
+std::shared_ptr<const std::wregex> compiledPattern(const std::string& pattern) {
+    constexpr std::size_t KEPT_PATTERNS = 256;
+    static std::mutex keeping;
+    static std::map<std::string, std::shared_ptr<const std::wregex>, std::less<>> kept;
+    const std::lock_guard<std::mutex> held(keeping);
+    if (const auto found = kept.find(pattern); found != kept.end()) return found->second;
+    std::shared_ptr<const std::wregex> expression;
+    if (const auto codePoints = codePointsOf(pattern)) {
+        try {
+            expression = std::make_shared<const std::wregex>(
+                std::wstring(codePoints->begin(), codePoints->end()), std::regex::ECMAScript);
+        } catch (const std::regex_error&) {
+        }
+    }
+    if (kept.size() >= KEPT_PATTERNS) kept.clear();
+    kept.emplace(pattern, expression);
+    return expression;
+}
+
 // Whether the whole text matches the pattern, as a browser's pattern attribute matches;
 // nothing when the pattern cannot be used.
 std::optional<bool> matchesPattern(const std::string& pattern, std::u32string_view text) {
+    const std::shared_ptr<const std::wregex> expression = compiledPattern(pattern);
+    if (!expression) return std::nullopt;
     try {
-        const std::wstring wide(text.begin(), text.end());
-        const std::wstring widePattern = [&] {
-            const auto codePoints = codePointsOf(pattern);
-            return codePoints ? std::wstring(codePoints->begin(), codePoints->end())
-                              : std::wstring();
-        }();
-        const std::wregex expression(widePattern, std::regex::ECMAScript);
-        return std::regex_match(wide, expression);
+        return std::regex_match(std::wstring(text.begin(), text.end()), *expression);
     } catch (const std::regex_error&) {
         return std::nullopt;
     }

@@ -9,6 +9,8 @@
 #include "forms/field_text.h"
 #include "kit/cli/diagnostics.h"
 #include "kit/records/case_fold.h"
+#include "kit/records/field_value_check.h"
+#include "kit/records/typed_record.h"
 
 namespace kit {
 
@@ -60,7 +62,7 @@ std::size_t rangeDots(std::span<const Mark> marks) {
     return std::string_view::npos;
 }
 
-Failure readRange(std::span<const Mark> marks, std::size_t dots, bool numeric,
+Failure readRange(std::span<const Mark> marks, std::size_t dots, bool numeric, bool comma,
                   Criterion& criterion) {
     const std::string shown = quotedName(textOf(marks));
     if (!numeric) {
@@ -69,13 +71,65 @@ Failure readRange(std::span<const Mark> marks, std::size_t dots, bool numeric,
     const std::string low = trimmed(textOf(marks.subspan(0, dots)));
     const std::string high = trimmed(textOf(marks.subspan(dots + 2)));
     if (low.empty() && high.empty()) return shown + ": a range needs one end at least";
-    if (!low.empty()) criterion.low = numberIn(low);
-    if (!high.empty()) criterion.high = numberIn(high);
+    // Where the comma is the decimal separator (";" then parts a list) it is taken as ".".
+    const auto number = [comma](std::string end) {
+        if (comma) std::replace(end.begin(), end.end(), ',', '.');
+        return numberIn(end);
+    };
+    if (!low.empty()) criterion.low = number(low);
+    if (!high.empty()) criterion.high = number(high);
     if ((!low.empty() && !criterion.low) || (!high.empty() && !criterion.high)) {
         return shown + ": the ends of a range are numbers";
     }
     criterion.kind = CriterionKind::Range;
     return std::nullopt;
+}
+
+// A date a criterion of a date field names, in the field's format or ISO 8601, as ISO 8601;
+// nothing when it names none. The field's limits do not bound what is looked for.
+std::optional<std::string> isoDateIn(const forms::Field& field, const std::string& text) {
+    if (const std::optional<DateNumber> iso = isoDateOf(text)) return isoText(*iso);
+    forms::Field unbounded = field;
+    unbounded.necessary = false;
+    unbounded.spec.min.reset();
+    unbounded.spec.max.reset();
+    unbounded.spec.pattern.clear();
+    const ValueCheck checked = checkValue(unbounded, text, INT32_MAX, 0);
+    if (checked.refusal || checked.value.empty()) return std::nullopt;
+    return checked.value;
+}
+
+Failure readDateRange(std::span<const Mark> marks, std::size_t dots, const forms::Field& field,
+                      Criterion& criterion) {
+    const std::string shown = quotedName(textOf(marks));
+    const std::string low = trimmed(textOf(marks.subspan(0, dots)));
+    const std::string high = trimmed(textOf(marks.subspan(dots + 2)));
+    if (low.empty() && high.empty()) return shown + ": a range needs one end at least";
+    if (!low.empty()) criterion.lowDate = isoDateIn(field, low);
+    if (!high.empty()) criterion.highDate = isoDateIn(field, high);
+    if ((!low.empty() && !criterion.lowDate) || (!high.empty() && !criterion.highDate)) {
+        return shown + ": the ends of a range are dates as " + forms::dateFormatOf(field.spec) +
+               " or YYYY-MM-DD";
+    }
+    criterion.kind = CriterionKind::Range;
+    return std::nullopt;
+}
+
+// The values of an exact or list criterion as a typed field stores them, so that they
+// compare as its values: a decimal with its places ("25.5" is "25.50"), a date as ISO 8601.
+// A value that is not one of the type stays as typed (and finds nothing).
+void storedValues(const forms::Field& field, Criterion& criterion) {
+    for (std::string& value : criterion.values) {
+        if (value.empty()) continue;
+        if (field.spec.type == forms::FieldType::Decimal) {
+            if (const auto minor =
+                    minorUnitsOf(value, field.spec.places, field.spec.decimalComma)) {
+                value = decimalText(*minor, field.spec.places);
+            }
+        } else if (field.spec.type == forms::FieldType::Date) {
+            if (auto iso = isoDateIn(field, value)) value = std::move(*iso);
+        }
+    }
 }
 
 Failure readList(std::span<const Mark> marks, char separator, Criterion& criterion) {
@@ -132,6 +186,10 @@ bool criterionHolds(const Criterion& criterion, std::int64_t identity, const Rec
             return std::find(criterion.values.begin(), criterion.values.end(), value) !=
                    criterion.values.end();
         case CriterionKind::Range: {
+            if (criterion.lowDate || criterion.highDate) {
+                return isoDateOf(value) && (!criterion.lowDate || value >= *criterion.lowDate) &&
+                       (!criterion.highDate || value <= *criterion.highDate);
+            }
             const std::optional<double> number =
                 stored != nullptr ? numberIn(value) : static_cast<double>(identity);
             return number && (!criterion.low || *number >= *criterion.low) &&
@@ -173,6 +231,18 @@ std::string sqlOf(const Criterion& criterion, const std::string& column,
             return empty ? "(" + sql + " OR " + column + " IS NULL)" : sql;
         }
         case CriterionKind::Range: {
+            if (criterion.lowDate || criterion.highDate) {
+                std::string sql = column + " IS NOT NULL";
+                if (criterion.lowDate) {
+                    sql += " AND " + column + " >= ?";
+                    parameters.push_back({*criterion.lowDate, {}});
+                }
+                if (criterion.highDate) {
+                    sql += " AND " + column + " <= ?";
+                    parameters.push_back({*criterion.highDate, {}});
+                }
+                return "(" + sql + ")";
+            }
             const std::string number =
                 criterion.field ? std::string(SQL_NUMBER_FUNCTION) + "(" + column + ")" : column;
             std::string sql;
@@ -217,11 +287,15 @@ Failure addCriterion(RecordQuery& query, std::optional<std::size_t> place,
         criterion.kind = CriterionKind::Empty;
     } else if (hasSeparator(marks, field.listSeparator)) {
         failure = readList(marks, field.listSeparator, criterion);
+    } else if (dots != std::string_view::npos && field.typed != nullptr &&
+               field.typed->spec.type == forms::FieldType::Date) {
+        failure = readDateRange(marks, dots, *field.typed, criterion);
     } else if (dots != std::string_view::npos) {
-        failure = readRange(marks, dots, numeric, criterion);
+        failure = readRange(marks, dots, numeric, field.listSeparator == ';', criterion);
     } else {
         criterion.values.push_back(console::withoutTrailingBlanks(textOf(marks)));
     }
+    if (field.typed != nullptr) storedValues(*field.typed, criterion);
     if (!failure && !place && criterion.kind != CriterionKind::Range) {
         for (std::string& value : criterion.values) {
             std::int64_t number = 0;
@@ -269,7 +343,19 @@ std::optional<double> numberIn(std::string_view text) {
 }
 
 bool findField(const forms::Form& form, std::string_view name, std::optional<std::size_t>& place) {
+    const std::vector<RecordColumn> columns =
+        form.typed ? recordColumns(form) : std::vector<RecordColumn>{};
     const auto search = [&](auto matches) {
+        if (form.typed) {
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c].name == name ||
+                    matches(console::cp437ToUtf8(form.fields[columns[c].field].label))) {
+                    place = c;
+                    return true;
+                }
+            }
+            return false;
+        }
         for (std::size_t i = 0; i < form.fields.size(); ++i) {
             if (matches(console::cp437ToUtf8(form.fields[i].label))) {
                 place = i;
@@ -291,6 +377,17 @@ bool findField(const forms::Form& form, std::string_view name, std::optional<std
 
 CriterionField criterionField(const forms::Form& form, std::optional<std::size_t> place) {
     CriterionField field;
+    if (form.typed && place) {
+        const std::vector<RecordColumn> columns = recordColumns(form);
+        if (*place >= columns.size()) return field;
+        field.typed = &form.fields[columns[*place].field];
+        const forms::FieldType type = field.typed->spec.type;
+        field.numeric = type == forms::FieldType::Integer || type == forms::FieldType::Decimal;
+        if (type == forms::FieldType::Decimal && field.typed->spec.decimalComma) {
+            field.listSeparator = ';';
+        }
+        return field;
+    }
     if (place && *place < form.fields.size()) field.numeric = form.fields[*place].numeric;
     return field;
 }

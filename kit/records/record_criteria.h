@@ -30,6 +30,10 @@ namespace kit {
 struct CriterionField {
     bool numeric = false;      // a range compares numbers
     char listSeparator = ',';  // ';' where the field's decimal separator is the comma
+    // The field of a field table, whose rules read its criteria: a date (an exact value or
+    // the ends of a range) in its format or ISO 8601, compared as ISO 8601; a decimal's
+    // values compared as numbers ("25.5" finds 25.50). None for a form without one.
+    const forms::Field* typed = nullptr;
 };
 
 enum class CriterionKind : std::uint8_t { Exact, List, Range, Part, Empty };
@@ -38,9 +42,10 @@ enum class CriterionKind : std::uint8_t { Exact, List, Range, Part, Empty };
 struct Criterion {
     std::optional<std::size_t> field;  // the value's place in the record; none: the identity
     CriterionKind kind = CriterionKind::Exact;
-    std::vector<std::string> values;  // Exact: the one value; List: each ("" for "=")
-    std::optional<double> low, high;  // Range: its ends, either may be open
-    std::string part;                 // Part: case-folded
+    std::vector<std::string> values;               // Exact: the one value; List: each ("" for "=")
+    std::optional<double> low, high;               // Range: its ends, either may be open
+    std::optional<std::string> lowDate, highDate;  // Range of dates: its ends, ISO 8601
+    std::string part;                              // Part: case-folded
 };
 
 // Criteria that all hold; none finds every record.
@@ -85,7 +90,9 @@ std::optional<double> numberIn(std::string_view text);
 
 // The place of the form's field that name names: its label as it is, or blind to ASCII case,
 // or the label as a name ("amount_paid" for "Amount paid"); none for "id" (the identity)
-// when no field is named so. False when no field is named so.
+// when no field is named so. False when no field is named so. On a form with a field table
+// the place is that of the value (a column: joined parts are one) whose name or first
+// field's label it is.
 bool findField(const forms::Form& form, std::string_view name, std::optional<std::size_t>& place);
 
 // The form's field's rules for its criteria.

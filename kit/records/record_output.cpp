@@ -142,9 +142,9 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
             return writeLines(*state, records, ids);
         };
     }
-    // The records of a typed form are written by columns, not fields; they are not read back
-    // (yet) rather than read into the wrong fields.
-    if (state->ownFile && !state->typedForm) addLineReadBack(store, state, request.path);
+    // The records of a typed form are read back by its columns, as they are written: null
+    // empty, a number as its digits, a decimal with its places.
+    if (state->ownFile) addLineReadBack(store, state, request.path);
     store.close = [state] {
         if (state->ownFile) closeRecordFile(state->file);
     };

@@ -8,8 +8,10 @@
 
 #include "console/ascii.h"
 #include "kit/records/case_fold.h"
+#include "kit/records/field_value_check.h"
 #include "kit/records/sqlite_library.h"
 #include "kit/records/text_formats.h"
+#include "kit/records/typed_record.h"
 #endif
 
 namespace kit {
@@ -338,6 +340,50 @@ Failure addSqliteFinder(RecordStore& store, const std::shared_ptr<RecordDatabase
     return std::nullopt;
 }
 
+namespace {
+
+// A typed column's value as a record holds it: NULL empty, a decimal's minor units with its
+// places, the rest as its text.
+std::string typedValueAt(sqlite3_stmt* statement, int column, const forms::Field& field) {
+    const int type = lib().column_type(statement, column);
+    if (type == SQLITE_NULL) return {};
+    if (type == SQLITE_INTEGER && field.spec.type == forms::FieldType::Decimal) {
+        return decimalText(lib().column_int64(statement, column), field.spec.places);
+    }
+    return columnText(statement, column);
+}
+
+}  // namespace
+
+Failure addTypedSqliteReader(RecordStore& store, const std::shared_ptr<RecordDatabase>& database,
+                             const std::string& table, const forms::Form& form) {
+    auto fields = std::make_shared<std::vector<forms::Field>>();
+    std::string sql = "SELECT id";
+    for (const RecordColumn& column : recordColumns(form)) {
+        sql += ", " + quotedIdentifier(column.name);
+        fields->push_back(form.fields[column.field]);
+    }
+    sql += " FROM " + quotedIdentifier(table) + " ORDER BY id";
+    store.read = [database, fields, sql](const RecordVisitor& visit) -> Failure {
+        Statement statement;
+        if (Failure failure = prepare(database->connection, sql, statement)) return failure;
+        int status = SQLITE_OK;
+        while ((status = lib().step(statement.handle)) == SQLITE_ROW) {
+            Record record;
+            for (std::size_t c = 0; c < fields->size(); ++c) {
+                record.values.push_back(
+                    typedValueAt(statement.handle, static_cast<int>(c + 1), (*fields)[c]));
+            }
+            if (!visit(RecordId{lib().column_int64(statement.handle, 0)}, record)) {
+                return std::nullopt;
+            }
+        }
+        if (status != SQLITE_DONE) return lib().errmsg(database->connection);
+        return std::nullopt;
+    };
+    return std::nullopt;
+}
+
 Failure readRecordChanges(const std::string& path, const std::string& table,
                           const std::function<bool(const RecordChange&)>& visit) {
     if (sqlite() == nullptr) return "SQLite needs libsqlite3 (Debian libsqlite3-0)";
@@ -389,6 +435,11 @@ Failure readRecordChanges(const std::string& path, const std::string& table,
 
 Failure addSqliteFinder(RecordStore&, const std::shared_ptr<RecordDatabase>&, const std::string&,
                         const std::vector<std::string>&, StoreAccess) {
+    return std::nullopt;
+}
+
+Failure addTypedSqliteReader(RecordStore&, const std::shared_ptr<RecordDatabase>&,
+                             const std::string&, const forms::Form&) {
     return std::nullopt;
 }
 

@@ -427,6 +427,13 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
             return insertTypedRows(*database, rows, ids);
         };
     }
+    // The labelled table of an earlier version is found as a form without a field table's is.
+    if (Failure why = database->labelled
+                          ? addSqliteFinder(store, database, request.table, labels, request.access)
+                          : addTypedSqliteReader(store, database, request.table, form)) {
+        closeRecordDatabase(*database);
+        return why;
+    }
     store.close = [database] { closeRecordDatabase(*database); };
     return std::nullopt;
 }

@@ -1,7 +1,10 @@
 #include "kit/records/typed_record.h"
 
+#include <algorithm>
+
 #include "kit/records/field_names.h"
 #include "kit/records/field_value_check.h"
+#include "kit/records/record.h"
 #include "kit/records/text_formats.h"
 #include "kit/records/unicode_text.h"
 
@@ -34,6 +37,13 @@ bool isTyped(const forms::Field& field) {
 }
 
 }  // namespace
+
+std::vector<std::string> recordKeys(const forms::Form& form) {
+    if (!form.typed) return fieldLabels(form);
+    std::vector<std::string> keys;
+    for (const RecordColumn& column : recordColumns(form)) keys.push_back(column.name);
+    return keys;
+}
 
 std::vector<RecordColumn> recordColumns(const forms::Form& form) {
     std::vector<RecordColumn> columns;
@@ -85,6 +95,90 @@ std::string joinedText(const forms::Form& form, const RecordColumn& column,
                    cellsOf(*codePoints) >= static_cast<std::size_t>(form.fields[part].length);
     }
     return joined;
+}
+
+namespace {
+
+// The date text over the parts of a date: each part up to the separator that follows it in
+// the format, or its length where none does.
+void splitDate(const forms::Form& form, const RecordColumn& column, const std::string& text,
+               const std::optional<DateFormat>& format, std::vector<std::string>& texts) {
+    std::string_view rest = text;
+    for (std::size_t p = 0; p < column.parts.size(); ++p) {
+        const bool last = p + 1 == column.parts.size();
+        const std::string separator =
+            format && p < format->separators.size() ? format->separators[p] : std::string();
+        std::size_t end = rest.size();
+        if (!last) {
+            end = separator.empty()
+                      ? std::min<std::size_t>(rest.size(), static_cast<std::size_t>(
+                                                               form.fields[column.parts[p]].length))
+                      : std::min(rest.find(separator), rest.size());
+        }
+        texts[column.parts[p]] = std::string(rest.substr(0, end));
+        rest.remove_prefix(std::min(rest.size(), end + (last ? 0 : separator.size())));
+    }
+}
+
+// A text over the lines that continue it: as much as a line's cells hold, broken after the
+// last blank where the rest does not fit (the blank is the one between two lines).
+void splitText(const forms::Form& form, const RecordColumn& column, const std::string& text,
+               std::vector<std::string>& texts) {
+    std::u32string rest = codePointsOf(text).value_or(U"");
+    for (std::size_t p = 0; p < column.parts.size(); ++p) {
+        const auto cells = static_cast<std::size_t>(form.fields[column.parts[p]].length);
+        std::size_t fits = 0;
+        while (fits < rest.size() && cellsOf(rest.substr(0, fits + 1)) <= cells) ++fits;
+        std::size_t taken = fits;
+        bool blank = false;
+        if (fits < rest.size() && p + 1 < column.parts.size()) {
+            const std::size_t space = rest.substr(0, fits + 1).rfind(U' ');
+            if (space != std::u32string::npos && space > 0) {
+                taken = space;
+                blank = true;
+            }
+        }
+        if (p + 1 == column.parts.size()) taken = rest.size();  // the last line holds the rest
+        texts[column.parts[p]] = utf8Of(rest.substr(0, taken));
+        rest.erase(0, std::min(rest.size(), taken + (blank ? 1 : 0)));
+    }
+}
+
+}  // namespace
+
+std::size_t columnOfField(const forms::Form& form, std::size_t i) {
+    if (!form.typed) return i;
+    const std::vector<RecordColumn> columns = recordColumns(form);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::vector<std::size_t>& parts = columns[c].parts;
+        if (std::find(parts.begin(), parts.end(), i) != parts.end()) return c;
+    }
+    return i;
+}
+
+std::vector<std::string> fieldTextsOf(const forms::Form& form, const Record& stored) {
+    std::vector<std::string> texts(form.fields.size());
+    const std::vector<RecordColumn> columns = recordColumns(form);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const RecordColumn& column = columns[c];
+        std::string value = c < stored.values.size() ? stored.values[c] : std::string();
+        const forms::Field& head = form.fields[column.field];
+        const bool date = head.spec.type == forms::FieldType::Date;
+        const std::optional<DateFormat> format =
+            date ? dateFormatOf(forms::dateFormatOf(head.spec)) : std::nullopt;
+        if (const std::optional<DateNumber> iso = date ? isoDateOf(value) : std::nullopt;
+            iso && format) {
+            value = formattedDate(*iso, *format);
+        }
+        if (column.parts.size() == 1) {
+            texts[column.field] = std::move(value);
+        } else if (date) {
+            splitDate(form, column, value, format, texts);
+        } else {
+            splitText(form, column, value, texts);
+        }
+    }
+    return texts;
 }
 
 CheckedRecord checkRecordColumns(const forms::Form& form, const std::vector<std::string>& utf8Texts,

@@ -12,6 +12,7 @@
 
 #include "forms/form.h"
 #include "kit/records/calendar_date.h"
+#include "kit/records/record.h"
 
 namespace kit {
 
@@ -22,6 +23,10 @@ struct RecordColumn {
     std::size_t field = 0;
     std::vector<std::size_t> parts;
 };
+
+// The names of the values of the form's records, as the stores read them back: its columns'
+// names on a form with a field table, else its labels.
+std::vector<std::string> recordKeys(const forms::Form& form);
 
 // The field that field i continues (following joins back), or i itself.
 std::size_t joinHead(const std::vector<forms::Field>& fields, std::size_t i);
@@ -34,6 +39,16 @@ std::vector<RecordColumn> recordColumns(const forms::Form& form);
 // the first does not fill its field. Trailing blanks of each part do not count.
 std::string joinedText(const forms::Form& form, const RecordColumn& column,
                        const std::vector<std::string>& utf8Texts);
+
+// The place of the value (the column) that field i's text is part of, in a record read back
+// by columns: i itself on a form without a field table.
+std::size_t columnOfField(const forms::Form& form, std::size_t i);
+
+// The texts the form's fields show of a record read back by its columns: a date in the
+// field's format (ISO 8601 in the store), over its parts where others join it; a text that
+// runs on over its lines, broken at a blank where the whole does not fit a line. One text
+// per field.
+std::vector<std::string> fieldTextsOf(const forms::Form& form, const Record& stored);
 
 // A record checked column by column.
 struct CheckedRecord {

@@ -79,5 +79,33 @@ TEST(TypedRecordTest, StoredValuesAreTyped) {
     EXPECT_EQ(jsonOfValue(form.fields[0], ""), "\"\"");
 }
 
+// A record read back shows on the form as it was keyed: the date in the field's format over
+// its three parts, the note over its two lines; checked again, it gives the same record.
+TEST(TypedRecordTest, RecordReadBackShowsInTheFieldsAsKeyed) {
+    const forms::Form form = clubForm();
+    const struct {
+        std::vector<std::string> stored;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {{"Ann", "2010-03-01", "25.50", "Pays in cash"},
+         {"Ann", "01", "03", "2010", "25.50", "Pays", "in cash"}},
+        {{"Bo", "", "", "abcdefghij"}, {"Bo", "", "", "", "", "abcdef", "ghij"}},
+        {{"Cy", "2024-02-29", "1.00", "a b"}, {"Cy", "29", "02", "2024", "1.00", "a b", ""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fieldTextsOf(form, Record{c.stored}), c.texts) << c.stored[0];
+        EXPECT_EQ(checkRecordColumns(form, c.texts, TODAY).values, c.stored) << c.stored[0];
+    }
+    const std::size_t columnOf[] = {0, 1, 1, 1, 2, 3, 3};  // each field's value
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        EXPECT_EQ(columnOfField(form, i), columnOf[i]) << i;
+    }
+    forms::Form iso = form;
+    iso.fields[1].spec.format.clear();  // one field of ten cells, ISO 8601
+    iso.fields[2].spec.join.clear();
+    iso.fields[3].spec.join.clear();
+    EXPECT_EQ(fieldTextsOf(iso, Record{{"Ann", "2010-03-01"}})[1], "2010-03-01");
+}
+
 }  // namespace
 }  // namespace kit
