@@ -429,6 +429,14 @@ TEST_F(PostgresFinderTest, FindsAndChangesTypedColumns) {
     kit::RecordQuery amount;
     ASSERT_EQ(kit::addCriterion(amount, 2, {true}, "20..30"), std::nullopt);
     EXPECT_EQ(found(amount), (std::vector<std::int64_t>{1}));
+    for (const auto& [place, criterion] : {std::pair<std::size_t, std::string>{2, "25.5"},
+                                           {3, "01.03.2010"},
+                                           {3, "2010-01-01..2010-12-31"}}) {
+        kit::RecordQuery query;
+        ASSERT_EQ(kit::addCriterion(query, place, kit::criterionField(form, place), criterion),
+                  std::nullopt);
+        EXPECT_EQ(found(query), (std::vector<std::int64_t>{1})) << criterion;
+    }
     const Record shown = recordOf(2);
     ASSERT_EQ(shown.values, (std::vector<std::string>{"Bob", "", "", "", ""}));
     EXPECT_EQ(kit::changeRecord(store, {2}, shown, Record{{"Bob", "4", "1.25", "2011-12-31", ""}})
