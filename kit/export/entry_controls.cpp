@@ -126,7 +126,9 @@ std::string typedControlAttributes(const forms::Form& form, const forms::Field& 
         return attributes;
     }
     attributes += typedInputAttributes(field);
-    if (spec.type == forms::FieldType::Email) {
+    const bool numberByDef =
+        spec.type == forms::FieldType::Text && field.numeric && !spec.typeGiven;
+    if (spec.type == forms::FieldType::Email || (numberByDef && spec.pattern.empty())) {
         attributes += dataAttribute("mismatch", refusalWords(form, field, "x", "\"x\""));
     } else if (!spec.pattern.empty() && spec.letterCase == forms::LetterCase::AsTyped) {
         // A sample the pattern refuses, its refusal the one every such value has.

@@ -50,6 +50,13 @@ std::string typedInputAttributes(const forms::Field& field) {
         case forms::FieldType::Choice:
             attributes += " list=\"" + choicesId(field) + "\"";
             break;
+        case forms::FieldType::Text:
+            // An entry that names no type keeps the .DEF's numeric flag, as the checker does.
+            if (field.numeric && !spec.typeGiven) {
+                attributes += " inputmode=\"decimal\"";
+                if (pattern.empty()) pattern = NUMBER_PATTERN;
+            }
+            break;
         default:
             break;
     }

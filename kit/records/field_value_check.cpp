@@ -8,6 +8,7 @@
 #include <regex>
 #include <vector>
 
+#include "forms/field_text.h"
 #include "kit/records/field_names.h"
 #include "kit/records/unicode_text.h"
 
@@ -334,6 +335,8 @@ std::string holdsWords(const forms::Field& field) {
         case forms::FieldType::Text:
             break;
     }
+    // A field whose entry names no type keeps what its .DEF says: a number where it is numeric.
+    if (field.numeric && !spec.typeGiven) return "a number, such as 1000.00";
     return "text";
 }
 
@@ -408,6 +411,10 @@ ValueCheck checkValue(const forms::Field& field, std::string_view utf8, int cell
             }
             break;
         case forms::FieldType::Text:
+            if (field.numeric && !spec.typeGiven && !forms::isNumber(typed)) {
+                checked = refused(label + ": " + quoted(typed) + " is not taken; it holds " +
+                                  holdsWords(field));
+            }
             break;
     }
     if (checked.refusal || spec.pattern.empty()) return checked;

@@ -40,6 +40,23 @@ void expectCases(const forms::Field& field, const std::vector<ValueCase>& cases)
     }
 }
 
+// An entry that names no type (as make --fields writes one) leaves a numeric field of the
+// .DEF a number, as it is on a form without a field table; a type given governs instead.
+TEST(ValueCheckTest, EntryWithoutTypeKeepsTheNumericFlag) {
+    forms::Field number = typedField("Member number", 6, forms::FieldSpec{});
+    number.spec.typeGiven = false;
+    number.numeric = true;
+    expectCases(
+        number,
+        {
+            {"1234", "1234", ""},
+            {"-12.5", "-12.5", ""},
+            {"x7", "", "Member number: \"x7\" is not taken; it holds a number, such as 1000.00"},
+        });
+    number.spec.typeGiven = true;  // "type": "text" said outright
+    expectCases(number, {{"x7", "x7", ""}});
+}
+
 TEST(ValueCheckTest, TextTakesAnyCharacterThatShows) {
     forms::FieldSpec spec;
     const forms::Field surname = typedField("Surname", 8, spec);

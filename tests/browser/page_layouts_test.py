@@ -78,8 +78,9 @@ def make_member_form(scrkit, work):
 FORMS = [
     {"form": "FORM", "defaulted": "Customer number", "key": "9",
      "refused": {"Customer number": "12x", "Name": "", "Limit": "1.2.3"}},
-    {"form": "CLUB", "defaulted": "Boat class", "key": "B",
-     "refused": {"Member number": "x7", "Name": ""}},
+    # make --fields names each field after its label, and the inputs take those names.
+    {"form": "CLUB", "defaulted": "boat_class", "key": "B",
+     "refused": {"member_number": "x7", "name": ""}},
     # Typed inputs: a date before the earliest it takes, a choice not made.
     {"form": "MEMBER", "defaulted": None, "key": None,
      "refused": {"name": "", "born": "1850-01-01", "membership": ""}},
