@@ -844,7 +844,14 @@ TEST_F(ServeTest, RefusesAHeaderFloodWithItsMemoryBounded) {
         EXPECT_TRUE(testsupport::closedWithin(*floods[i], 3s));
     }
     const long after = residentKiB(server.pid);
-    EXPECT_LT(after - before, 16 * 1024) << before << " KiB before, " << after << " after";
+    // 8 MiB were sent; an unbounded head would hold them all. The sanitizers' shadow memory
+    // and their quarantine of freed blocks take more of their own.
+#ifdef SANITIZED_BUILD
+    constexpr long BOUND_KIB = 48 * 1024;
+#else
+    constexpr long BOUND_KIB = 16 * 1024;
+#endif
+    EXPECT_LT(after - before, BOUND_KIB) << before << " KiB before, " << after << " after";
     EXPECT_EQ(httpExchange(server.port, httpRequest("GET", "/", server.port)).status, 200);
     stop();
 }
