@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,44 @@ TEST_F(FillModesTest, TypedFormChangedAndDeletedInBrowse) {
                   "\"500\"}",
                   "1 delete {\"surname\":\"Nowak\",\"first_name\":\"Anna\",\"amount_paid\":"
                   "\"50\"}"}));
+}
+
+// The README's block of that walk-through, run command by command in a shell from a
+// directory where build/kit/scrkit is: each command's output (standard error too) as shown.
+TEST(FillModesReadme, TypedWalkThroughShowsItsOutput) {
+    const auto readme = testsupport::readFileBytes(fs::path(SOURCE_DIR) / "README.md");
+    ASSERT_TRUE(readme.has_value());
+    const std::size_t start = readme->find("```\n$ printf 'Surname ");
+    ASSERT_NE(start, std::string::npos) << "the README's typed walk-through";
+    const std::size_t end = readme->find("\n```\n", start + 4);
+    ASSERT_NE(end, std::string::npos);
+    ScratchDirectory scratch;
+    fs::create_directories(scratch.path / "build/kit");
+    fs::create_symlink(SCRKIT_PATH, scratch.path / "build/kit/scrkit");
+    std::istringstream lines(readme->substr(start + 4, end - start - 3));
+    std::string line;
+    std::string command;
+    std::string shown;
+    const auto run = [&] {
+        if (command.empty()) return;
+        const RunResult result =
+            testsupport::runProgram({"/bin/sh", {"-c", command + " 2>&1"}, "", scratch.path});
+        EXPECT_EQ(result.exitStatus, 0) << command;
+        std::string out = result.out;  // CSV's lines end in CR LF, which the README shows as lines
+        for (std::size_t at = 0; (at = out.find("\r\n", at)) != std::string::npos;)
+            out.erase(at, 1);
+        EXPECT_EQ(out, shown) << command;
+    };
+    while (std::getline(lines, line)) {
+        if (line.starts_with("$ ")) {
+            run();
+            command = line.substr(2);
+            shown.clear();
+        } else {
+            shown += line + "\n";
+        }
+    }
+    run();
 }
 
 TEST_F(FillModesTest, FindNeedsAFile) {
