@@ -4,7 +4,7 @@
 # server's defaults: fsync on and synchronous_commit as it says), beside SQLite (out.db, on
 # the same disk) in the same run, each record committed before the next key; and the commits
 # per second of a bare libpq loop that inserts the same rows, the floor; then scrkit serve
-# into each, loaded by 50 and by 200 clients on 127.0.0.1 (bench/serve_load.cpp), each batch
+# into each, loaded by 50 and by 200 clients on 127.0.0.1 (bench/serve_load.c), each batch
 # one transaction. Needs Debian postgresql and libpq-dev. Bounded in records and time; only
 # 127.0.0.1 is served. Not part of the tests.
 # Usage: bench/scrkit_fill_postgres.sh [BUILD_DIR] [RECORDS]   (defaults: build, 5000)
@@ -86,7 +86,7 @@ serve_run() {
     done
     [ -n "$port" ] || { echo "the server did not start"; cat "$work/serve.err"; exit 1; }
     printf '%-12s' "$4:"
-    "$build/bench/serve_load" "$port" "$clients" "$count"
+    "$build/bench/serve_load" post "$port" "$clients" "$count"
     kill -TERM "$server"
     wait "$server" || true
     server=""

@@ -1,14 +1,17 @@
 // scrkit fill and serve -o postgresql://...: records keyed through a pipe or posted into a
 // table of a private PostgreSQL server (tests/support/postgres_cluster.h), read back with
 // psql; the password of the address on no output; several fills creating one table at
-// once; the server stopped (as a crash) and started again while fill and serve run.
+// once, and two serves with three fills on one table; the server stopped (as a crash) and
+// started again while fill and serve run.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -339,6 +342,161 @@ TEST_F(PostgresFillTest, ServeAnswers503WhileTheServerIsDown) {
     EXPECT_FALSE(contains(ended.err, cluster->password));
     EXPECT_EQ(sql(R"(SELECT "Number", "Name", "City" FROM "FORM" ORDER BY id)"),
               "1|Ann|Rome\n2|Bob|\n");
+}
+
+// Posts one record of ONE for each name on one connection, pipelined in rounds of 50 (which
+// serve writes in batches); the status each was answered with (0: none came).
+std::vector<int> postNames(int port, const std::vector<std::string>& names) {
+    constexpr std::size_t ROUND = 50;
+    std::vector<int> statuses;
+    std::optional<testsupport::HttpConnection> connection;
+    for (std::size_t start = 0; start < names.size(); start += ROUND) {
+        const std::size_t end = std::min(names.size(), start + ROUND);
+        if (!connection) connection.emplace(port);
+        std::string requests;
+        for (std::size_t i = start; i < end; ++i) {
+            requests += testsupport::formPost(port, "Name=" + names[i]);
+        }
+        if (!testsupport::sendBytes(*connection, requests)) {
+            statuses.resize(end, 0);
+            connection.reset();
+            continue;
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            const int status =
+                testsupport::readAnswer(*connection, std::chrono::seconds(10)).status;
+            statuses.push_back(status);
+            if (status == 0) {
+                statuses.resize(end, 0);
+                break;
+            }
+        }
+        if (statuses.back() == 0 || statuses.back() == 503) connection.reset();
+    }
+    return statuses;
+}
+
+// Two serve processes (posted to from four clients each) and three fills, all starting
+// together on a database without the table: 10,000 records in all, each in it once, ids
+// unique.
+TEST_F(PostgresFillTest, TwoServesAndThreeFillsShareOneTable) {
+    constexpr int FILLS = 3;
+    constexpr int FILL_RECORDS = 200;
+    constexpr int CLIENTS = 4;
+    constexpr int POSTED = (10000 - FILLS * FILL_RECORDS) / (2 * CLIENTS);
+    static_assert(FILLS * FILL_RECORDS + 2 * CLIENTS * POSTED == 10000);
+    std::vector<testsupport::ServerProcess> servers(2);
+    std::vector<std::thread> started;
+    std::vector<bool> up(servers.size());
+    for (std::size_t s = 0; s < servers.size(); ++s) {
+        started.emplace_back([&, s] {
+            up[s] = testsupport::startServer(
+                servers[s], SCRKIT_PATH, {"serve", "--listen", "127.0.0.1:0", "-o", uri(), "ONE"},
+                scratch.path);
+        });
+    }
+    std::vector<RunResult> filled(FILLS);
+    for (int f = 0; f < FILLS; ++f) {
+        std::string keys;
+        for (int r = 0; r < FILL_RECORDS; ++r) {
+            keys += oneKeys("f" + std::to_string(f) + "-" + std::to_string(r));
+        }
+        started.emplace_back([this, f, keys = keys + ESC, &filled] {
+            filled[f] = scrkit({"fill", "--repeat", "-o", uri(), "ONE"}, keys);
+        });
+    }
+    for (std::size_t s = 0; s < servers.size(); ++s) {
+        started[s].join();
+        ASSERT_TRUE(up[s]) << servers[s].err;
+    }
+    std::vector<std::vector<int>> answered(2 * CLIENTS);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 2 * CLIENTS; ++c) {
+        clients.emplace_back([&, c] {
+            std::vector<std::string> names;
+            for (int i = 0; i < POSTED; ++i) {
+                names.push_back("s" + std::to_string(c) + "-" + std::to_string(i));
+            }
+            answered[c] = postNames(servers[c % 2].port, names);
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    for (std::size_t t = servers.size(); t < started.size(); ++t) started[t].join();
+    for (const std::vector<int>& statuses : answered) {
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 303), POSTED);
+    }
+    for (const RunResult& result : filled) {
+        EXPECT_EQ(result.err,
+                  std::to_string(FILL_RECORDS) + " records written to " + shownUri() + "\n");
+    }
+    for (testsupport::ServerProcess& server : servers) {
+        EXPECT_EQ(testsupport::stopServer(server, SIGTERM).exitStatus, 0);
+    }
+    EXPECT_EQ(sql(R"(SELECT count(*), count(DISTINCT id), count(DISTINCT "Name") FROM "ONE")"),
+              "10000|10000|10000\n");
+}
+
+// The database stopped as by a crash under serve's load, then started: every record
+// answered 303 is in the table (once); serve answered 503 while it was down and 303 after.
+TEST_F(PostgresFillTest, ServeLosesNoAnsweredRecordThroughACrash) {
+    testsupport::ServerProcess server;
+    ASSERT_TRUE(testsupport::startServer(server, SCRKIT_PATH,
+                                         {"serve", "--listen", "127.0.0.1:0", "-o", uri(), "ONE"},
+                                         scratch.path))
+        << server.err;
+    constexpr int CLIENTS = 4;
+    std::atomic<bool> restarted{false};
+    std::atomic<bool> enough{false};
+    std::vector<std::vector<std::pair<std::string, int>>> answered(CLIENTS);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < CLIENTS; ++c) {
+        clients.emplace_back([&, c] {
+            int afterRestart = 0;
+            for (int round = 0; round < 400 && afterRestart < 100 && !enough; ++round) {
+                std::vector<std::string> names;
+                for (int i = 0; i < 50; ++i) {
+                    names.push_back("c" + std::to_string(c) + "-" + std::to_string(round) + "-" +
+                                    std::to_string(i));
+                }
+                const bool late = restarted;
+                const std::vector<int> statuses = postNames(server.port, names);
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    answered[c].emplace_back(names[i], statuses[i]);
+                    if (late && statuses[i] == 303) ++afterRestart;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    EXPECT_TRUE(waitFor([&] { return std::atoi(rowCount().c_str()) >= 500; }));
+    EXPECT_EQ(testsupport::stopServer(*cluster, "immediate").exitStatus, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(testsupport::restartServer(*cluster).exitStatus, 0);
+    restarted = true;
+    for (std::thread& client : clients) client.join();
+    enough = true;
+    EXPECT_EQ(testsupport::stopServer(server, SIGTERM).exitStatus, 0);
+    std::string names;
+    int ok = 0;
+    int unavailable = 0;
+    for (const auto& client : answered) {
+        for (const auto& [name, status] : client) {
+            if (status == 303) {
+                names += (names.empty() ? "'" : ",'") + name + "'";
+                ++ok;
+            }
+            unavailable += status == 503 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(unavailable, 0);
+    EXPECT_EQ(sql(R"(SELECT count(DISTINCT "Name"), count(*) FROM "ONE" WHERE "Name" IN ()" +
+                  names + ")"),
+              std::to_string(ok) + "|" + std::to_string(ok) + "\n");
+    // Served again after the restart: each client's last answers are 303.
+    for (const auto& client : answered) {
+        ASSERT_FALSE(client.empty());
+        EXPECT_EQ(client.back().second, 303);
+    }
 }
 #endif
 

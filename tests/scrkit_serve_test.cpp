@@ -280,6 +280,35 @@ std::string withPort(std::string text, int port) {
     return text;
 }
 
+// Behind a reverse proxy: the Host and Origin of --public-origin are taken besides the
+// listening address's; another origin is still refused.
+TEST_F(ServeTest, TakesThePublicOriginBehindAProxy) {
+    start({"-o", "out.jsonl", "--public-origin", "https://Forms.Club.Example"});
+    const std::string sound = formBody({"7", "Ann", "", ""});
+    const auto posted = [&](const std::string& host, const std::string& origin) {
+        return httpExchange(server.port,
+                            "POST / HTTP/1.1\r\nHost: " + host + "\r\nOrigin: " + origin +
+                                "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: " +
+                                std::to_string(sound.size()) + "\r\n\r\n" + sound)
+            .status;
+    };
+    const std::string local = "127.0.0.1:" + std::to_string(server.port);
+    EXPECT_EQ(posted("forms.club.example", "https://forms.club.example"), 303);
+    EXPECT_EQ(posted(local, "https://forms.club.example"), 303);
+    EXPECT_EQ(posted(local, "http://" + local), 303);
+    EXPECT_EQ(posted("forms.club.example", "https://other.example"), 403);
+    EXPECT_EQ(posted("forms.club.example", "http://forms.club.example"), 403);
+    EXPECT_EQ(posted("other.example", "https://forms.club.example"), 403);
+    EXPECT_EQ(
+        httpExchange(server.port, "GET / HTTP/1.1\r\nHost: forms.club.example\r\n\r\n").status,
+        200);
+    stop();
+    std::size_t lines = 0;
+    for (const char c : file()) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 3U);
+}
+
 TEST_F(ServeTest, RefusesWhatItDoesNotServe) {
     start();
     const std::string sound = formBody({"7", "Ann", "", ""});

@@ -2,6 +2,7 @@
 
 #include "console/cp437.h"
 #include "kit/records/postgres_address.h"
+#include "kit/records/typed_record.h"
 
 #ifdef HAVE_LIBPQ
 #include <dlfcn.h>
@@ -18,7 +19,9 @@
 #include <thread>
 
 #include "kit/cli/diagnostics.h"
+#include "kit/records/sqlite_finder.h"
 #include "kit/records/table_columns.h"
+#include "kit/records/text_formats.h"
 #endif
 
 namespace kit {
@@ -31,9 +34,41 @@ constexpr std::string_view NO_LIBPQ = "PostgreSQL output needs libpq (Debian lib
 
 }  // namespace
 
+namespace {
+
+// The most digits PostgreSQL's numeric(p,s) takes in p.
+constexpr int MOST_NUMERIC_DIGITS = 1000;
+
+// The SQL type of a typed field's column.
+PostgresColumn typedColumn(const forms::Field& field, std::string name) {
+    switch (field.spec.type) {
+        case forms::FieldType::Integer:
+            return {std::move(name), "bigint", true};
+        case forms::FieldType::Decimal: {
+            const int places = std::clamp(field.spec.places, 0, MOST_NUMERIC_DIGITS);
+            const int digits = std::clamp(field.length, std::max(places, 1), MOST_NUMERIC_DIGITS);
+            return {std::move(name),
+                    "numeric(" + std::to_string(digits) + "," + std::to_string(places) + ")", true};
+        }
+        case forms::FieldType::Date:
+            return {std::move(name), "date", true};
+        case forms::FieldType::Text:
+            return {std::move(name), "text", false};
+        default:
+            return {std::move(name), "text", true};
+    }
+}
+
+}  // namespace
+
 std::vector<PostgresColumn> postgresColumns(const forms::Form& form) {
     std::vector<PostgresColumn> columns;
-    // Every field is text until fields carry a type; a typed field names its SQL type here.
+    if (form.typed) {
+        for (const RecordColumn& column : recordColumns(form)) {
+            columns.push_back(typedColumn(form.fields[column.field], column.name));
+        }
+        return columns;
+    }
     for (const forms::Field& field : form.fields) {
         columns.push_back({console::cp437ToUtf8(field.label), "text"});
     }
@@ -158,6 +193,14 @@ struct PostgresTable {
     std::string insertHead;   // INSERT INTO "FORM" ("Number", "Name") VALUES
     std::string selectAll;    // SELECT "id", "Number", "Name" FROM "FORM" ORDER BY "id"
     std::string returningId;  // RETURNING "id", of a table that has one
+    // For finding, changing and deleting, of a table with an id: its names as SQL reads them.
+    std::string quotedTable;                   // "FORM"
+    std::string changesTable;                  // "FORM_changes"
+    std::string identity;                      // "id"; empty: the table has none
+    std::vector<std::string> criteriaColumns;  // "Name", "count"::text: as criteria compare them
+    std::vector<std::string> quotedColumns;    // "Name", "count"
+    std::string selectColumns;                 // "id", "Name", "count"
+    bool criteriaFunctions = false;            // made in this session
     std::string lastFailure;
     Clock::time_point nextConnect{};
     std::chrono::milliseconds reconnectWait{0};
@@ -309,7 +352,38 @@ void prepareStatements(PostgresTable& table, const std::vector<std::string>& exi
         return columnKey(name) == columnKey(ID_COLUMN);
     });
     table.returningId = hasId ? " RETURNING " + id : "";
+    table.quotedTable = name;
+    table.changesTable = identifier(table, changesTableOf(table.table));
+    table.identity = hasId ? id : "";
+    table.selectColumns = id + ", " + names;
+    table.quotedColumns.clear();
+    table.criteriaColumns.clear();
+    for (const PostgresColumn& column : table.columns) {
+        const auto same = std::find_if(existing.begin(), existing.end(), [&](const auto& name) {
+            return columnKey(name) == columnKey(column.name);
+        });
+        const std::string quoted = identifier(table, same != existing.end() ? *same : column.name);
+        table.quotedColumns.push_back(quoted);
+        // Typed values are compared as the text they read back as.
+        table.criteriaColumns.push_back(column.type == "text" ? quoted : quoted + "::text");
+    }
 }
+
+// The longest name PostgreSQL keeps whole, in bytes; it cuts longer ones short, which would
+// make two labels one column or hide a table from its check.
+constexpr std::size_t LONGEST_NAME = 63;
+
+// Whether <table>_changes is a name PostgreSQL keeps whole (else cut short it could name the
+// table itself): a table of a longer name keeps no changes, and is not changed.
+bool changesFit(const PostgresTable& table) {
+    return changesTableOf(table.table).size() <= LONGEST_NAME;
+}
+
+// The columns of <table>_changes: the record's id, when, "change" or "delete", and the values
+// it replaced as a JSON object of column and value.
+constexpr const char* CHANGES_COLUMNS =
+    " (id bigint NOT NULL, time timestamptz NOT NULL DEFAULT now(), kind text NOT NULL,"
+    " old_values text NOT NULL)";
 
 // Makes the table when it is missing and checks its columns, in a transaction that holds an
 // advisory lock on the table's name: concurrent CREATE TABLE IF NOT EXISTS of one name may
@@ -331,6 +405,11 @@ Failure prepareTable(PostgresTable& table) {
         if (!outcome.failure && existing.empty() && table.access == StoreAccess::Write) {
             outcome = runStatement(table, createStatement(table));
             if (!outcome.failure) outcome = readColumns(table, existing);
+        }
+        if (!outcome.failure && table.access == StoreAccess::Write && changesFit(table)) {
+            outcome = runStatement(table, "CREATE TABLE IF NOT EXISTS " +
+                                              identifier(table, changesTableOf(table.table)) +
+                                              CHANGES_COLUMNS);
         }
         if (outcome.failure) return outcome;
         if (Failure mismatch = columnMismatch(table.table, existing, labels, KEPT_COLUMNS)) {
@@ -356,7 +435,11 @@ Failure connect(PostgresTable& table) {
     if (table.connection == nullptr) return std::string("out of memory");
     if (lib().status(table.connection) != CONNECTION_OK) return connectionReason(table);
     lib().setNoticeProcessor(table.connection, ignoreNotice, nullptr);
+    table.criteriaFunctions = false;
     if (lib().setClientEncoding(table.connection, "UTF8") != 0) return connectionReason(table);
+    // Dates read back as the checker writes them: YYYY-MM-DD.
+    const Result iso{lib().exec(table.connection, "SET DateStyle = ISO")};
+    if (lib().resultStatus(iso.result) != PGRES_COMMAND_OK) return connectionReason(table);
     return std::nullopt;
 }
 
@@ -434,7 +517,8 @@ Outcome insertSome(PostgresTable& table, std::span<const Record> records,
         sql += r == 0 ? "(" : ", (";
         for (std::size_t i = 0; i < records[r].values.size(); ++i) {
             const std::string& value = records[r].values[i];
-            values.push_back(value.c_str());
+            const bool null = value.empty() && table.columns[i].nullWhenEmpty;
+            values.push_back(null ? nullptr : value.c_str());
             lengths.push_back(static_cast<int>(value.size()));
             sql += (i == 0 ? "$" : ", $") + std::to_string(values.size());
         }
@@ -447,10 +531,6 @@ Outcome insertSome(PostgresTable& table, std::span<const Record> records,
         }
     });
 }
-
-// The longest name PostgreSQL keeps whole, in bytes; it cuts longer ones short, which would
-// make two labels one column or hide a table from its check.
-constexpr std::size_t LONGEST_NAME = 63;
 
 // A table name or label too long for PostgreSQL to keep.
 Failure tooLongName(const std::string& table, const std::vector<std::string>& labels) {
@@ -562,13 +642,286 @@ Failure readPostgresRecords(PostgresTable& table, const RecordVisitor& visit) {
     return outcome.failure;
 }
 
+namespace {
+
+// The functions the criteria's SQL calls, made for the session (pg_temp): the case fold of a
+// text, and the number a numeric field's text holds. The fold is the Unicode full upper then
+// lower case of ICU's root locale on the text in NFC, with the final sigma as sigma: libutf8proc's
+// fold for all but a few letters (Cherokee, some ligatures); the part sought is folded by
+// libutf8proc.
+constexpr std::string_view CRITERIA_FUNCTIONS =
+    "CREATE OR REPLACE FUNCTION pg_temp.scrkit_fold(t text) RETURNS text LANGUAGE sql IMMUTABLE"
+    " AS $$ SELECT replace(lower(upper(normalize(t, NFC) COLLATE \"und-x-icu\")"
+    " COLLATE \"und-x-icu\"), U&'\\03C2', U&'\\03C3') $$;"
+    " CREATE OR REPLACE FUNCTION pg_temp.scrkit_number(t text) RETURNS double precision"
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN t ~ '^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)$'"
+    " THEN t::double precision END $$";
+
+Outcome ensureCriteriaFunctions(PostgresTable& table) {
+    if (table.criteriaFunctions) return {};
+    const Result made{lib().exec(table.connection, std::string(CRITERIA_FUNCTIONS).c_str())};
+    if (lib().resultStatus(made.result) != PGRES_COMMAND_OK) {
+        return {resultReason(table, made.result), false};
+    }
+    table.criteriaFunctions = true;
+    return {};
+}
+
+// Values bound to a statement, kept alive while it runs; nothing for NULL.
+struct Bound {
+    std::vector<std::string> texts;
+    std::vector<bool> nulls;
+    void add(std::string text, bool null = false) {
+        texts.push_back(std::move(text));
+        nulls.push_back(null);
+    }
+    std::string next() const { return "$" + std::to_string(texts.size() + 1); }
+    std::vector<const char*> values() const {
+        std::vector<const char*> pointers;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            pointers.push_back(nulls[i] ? nullptr : texts[i].c_str());
+        }
+        return pointers;
+    }
+    std::vector<int> lengths() const {
+        std::vector<int> sizes;
+        for (const std::string& text : texts) sizes.push_back(static_cast<int>(text.size()));
+        return sizes;
+    }
+};
+
+// The condition of the query as PostgreSQL takes it, its values added to bound: each "?"
+// outside quotes becomes the next $n (a number cast to double precision), each function of
+// the criteria the session's own.
+std::string postgresCondition(const PostgresTable& table, const RecordQuery& query, Bound& bound) {
+    const SqlCondition condition = sqlCondition(query, table.criteriaColumns, table.identity);
+    if (condition.parameters.empty() && condition.sql == "1") return "true";
+    std::string sql;
+    std::size_t parameter = 0;
+    const std::string_view text = condition.sql;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t end = text.find(c, i + 1);
+            const std::size_t stop = end == std::string_view::npos ? text.size() : end + 1;
+            sql += text.substr(i, stop - i);
+            i = stop - 1;
+        } else if (c == '?' && parameter < condition.parameters.size()) {
+            const SqlValue& value = condition.parameters[parameter++];
+            if (value.number) {
+                char number[32];
+                std::snprintf(number, sizeof number, "%.17g", *value.number);
+                sql += bound.next() + "::double precision";
+                bound.add(number);
+            } else {
+                sql += bound.next();
+                bound.add(value.text);
+            }
+        } else if (text.substr(i).starts_with(SQL_FOLD_FUNCTION) ||
+                   text.substr(i).starts_with(SQL_NUMBER_FUNCTION)) {
+            sql += "pg_temp.";
+            sql += c;
+        } else {
+            sql += c;
+        }
+    }
+    return sql;
+}
+
+Record recordOfRow(const PGresult* rows, int row) {
+    Record record;
+    for (int column = 1; column < lib().nfields(rows); ++column) {
+        record.values.emplace_back(lib().getvalue(rows, row, column),
+                                   static_cast<std::size_t>(lib().getlength(rows, row, column)));
+    }
+    return record;
+}
+
+Failure findPostgresRecords(PostgresTable& table, const RecordQuery& query, const RecordPage& page,
+                            const RecordVisitor& visit) {
+    using From = RecordPage::From;
+    if (Failure failure = ensureConnected(table)) return failure;
+    if (Outcome made = ensureCriteriaFunctions(table); made.failure) return made.failure;
+    Bound bound;
+    std::string sql = "SELECT " + table.selectColumns + " FROM " + table.quotedTable + " WHERE (" +
+                      postgresCondition(table, query, bound) + ")";
+    if (page.from == From::After || page.from == From::Before) {
+        sql += " AND " + table.identity + (page.from == From::After ? " > " : " < ") + bound.next();
+        bound.add(std::to_string(page.id.number));
+    }
+    const bool backwards = page.from == From::Last || page.from == From::Before;
+    sql += " ORDER BY " + table.identity + (backwards ? " DESC" : "") + " LIMIT " + bound.next();
+    const bool all = page.limit > static_cast<std::size_t>(INT64_MAX);
+    bound.add(all ? "" : std::to_string(page.limit), all);
+    return runStatement(
+               table, sql, bound.values(), bound.lengths(),
+               [&](const PGresult* rows) {
+                   for (int row = 0; row < lib().ntuples(rows); ++row) {
+                       const RecordId id{std::strtoll(lib().getvalue(rows, row, 0), nullptr, 10)};
+                       if (!visit(id, recordOfRow(rows, row))) return;
+                   }
+               })
+        .failure;
+}
+
+Failure countPostgresRecords(PostgresTable& table, const RecordQuery& query, std::int64_t& found) {
+    if (Failure failure = ensureConnected(table)) return failure;
+    if (Outcome made = ensureCriteriaFunctions(table); made.failure) return made.failure;
+    Bound bound;
+    const std::string sql = "SELECT count(*) FROM " + table.quotedTable + " WHERE " +
+                            postgresCondition(table, query, bound);
+    return runStatement(table, sql, bound.values(), bound.lengths(),
+                        [&](const PGresult* rows) {
+                            found = std::strtoll(lib().getvalue(rows, 0, 0), nullptr, 10);
+                        })
+        .failure;
+}
+
+// The condition that the row of identity $1 still holds the values shown, bound from $2 on:
+// NULL-safe, and an empty value shown is also a NULL stored.
+std::string stillAsShown(const PostgresTable& table) {
+    std::string sql = table.identity + " = $1";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        const std::string place = "$" + std::to_string(i + 2);
+        const std::string& column = table.criteriaColumns[i];
+        sql += " AND (" + column + " IS NOT DISTINCT FROM " + place + " OR (" +
+               table.quotedColumns[i] + " IS NULL AND " + place + " = ''))";
+    }
+    return sql;
+}
+
+std::string oldValuesJson(const PostgresTable& table, const Record& shown) {
+    std::string json = "{";
+    for (std::size_t i = 0; i < table.columns.size(); ++i) {
+        json += (i == 0 ? "" : ",") + jsonString(table.columns[i].name) + ":" +
+                jsonString(shown.values[i]);
+    }
+    return json + "}";
+}
+
+// Runs the UPDATE or DELETE (the identity $1, the values shown from $2, the new values after
+// them) in one transaction with the row of its change; nothing written when the row no longer
+// holds what was shown, which is then read as it is now.
+ChangeResult applyPostgresChange(PostgresTable& table, const std::string& sql, RecordId id,
+                                 std::string_view kind, const Record& shown,
+                                 const Record* changed) {
+    const std::size_t fields = table.columns.size();
+    if (shown.values.size() != fields || (changed != nullptr && changed->values.size() != fields)) {
+        return changeNotWritten("a record of another number of values than the table's " +
+                                std::to_string(fields) + " columns");
+    }
+    if (table.access != StoreAccess::Write) {
+        return changeNotWritten("the database is open for reading only");
+    }
+    if (!changesFit(table)) {
+        return changeNotWritten("the table name is too long for the name of its log of changes, " +
+                                quotedName(changesTableOf(table.table)));
+    }
+    if (Failure failure = ensureConnected(table)) return changeNotWritten(*failure);
+    Bound bound;
+    bound.add(std::to_string(id.number));
+    for (const std::string& value : shown.values) bound.add(value);
+    if (changed != nullptr) {
+        for (std::size_t i = 0; i < fields; ++i) {
+            const std::string& value = changed->values[i];
+            bound.add(value, value.empty() && table.columns[i].nullWhenEmpty);
+        }
+    }
+    ChangeResult result;
+    const Failure failure = withRetries(table, [&]() -> Outcome {
+        result = {};
+        return inTransaction(table, [&]() -> Outcome {
+            int rows = 0;
+            Outcome outcome = runStatement(
+                table, sql + " RETURNING " + table.identity, bound.values(), bound.lengths(),
+                [&](const PGresult* made) { rows = lib().ntuples(made); });
+            if (outcome.failure) return outcome;
+            const std::string number = std::to_string(id.number);
+            if (rows == 0) {
+                result.changedMeanwhile = true;
+                outcome = runStatement(table,
+                                       "SELECT " + table.selectColumns + " FROM " +
+                                           table.quotedTable + " WHERE " + table.identity + " = $1",
+                                       {number.c_str()}, {}, [&](const PGresult* now) {
+                                           if (lib().ntuples(now) > 0)
+                                               result.now = recordOfRow(now, 0);
+                                       });
+                if (outcome.failure) return outcome;
+                // Nothing to commit: ended as a failure, so that the transaction rolls back.
+                return {std::string(result.now ? CHANGED_MEANWHILE : DELETED_MEANWHILE), false};
+            }
+            const std::string what(kind);
+            const std::string old = oldValuesJson(table, shown);
+            return runStatement(
+                table,
+                "INSERT INTO " + table.changesTable + " (id, kind, old_values) VALUES ($1, $2, $3)",
+                {number.c_str(), what.c_str(), old.c_str()});
+        });
+    });
+    if (failure) {
+        if (!result.changedMeanwhile) return changeNotWritten(*failure);
+        result.failure = failure;
+    }
+    return result;
+}
+
+ChangeResult changePostgresRecord(PostgresTable& table, RecordId id, const Record& shown,
+                                  const Record& changed) {
+    const std::size_t fields = table.columns.size();
+    std::string sql = "UPDATE " + table.quotedTable + " SET ";
+    for (std::size_t i = 0; i < fields; ++i) {
+        sql +=
+            (i == 0 ? "" : ", ") + table.quotedColumns[i] + " = $" + std::to_string(fields + i + 2);
+    }
+    sql += " WHERE " + stillAsShown(table);
+    return applyPostgresChange(table, sql, id, "change", shown, &changed);
+}
+
+ChangeResult deletePostgresRecord(PostgresTable& table, RecordId id, const Record& shown) {
+    return applyPostgresChange(table,
+                               "DELETE FROM " + table.quotedTable + " WHERE " + stillAsShown(table),
+                               id, "delete", shown, nullptr);
+}
+
+}  // namespace
+
 void closePostgresTable(PostgresTable& table) {
     disconnect(table);
 }
 
+namespace {
+
+// Gives the store its find and count, and for writing its change and delete, over a table
+// with an id column.
+void addPostgresFinder(RecordStore& store, const std::shared_ptr<PostgresTable>& table,
+                       StoreAccess access) {
+    if (table->identity.empty()) return;
+    store.find = [table](const RecordQuery& query, const RecordPage& page,
+                         const RecordVisitor& visit) {
+        return findPostgresRecords(*table, query, page, visit);
+    };
+    store.count = [table](const RecordQuery& query, std::int64_t& found) {
+        return countPostgresRecords(*table, query, found);
+    };
+    if (access == StoreAccess::Write) {
+        store.change = [table](RecordId id, const Record& shown, const Record& changed) {
+            return changePostgresRecord(*table, id, shown, changed);
+        };
+        store.remove = [table](RecordId id, const Record& shown) {
+            return deletePostgresRecord(*table, id, shown);
+        };
+    }
+}
+
+}  // namespace
+
 #else
 
 struct PostgresTable {};
+
+namespace {
+void addPostgresFinder(RecordStore&, const std::shared_ptr<PostgresTable>&, StoreAccess) {}
+}  // namespace
 
 Failure openPostgresTable(const std::string&, const std::string&,
                           const std::vector<PostgresColumn>&, StoreAccess,
@@ -594,12 +947,26 @@ Failure openPostgresStore(RecordStore& store, const StoreRequest& request) {
                                         request.access, table)) {
         return why;
     }
-    if (request.access == StoreAccess::Write) {
+    if (request.access == StoreAccess::Write && request.form.typed) {
+        // Each record checked by the one checker, its values normalised, one per column.
+        auto typedForm = std::make_shared<forms::Form>(request.form);
+        store.write = [table, typedForm](std::span<const Record> records,
+                                         std::vector<RecordId>* ids) {
+            std::vector<Record> checked;
+            for (const Record& record : records) {
+                CheckedRecord made = checkRecordColumns(*typedForm, record.values, today());
+                if (!made.problems.empty()) return Failure(made.problems.front().message);
+                checked.push_back({std::move(made.values)});
+            }
+            return insertPostgresRecords(*table, checked, ids);
+        };
+    } else if (request.access == StoreAccess::Write) {
         store.write = [table](std::span<const Record> records, std::vector<RecordId>* ids) {
             return insertPostgresRecords(*table, records, ids);
         };
     }
     store.read = [table](const RecordVisitor& visit) { return readPostgresRecords(*table, visit); };
+    addPostgresFinder(store, table, request.access);
     store.close = [table] { closePostgresTable(*table); };
     return std::nullopt;
 }

@@ -3,6 +3,9 @@
 // by its label, and one row per record. A batch of records is one transaction, retried when
 // the server asks for it (serialization failure, deadlock); a lost connection fails the
 // write that met it, with libpq's reason, and is made again, with backoff, at a later write.
+// A table with an id is also found and counted by criteria (one statement, values bound,
+// keyset paging by id), and its records changed or deleted only while they are as shown, each
+// in one transaction with its row of <table>_changes.
 // libpq is loaded when a PostgreSQL store is first opened, so that no other command loads it.
 #pragma once
 
@@ -19,13 +22,18 @@ namespace kit {
 
 struct PostgresTable;
 
-// The column the table is made with for a field: its label, and its SQL type.
+// The column the table is made with for a field: its label (or, on a form with a field
+// table, its name), its SQL type, and whether an empty value is stored as NULL (a typed one).
 struct PostgresColumn {
     std::string name;  // UTF-8
-    std::string type;  // "text"
+    std::string type;  // "text", "bigint", "numeric(8,2)", "date"
+    bool nullWhenEmpty = false;
 };
 
-// The columns the table of a form's records is made with, in field order.
+// The columns the table of a form's records is made with, in field order: text columns named
+// by the labels; on a form with a field table one column per value (joined fields are one)
+// named by the fields' names, integer bigint, decimal numeric(p,s) (p the field's length, s its
+// places), date date, the rest text.
 std::vector<PostgresColumn> postgresColumns(const forms::Form& form);
 
 // Connects to the database at address (a libpq URI or keyword string) and, for writing,

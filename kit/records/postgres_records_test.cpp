@@ -75,6 +75,71 @@ TEST_F(PostgresStoreTest, WritesRecordsAndBatchesReadBackInOrder) {
     EXPECT_EQ(names[1], batch[0].values[1]);
 }
 
+// A form with a field table: name (text), count (integer), amount (a decimal of 8 with 2
+// places), since (a date in three joined fields), a choice.
+forms::Form typedForm() {
+    forms::Form form = testsupport::formWithLabels(
+        {"Name", "Count", "Amount", "Since", "Since 2", "Since 3", "Kind"});
+    form.typed = true;
+    const int lengths[] = {10, 4, 8, 2, 2, 4, 1};
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        form.fields[i].number = static_cast<int>(i) + 1;
+        form.fields[i].length = lengths[i];
+        form.fields[i].spec.given = true;
+    }
+    form.fields[0].spec.name = "name";
+    form.fields[1].spec.name = "count";
+    form.fields[1].spec.type = forms::FieldType::Integer;
+    form.fields[2].spec.name = "amount";
+    form.fields[2].spec.type = forms::FieldType::Decimal;
+    form.fields[3].spec.name = "since";
+    form.fields[3].spec.type = forms::FieldType::Date;
+    form.fields[3].spec.format = "DD.MM.YYYY";
+    form.fields[4].spec.join = "since";
+    form.fields[5].spec.join = "since";
+    form.fields[6].spec.name = "kind";
+    form.fields[6].spec.type = forms::FieldType::Choice;
+    form.fields[6].spec.choices = {{"A", ""}, {"B", ""}};
+    return form;
+}
+
+// Typed columns: bigint, numeric(8,2), date, text, as psql reads their types; values checked
+// on their way in, NULL for an empty typed value ('' for an empty text), an exact sum of
+// decimals, and read back by the store as the checker wrote them.
+TEST_F(PostgresStoreTest, WritesTypedColumnsReadBackAsChecked) {
+    ASSERT_EQ(open(typedForm()), std::nullopt);
+    std::vector<Record> batch = {
+        {{"Ødegaard", "-12", "25.5", "1", "3", "2010", "A"}},
+        {{"", "", "", "", "", "", ""}},
+    };
+    for (int i = 0; i < 100; ++i) batch.push_back({{"x", "1", "0.10", "", "", "", "B"}});
+    ASSERT_EQ(kit::writeRecords(store, batch), std::nullopt);
+    EXPECT_EQ(sql("SELECT column_name, data_type, numeric_precision, numeric_scale"
+                  " FROM information_schema.columns WHERE table_name = 'FORM'"
+                  " ORDER BY ordinal_position"),
+              "id|bigint|64|0\nentered_at|timestamp with time zone||\nname|text||\n"
+              "count|bigint|64|0\namount|numeric|8|2\nsince|date||\nkind|text||\n");
+    EXPECT_EQ(sql(R"(SELECT name, count, amount, since, kind, name IS NULL, count IS NULL,
+                     amount IS NULL, since IS NULL, kind IS NULL FROM "FORM" WHERE id <= 2
+                     ORDER BY id)"),
+              "Ødegaard|-12|25.50|2010-03-01|A|f|f|f|f|f\n|||||f|t|t|t|t\n");
+    EXPECT_EQ(sql(R"(SELECT sum(amount), sum(count) FROM "FORM")"), "35.50|88\n");
+    std::vector<std::vector<std::string>> read;
+    ASSERT_EQ(kit::readRecords(store,
+                               [&](kit::RecordId, const Record& record) {
+                                   read.push_back(record.values);
+                                   return read.size() < 2;
+                               }),
+              std::nullopt);
+    EXPECT_EQ(read, (std::vector<std::vector<std::string>>{
+                        {"Ødegaard", "-12", "25.50", "2010-03-01", "A"}, {"", "", "", "", ""}}));
+    const std::vector<Record> refused = {{{"y", "m", "", "", "", "", ""}}};
+    const kit::Failure why = kit::writeRecords(store, refused);
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->starts_with("Count: \"m\" is not taken")) << *why;
+    EXPECT_EQ(sql(R"(SELECT count(*) FROM "FORM")"), "102\n");
+}
+
 // A batch that the server refuses in part is written not at all, also one too large for
 // one statement.
 TEST_F(PostgresStoreTest, WritesABatchWholeOrNotAtAll) {
@@ -210,4 +275,176 @@ TEST_F(PostgresStoreTest, ConnectsAgainAfterTheServerCameBack) {
     EXPECT_EQ(rows(), "1|Ann|\n2|Bob|\n");
 }
 
+namespace finder {
+
+// Values that SQL pasted as text would misread, and letters whose case only Unicode folds.
+const std::vector<Record> ROWS = {
+    {{"O'Brien", "10"}},   {{"50% off", "25.5"}}, {{"a_b", "50"}},   {{"MÜLLER", ""}},
+    {{"say \"hi\"", "7"}}, {{"a\\b", "-3"}},      {{"ŁÓDŹ", "100"}}, {{"", "abc"}},
+    {{"Müller", "50"}},    {{"Straße", "9.99"}},  {{"ΟΔΟΣ", "1"}},
+};
+
+class PostgresFinderTest : public PostgresStoreTest {
+protected:
+    forms::Form club = testsupport::formWithLabels({"Name", "Amount"});
+    PostgresFinderTest() { club.fields[1].numeric = true; }
+
+    std::vector<std::int64_t> found(const kit::RecordQuery& query, const kit::RecordPage& page = {},
+                                    kit::RecordStore* from = nullptr) {
+        std::vector<std::int64_t> ids;
+        EXPECT_EQ(kit::findRecords(from != nullptr ? *from : store, query, page,
+                                   [&ids](kit::RecordId id, const Record&) {
+                                       ids.push_back(id.number);
+                                       return true;
+                                   }),
+                  std::nullopt);
+        return ids;
+    }
+    Record recordOf(std::int64_t id) {
+        Record shown;
+        kit::RecordQuery query;
+        EXPECT_EQ(kit::addCriterion(query, std::nullopt, {}, std::to_string(id)), std::nullopt);
+        EXPECT_EQ(kit::findRecords(store, query, {},
+                                   [&shown](kit::RecordId, const Record& record) {
+                                       shown = record;
+                                       return false;
+                                   }),
+                  std::nullopt);
+        return shown;
+    }
+};
+
+// One statement with bound values finds what the same criteria find in C++; ~part is blind
+// to case for all of Unicode (Müller and MÜLLER, ŁÓDŹ, Straße and STRASSE, final sigma).
+TEST_F(PostgresFinderTest, FindsAsTheCriteriaInCpp) {
+    ASSERT_EQ(open(club), std::nullopt);
+    ASSERT_EQ(kit::writeRecords(store, ROWS), std::nullopt);
+    const struct {
+        std::size_t field;
+        std::string criterion;
+        std::vector<std::int64_t> ids;
+    } cases[] = {
+        {0, "O'Brien", {1}},
+        {0, "~o'b", {1}},
+        {0, "~50%", {2}},
+        {0, "~a_b", {3}},
+        {0, "~mül", {4, 9}},
+        {0, "~MÜLLER", {4, 9}},
+        {0, "~łódź", {7}},
+        {0, "~strasse", {10}},
+        {0, "~οδος", {11}},
+        {0, "~\"hi\"", {5}},
+        {0, "~\\", {6}},
+        {0, "=", {8}},
+        {0, "O'Brien,ŁÓDŹ", {1, 7}},
+        {1, "10..50", {1, 2, 3, 9}},
+        {1, "..0", {6}},
+        {1, "50", {3, 9}},
+        {0, "'; DROP TABLE \"FORM\"; --", {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.criterion);
+        kit::RecordQuery query;
+        ASSERT_EQ(kit::addCriterion(query, test.field, kit::criterionField(club, test.field),
+                                    test.criterion),
+                  std::nullopt);
+        EXPECT_EQ(found(query), test.ids);
+        std::vector<std::int64_t> inCpp;
+        for (std::size_t i = 0; i < ROWS.size(); ++i) {
+            const auto id = static_cast<std::int64_t>(i + 1);
+            if (kit::queryHolds(query, id, ROWS[i])) inCpp.push_back(id);
+        }
+        EXPECT_EQ(inCpp, test.ids);
+        std::int64_t count = -1;
+        ASSERT_EQ(kit::countRecords(store, query, count), std::nullopt);
+        EXPECT_EQ(count, static_cast<std::int64_t>(test.ids.size()));
+    }
+    kit::RecordQuery amounts;  // 1, 2, 3, 5, 7, 9, 10, 11
+    ASSERT_EQ(kit::addCriterion(amounts, 1, {true}, "0.."), std::nullopt);
+    using From = kit::RecordPage::From;
+    using Ids = std::vector<std::int64_t>;
+    EXPECT_EQ(found(amounts, {From::First, {}, 3}), (Ids{1, 2, 3}));
+    EXPECT_EQ(found(amounts, {From::After, {3}, 3}), (Ids{5, 7, 9}));
+    EXPECT_EQ(found(amounts, {From::After, {10}, 3}), (Ids{11}));
+    EXPECT_EQ(found(amounts, {From::After, {11}, 3}), (Ids{}));
+    EXPECT_EQ(found(amounts, {From::Last, {}, 2}), (Ids{11, 10}));
+    EXPECT_EQ(found(amounts, {From::Before, {5}, 5}), (Ids{3, 2, 1}));
+    EXPECT_EQ(sql(R"(SELECT count(*) FROM "FORM")"), "11\n");
+}
+
+// A change or delete applies only while the record is as shown (NULL-safe), keeps what it
+// replaced in FORM_changes in the same transaction, and one refused shows the record as it
+// is now; two stores on one database, one deleting what the other changes.
+TEST_F(PostgresFinderTest, ChangesOnlyAsShownAndKeepsOld) {
+    ASSERT_EQ(open(club), std::nullopt);
+    ASSERT_EQ(kit::writeRecords(store, ROWS), std::nullopt);
+    sql(R"(UPDATE "FORM" SET "Amount" = NULL WHERE id = 4)");
+    const Record shown = recordOf(1);
+    ASSERT_EQ(shown.values, (std::vector<std::string>{"O'Brien", "10"}));
+    EXPECT_EQ(kit::changeRecord(store, {1}, shown, Record{{"O'Brien", "12"}}).failure,
+              std::nullopt);
+    const kit::ChangeResult stale = kit::changeRecord(store, {1}, shown, Record{{"X", "1"}});
+    EXPECT_TRUE(stale.changedMeanwhile);
+    EXPECT_EQ(stale.failure, std::string(kit::CHANGED_MEANWHILE));
+    ASSERT_TRUE(stale.now);
+    EXPECT_EQ(stale.now->values, (std::vector<std::string>{"O'Brien", "12"}));
+    EXPECT_TRUE(kit::deleteRecord(store, {1}, shown).changedMeanwhile);
+
+    // The NULL shown empty is taken as shown.
+    EXPECT_EQ(kit::changeRecord(store, {4}, recordOf(4), Record{{"MÜLLER", "3"}}).failure,
+              std::nullopt);
+
+    kit::RecordStore other;
+    kit::OutputChoice choice;
+    choice.path = testsupport::socketAddress(*cluster, database);
+    choice.format = "postgresql";
+    choice.table = "FORM";
+    ASSERT_EQ(kit::openRecordStore(other, choice, club, kit::StoreAccess::Write), std::nullopt);
+    const Record third = recordOf(3);
+    EXPECT_EQ(kit::deleteRecord(other, {3}, third).failure, std::nullopt);
+    const kit::ChangeResult gone = kit::changeRecord(store, {3}, third, Record{{"a", "1"}});
+    EXPECT_TRUE(gone.changedMeanwhile);
+    EXPECT_EQ(gone.failure, std::string(kit::DELETED_MEANWHILE));
+    EXPECT_FALSE(gone.now);
+    kit::closeRecordStore(other);
+    EXPECT_EQ(sql(R"(SELECT id, "Name", "Amount" FROM "FORM" WHERE id IN (1, 3, 4) ORDER BY id)"),
+              "1|O'Brien|12\n4|MÜLLER|3\n");
+    EXPECT_EQ(
+        sql(R"(SELECT id, kind, old_values, time <= now() FROM "FORM_changes" ORDER BY time)"),
+        "1|change|{\"Name\":\"O'Brien\",\"Amount\":\"10\"}|t\n"
+        "4|change|{\"Name\":\"MÜLLER\",\"Amount\":\"\"}|t\n"
+        "3|delete|{\"Name\":\"a_b\",\"Amount\":\"50\"}|t\n");
+}
+
+// Typed columns found and changed as they read back: a NULL is empty, a decimal its text.
+TEST_F(PostgresFinderTest, FindsAndChangesTypedColumns) {
+    ASSERT_EQ(open(typedForm()), std::nullopt);
+    const std::vector<Record> batch = {{{"Ann", "3", "25.5", "1", "3", "2010", "A"}},
+                                       {{"Bob", "", "", "", "", "", ""}}};
+    ASSERT_EQ(kit::writeRecords(store, batch), std::nullopt);
+    const forms::Form form = typedForm();
+    kit::RecordQuery empty;
+    ASSERT_EQ(kit::addCriterion(empty, 1, kit::criterionField(form, 1), "="), std::nullopt);
+    EXPECT_EQ(found(empty), (std::vector<std::int64_t>{2}));
+    kit::RecordQuery amount;
+    ASSERT_EQ(kit::addCriterion(amount, 2, {true}, "20..30"), std::nullopt);
+    EXPECT_EQ(found(amount), (std::vector<std::int64_t>{1}));
+    for (const auto& [place, criterion] : {std::pair<std::size_t, std::string>{2, "25.5"},
+                                           {3, "01.03.2010"},
+                                           {3, "2010-01-01..2010-12-31"}}) {
+        kit::RecordQuery query;
+        ASSERT_EQ(kit::addCriterion(query, place, kit::criterionField(form, place), criterion),
+                  std::nullopt);
+        EXPECT_EQ(found(query), (std::vector<std::int64_t>{1})) << criterion;
+    }
+    const Record shown = recordOf(2);
+    ASSERT_EQ(shown.values, (std::vector<std::string>{"Bob", "", "", "", ""}));
+    EXPECT_EQ(kit::changeRecord(store, {2}, shown, Record{{"Bob", "4", "1.25", "2011-12-31", ""}})
+                  .failure,
+              std::nullopt);
+    EXPECT_EQ(sql(R"(SELECT count, amount, since, kind IS NULL FROM "FORM" WHERE id = 2)"),
+              "4|1.25|2011-12-31|t\n");
+}
+
+}  // namespace finder
 }  // namespace

@@ -144,7 +144,9 @@ std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead
     const std::size_t hosts = fieldCount(head, "Host");
     if (hosts > 1) return refuse(400, "the request names more than one Host");
     const std::string host = fieldValue(head, "Host").value_or("");
-    if (served.loopback &&
+    const bool publicHost = served.publicOrigin && hosts == 1 &&
+                            console::equalIgnoringAsciiCase(host, served.publicOrigin->host);
+    if (served.loopback && !publicHost &&
         (hosts == 0 || !loopbackHostAllowed(host, served.listenHost, served.port))) {
         return refuse(403, "this server answers requests for " +
                                hostAndPort("127.0.0.1", served.port) + " only");
@@ -182,8 +184,14 @@ std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead
         return answer;
     }
     const std::optional<std::string> site = fieldValue(head, "Sec-Fetch-Site");
+    const std::optional<std::string> origin = fieldValue(head, "Origin");
+    const bool publicOrigin = served.publicOrigin && origin &&
+                              console::equalIgnoringAsciiCase(*origin, served.publicOrigin->origin);
     if (fieldCount(head, "Origin") > 1 ||
-        !originAllowed(fieldValue(head, "Origin"), host, served.tls ? "https" : "http") ||
+        // Through the proxy's Host, only the proxy's own origin.
+        (!publicOrigin &&
+         (publicHost ? origin.has_value()
+                     : !originAllowed(origin, host, served.tls ? "https" : "http"))) ||
         (site && console::equalIgnoringAsciiCase(*site, "cross-site"))) {
         return refuse(403, "records are taken from the form's own page only");
     }

@@ -12,6 +12,7 @@
 
 #include "forms/form.h"
 #include "kit/serve/record_writer.h"
+#include "kit/serve/request_rules.h"
 
 namespace serve {
 
@@ -36,6 +37,7 @@ struct ServedForm {
     int port = 0;
     bool loopback = true;  // then only the Host names of this machine are answered
     bool tls = false;      // served over TLS: the page's own origin is https://
+    std::optional<PublicOrigin> publicOrigin;  // --public-origin: its Host and Origin taken too
 };
 
 // A request's head as read: method, target and header fields, as sent and in order.

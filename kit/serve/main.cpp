@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     if (!outputThere && !openOutput()) return kit::EXIT_BAD_DATA;
 
     serve::RecordWriter writer;
-    const serve::ServedForm served = serve::servedForm(*form, server->host, server->port, tls);
+    serve::ServedForm served = serve::servedForm(*form, server->host, server->port, tls);
+    served.publicOrigin = options.publicOrigin;
     serve::withEndingSignalsBlocked(
         [&] { serve::startRecordWriter(writer, serve::outputBatchWrite(output)); });
     serve::OpenConnections open;

@@ -25,6 +25,19 @@ bool loopbackHostAllowed(std::string_view host, std::string_view listenHost, int
 bool originAllowed(const std::optional<std::string>& origin, std::string_view host,
                    std::string_view scheme);
 
+// The address a reverse proxy serves the form at (--public-origin): the Origin a browser
+// sends from its page ("https://forms.club.example") and the Host it names
+// ("forms.club.example", with ":PORT" when the port is not the scheme's own).
+struct PublicOrigin {
+    std::string origin;
+    std::string host;
+};
+
+// Reads an origin: "http" or "https", "://", a host name, an IPv4 address or a bracketed IPv6
+// one, an optional ":PORT" (1 to 65535), an optional "/" and nothing more; ASCII case aside.
+// Nothing, with why in error, for anything else (a path, a query, a user, another scheme).
+std::optional<PublicOrigin> parsePublicOrigin(std::string_view url, std::string& error);
+
 // True for application/x-www-form-urlencoded without a charset or with charset utf-8.
 bool isFormContentType(std::string_view contentType);
 

@@ -31,6 +31,34 @@ TEST(RequestRules, TakesOnlyItsOwnOrigin) {
     EXPECT_FALSE(originAllowed("http://127.0.0.1:8080", "127.0.0.1:8080", "https"));
 }
 
+TEST(RequestRules, ReadsAPublicOrigin) {
+    const struct {
+        const char* url;
+        const char* origin;
+        const char* host;
+    } taken[] = {
+        {"https://forms.club.example", "https://forms.club.example", "forms.club.example"},
+        {"HTTPS://Forms.Club.Example/", "https://forms.club.example", "forms.club.example"},
+        {"https://forms.club.example:443", "https://forms.club.example", "forms.club.example"},
+        {"http://10.0.0.5:8443", "http://10.0.0.5:8443", "10.0.0.5:8443"},
+        {"https://[2001:db8::1]:8443", "https://[2001:db8::1]:8443", "[2001:db8::1]:8443"},
+    };
+    std::string error;
+    for (const auto& c : taken) {
+        const std::optional<PublicOrigin> read = parsePublicOrigin(c.url, error);
+        ASSERT_TRUE(read) << c.url;
+        EXPECT_EQ(read->origin, c.origin);
+        EXPECT_EQ(read->host, c.host);
+    }
+    for (const char* url :
+         {"", "forms.club.example", "ftp://forms.club.example", "https://", "https://a/b",
+          "https://a?b", "https://user@a", "https://a:0", "https://a:65536",
+          "https://a:", "https://a b", "https://[zz::1]", "https://-a", "https://a:08"}) {
+        EXPECT_FALSE(parsePublicOrigin(url, error)) << url;
+        EXPECT_NE(error.find("--public-origin"), std::string::npos);
+    }
+}
+
 TEST(RequestRules, KnowsTheFormsContentType) {
     for (const char* type :
          {"application/x-www-form-urlencoded", "Application/X-WWW-Form-Urlencoded",

@@ -45,6 +45,7 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
     std::optional<std::string> tlsCertificate;
     std::optional<std::string> tlsKey;
     std::optional<std::string> maxConnections;
+    std::optional<std::string> publicOrigin;
     kit::OutputChoice& output = options.output;
     const auto outputRows = kit::outputOptionRows(output);
     const kit::Option optionTable[] = {
@@ -65,6 +66,9 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
         kit::withValue("--max-connections", "N", maxConnections,
                        "the connections served at once (default 4096); a further one is "
                        "answered 503"),
+        kit::withValue("--public-origin", "URL", publicOrigin,
+                       "the address a reverse proxy serves the form at (https://forms.example.org):"
+                       " its Host and Origin are taken besides the listening address's"),
     };
     // The program is scrkit-serve; its help and messages speak of the subcommand.
     std::vector<char*> arguments(argv, argv + argc);
@@ -96,6 +100,10 @@ std::optional<int> parseServeOptions(int argc, char** argv, ServeOptions& option
         options.maxConnections = std::stoul(n);
     }
     std::string error;
+    if (publicOrigin) {
+        options.publicOrigin = parsePublicOrigin(*publicOrigin, error);
+        if (!options.publicOrigin) return kit::usageError(line.name, error);
+    }
     const auto address = parseListenAddress(listen.value_or(std::string(DEFAULT_LISTEN)), error);
     if (!address) return kit::usageError(line.name, error);
     options.listen = *address;
