@@ -353,21 +353,31 @@ bool changed(const Browse& browse) {
     return false;
 }
 
-// The record as the fields now hold it: a field not edited keeps its value as read.
-Record editedRecord(const Browse& browse) {
+// The record as the fields now hold it, one text per field: a field not edited keeps its
+// value as read (on a typed form, its text as the field shows the value read).
+Record editedRecord(const Modes& modes, const Browse& browse) {
     std::vector<std::string> texts;
     for (const FieldEditor& editor : browse.shown.editors) texts.push_back(editor.text);
     Record record = recordOfCp437(texts);
-    for (std::size_t i = 0; i < texts.size() && i < browse.record.values.size(); ++i) {
-        if (texts[i] == browse.shownTexts[i]) record.values[i] = browse.record.values[i];
+    const std::vector<std::string> asRead =
+        modes.form.typed ? fieldTextsOf(modes.form, browse.record) : browse.record.values;
+    for (std::size_t i = 0; i < texts.size() && i < asRead.size(); ++i) {
+        if (texts[i] == browse.shownTexts[i]) record.values[i] = asRead[i];
     }
     return record;
+}
+
+// The record as the store reads it back after a change to the record of these field texts:
+// on a typed form, its values by column as the one checker normalises them.
+Record storedRecordOf(const Modes& modes, const Record& edited) {
+    if (!modes.form.typed) return edited;
+    return Record{checkRecordColumns(modes.form, edited.values, today()).values};
 }
 
 // The line a change or delete leaves on standard error when no terminal shows the form.
 void audit(const Modes& modes, const Browse& browse, std::string_view what, const Record* now) {
     if (!modes.settings.reasonsToStandardError) return;
-    const std::vector<std::string> labels = fieldLabels(modes.form);
+    const std::vector<std::string> labels = recordKeys(modes.form);
     const auto json = [&labels](const Record& record) {
         std::string line = jsonRecordLine(labels, record);
         if (!line.empty()) line.pop_back();
@@ -418,14 +428,15 @@ bool refused(const Modes& modes, Browse& browse, const ChangeResult& result, boo
 // F10: checks and saves the changes; false when no record is left to show.
 bool save(const Modes& modes, Browse& browse, bool& keysEnded) {
     if (!changed(browse)) return true;
-    const Record record = editedRecord(browse);
-    if (const auto problem = checkRecord(modes.form, record)) {
+    const Record edited = editedRecord(modes, browse);
+    if (const auto problem = checkRecord(modes.form, edited)) {
         keysEnded = !tell(modes, console::cp437ToUtf8(problem->message));
         enterField(browse.shown, problem->field);
         return true;
     }
-    const ChangeResult result = changeRecord(modes.store, browse.id, browse.record, record);
+    const ChangeResult result = changeRecord(modes.store, browse.id, browse.record, edited);
     if (result.failure) return refused(modes, browse, result, keysEnded);
+    const Record record = storedRecordOf(modes, edited);
     audit(modes, browse, "changed", &record);
     showRecord(modes, browse, browse.id, record);
     return true;

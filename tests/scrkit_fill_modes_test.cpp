@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,83 @@ TEST_F(FillModesTest, ChangesAndDeletesAreKeptInTheChangesTable) {
               (std::vector<std::string>{
                   "3 change {\"Number\":\"30\",\"Name\":\"Cy\",\"City\":\"Nice\"}",
                   "2 delete {\"Number\":\"20\",\"Name\":\"Bob\",\"City\":\"Lyon\"}"}));
+}
+
+// The README's walk-through on a typed form (make --fields): a wrong amount found by a part of
+// the surname, changed and stored typed, then the other record deleted; each told by its
+// names and kept in the changes table.
+TEST_F(FillModesTest, TypedFormChangedAndDeletedInBrowse) {
+    testsupport::writeFileBytes(scratch.path / "club.txt",
+                                "Surname     : ____________\nFirst name  : ____________\n"
+                                "Amount paid : ______\n");
+    const RunResult made = testsupport::runProgram(
+        {SCRKIT_PATH, {"make", "--fields", "club.txt", "MEMBER"}, "", scratch.path});
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    const auto fillMember = [this](const std::string& keys) {
+        return testsupport::runProgram(
+            {SCRKIT_PATH, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, keys, scratch.path});
+    };
+    ASSERT_EQ(fillMember("Nowak" + TAB + "Anna" + TAB + "50" + F10 + "Kowalski" + TAB + "Jan" +
+                         TAB + "500" + F10 + ESC)
+                  .exitStatus,
+              0);
+    const RunResult changed = fillMember(F7 + "~kowal" + F10 + TAB + TAB + "50" + F10 + ESC + ESC);
+    EXPECT_EQ(changed.exitStatus, 0) << changed.err;
+    EXPECT_EQ(changed.err,
+              "scrkit: club.db: record 2 changed, it was {\"surname\":\"Kowalski\",\"first_name\":"
+              "\"Jan\",\"amount_paid\":\"500\"}; it is {\"surname\":\"Kowalski\",\"first_name\":"
+              "\"Jan\",\"amount_paid\":\"50\"}\n0 records written to club.db\n");
+    const RunResult deleted = fillMember(F7 + "Nowak" + F10 + F8 + "y" + ESC);
+    EXPECT_EQ(deleted.exitStatus, 0) << deleted.err;
+    EXPECT_NE(deleted.err.find("scrkit: club.db: record 1 deleted, it was {\"surname\":\"Nowak\""),
+              std::string::npos)
+        << deleted.err;
+    EXPECT_EQ(rows("SELECT id, surname, first_name, amount_paid FROM MEMBER"),
+              (std::vector<std::string>{"2 Kowalski Jan 50"}));
+    EXPECT_EQ(rows("SELECT id, kind, old_values FROM MEMBER_changes ORDER BY rowid"),
+              (std::vector<std::string>{
+                  "2 change {\"surname\":\"Kowalski\",\"first_name\":\"Jan\",\"amount_paid\":"
+                  "\"500\"}",
+                  "1 delete {\"surname\":\"Nowak\",\"first_name\":\"Anna\",\"amount_paid\":"
+                  "\"50\"}"}));
+}
+
+// The README's block of that walk-through, run command by command in a shell from a
+// directory where build/kit/scrkit is: each command's output (standard error too) as shown.
+TEST(FillModesReadme, TypedWalkThroughShowsItsOutput) {
+    const auto readme = testsupport::readFileBytes(fs::path(SOURCE_DIR) / "README.md");
+    ASSERT_TRUE(readme.has_value());
+    const std::size_t start = readme->find("```\n$ printf 'Surname ");
+    ASSERT_NE(start, std::string::npos) << "the README's typed walk-through";
+    const std::size_t end = readme->find("\n```\n", start + 4);
+    ASSERT_NE(end, std::string::npos);
+    ScratchDirectory scratch;
+    fs::create_directories(scratch.path / "build/kit");
+    fs::create_symlink(SCRKIT_PATH, scratch.path / "build/kit/scrkit");
+    std::istringstream lines(readme->substr(start + 4, end - start - 3));
+    std::string line;
+    std::string command;
+    std::string shown;
+    const auto run = [&] {
+        if (command.empty()) return;
+        const RunResult result =
+            testsupport::runProgram({"/bin/sh", {"-c", command + " 2>&1"}, "", scratch.path});
+        EXPECT_EQ(result.exitStatus, 0) << command;
+        std::string out = result.out;  // CSV's lines end in CR LF, which the README shows as lines
+        for (std::size_t at = 0; (at = out.find("\r\n", at)) != std::string::npos;)
+            out.erase(at, 1);
+        EXPECT_EQ(out, shown) << command;
+    };
+    while (std::getline(lines, line)) {
+        if (line.starts_with("$ ")) {
+            run();
+            command = line.substr(2);
+            shown.clear();
+        } else {
+            shown += line + "\n";
+        }
+    }
+    run();
 }
 
 TEST_F(FillModesTest, FindNeedsAFile) {

@@ -106,6 +106,10 @@ struct Finder {
     std::vector<std::string> labels;   // as the JSON of old values names them
     std::string identity;              // "rowid" or "\"id\""
     std::string selectColumns;         // "rowid, \"Name\", ..."
+    // A typed table's fields, one per column: values stored typed (NULL empty, decimals in
+    // minor units) and the new ones checked by the one checker; none for a table of labels.
+    std::shared_ptr<const forms::Form> typedForm;
+    std::vector<forms::Field> typedFields;
 
     sqlite3* connection() const { return database->connection; }
 };
@@ -137,12 +141,45 @@ Failure identityOf(Finder& finder, const std::string& table) {
     return std::nullopt;
 }
 
+// A typed column's value as a record holds it: NULL empty, a decimal's minor units with its
+// places, the rest as its text.
+std::string typedValueAt(sqlite3_stmt* statement, int column, const forms::Field& field) {
+    const int type = lib().column_type(statement, column);
+    if (type == SQLITE_NULL) return {};
+    if (type == SQLITE_INTEGER && field.spec.type == forms::FieldType::Decimal) {
+        return decimalText(lib().column_int64(statement, column), field.spec.places);
+    }
+    return columnText(statement, column);
+}
+
 Record recordAt(sqlite3_stmt* statement, std::size_t fields, int first) {
     Record record;
     for (std::size_t i = 0; i < fields; ++i) {
         record.values.push_back(columnText(statement, first + static_cast<int>(i)));
     }
     return record;
+}
+
+// The row's values from column first on, typed when the table is.
+Record rowRecord(const Finder& finder, sqlite3_stmt* statement, int first) {
+    if (finder.typedFields.empty()) return recordAt(statement, finder.columns.size(), first);
+    Record record;
+    for (std::size_t i = 0; i < finder.typedFields.size(); ++i) {
+        record.values.push_back(
+            typedValueAt(statement, first + static_cast<int>(i), finder.typedFields[i]));
+    }
+    return record;
+}
+
+// Binds a value in its stored form.
+void bindStored(sqlite3_stmt* statement, int place, const StoredValue& value) {
+    if (value.kind == StoredValue::Null) {
+        lib().bind_null(statement, place);
+    } else if (value.kind == StoredValue::Integer) {
+        lib().bind_int64(statement, place, value.integer);
+    } else {
+        bindText(statement, place, value.text);
+    }
 }
 
 Failure findRows(const Finder& finder, const RecordQuery& query, const RecordPage& page,
@@ -189,14 +226,16 @@ Failure countRows(const Finder& finder, const RecordQuery& query, std::int64_t& 
 }
 
 // The condition that the row of identity ?1 still holds the values shown, bound from ?2 on:
-// NULL-safe, and an empty value shown is also a NULL stored.
+// NULL-safe, and in a table of labels an empty value shown is also a NULL stored (a typed
+// table's values are bound as stored: NULL for an empty one).
 std::string stillAsShown(const Finder& finder) {
     std::string sql = finder.identity + " = ?1";
     for (std::size_t i = 0; i < finder.columns.size(); ++i) {
         const std::string place = "?" + std::to_string(i + 2);
         const std::string& column = finder.columns[i];
-        sql += " AND (" + column + " IS " + place + " OR (" + column + " IS NULL AND " + place +
-               " = ''))";
+        sql += " AND (" + column + " IS " + place;
+        sql += finder.typedFields.empty() ? " OR (" + column + " IS NULL AND " + place + " = ''))"
+                                          : ")";
     }
     return sql;
 }
@@ -204,8 +243,9 @@ std::string stillAsShown(const Finder& finder) {
 std::string oldValuesJson(const Finder& finder, const Record& shown) {
     std::string json = "{";
     for (std::size_t i = 0; i < finder.labels.size(); ++i) {
-        json +=
-            (i == 0 ? "" : ",") + jsonString(finder.labels[i]) + ":" + jsonString(shown.values[i]);
+        json += (i == 0 ? "" : ",") + jsonString(finder.labels[i]) + ":" +
+                (finder.typedFields.empty() ? jsonString(shown.values[i])
+                                            : jsonOfValue(finder.typedFields[i], shown.values[i]));
     }
     return json + "}";
 }
@@ -222,7 +262,7 @@ Failure currentRecord(const Finder& finder, RecordId id, std::optional<Record>& 
     lib().bind_int64(statement.handle, 1, id.number);
     const int status = lib().step(statement.handle);
     if (status == SQLITE_ROW) {
-        now = recordAt(statement.handle, finder.columns.size(), 1);
+        now = rowRecord(finder, statement.handle, 1);
     } else if (status != SQLITE_DONE) {
         return lib().errmsg(finder.connection());
     }
@@ -252,9 +292,10 @@ Failure keepChange(const Finder& finder, RecordId id, std::string_view kind, con
 // after them) in one transaction with the row of its change; nothing written when the row no
 // longer holds what was shown.
 ChangeResult applyChange(const Finder& finder, const std::string& sql, RecordId id,
-                         std::string_view kind, const Record& shown, const Record* changed) {
+                         std::string_view kind, const Record& shown,
+                         const std::vector<StoredValue>* changed) {
     const std::size_t fields = finder.columns.size();
-    if (shown.values.size() != fields || (changed != nullptr && changed->values.size() != fields)) {
+    if (shown.values.size() != fields || (changed != nullptr && changed->size() != fields)) {
         return changeNotWritten("a record of another number of values than the table's " +
                                 std::to_string(fields) + " columns");
     }
@@ -270,9 +311,12 @@ ChangeResult applyChange(const Finder& finder, const std::string& sql, RecordId 
     if (Failure failure = prepare(connection, sql, statement)) return failed(*failure);
     lib().bind_int64(statement.handle, 1, id.number);
     for (std::size_t i = 0; i < fields; ++i) {
-        bindText(statement.handle, static_cast<int>(i + 2), shown.values[i]);
+        bindStored(statement.handle, static_cast<int>(i + 2),
+                   finder.typedFields.empty()
+                       ? StoredValue{StoredValue::Text, 0, shown.values[i]}
+                       : storedValueOf(finder.typedFields[i], shown.values[i]));
         if (changed != nullptr) {
-            bindText(statement.handle, static_cast<int>(fields + i + 2), changed->values[i]);
+            bindStored(statement.handle, static_cast<int>(fields + i + 2), (*changed)[i]);
         }
     }
     if (lib().step(statement.handle) != SQLITE_DONE) return failed(lib().errmsg(connection));
@@ -297,7 +341,21 @@ ChangeResult changeRow(const Finder& finder, RecordId id, const Record& shown,
                std::to_string(finder.columns.size() + i + 2);
     }
     sql += " WHERE " + stillAsShown(finder);
-    return applyChange(finder, sql, id, "change", shown, &changed);
+    std::vector<StoredValue> values;
+    if (finder.typedForm == nullptr) {
+        for (const std::string& value : changed.values) {
+            values.push_back({StoredValue::Text, 0, value});
+        }
+    } else {
+        // A typed record is given by its fields' texts, as a write takes it.
+        const CheckedRecord checked =
+            checkRecordColumns(*finder.typedForm, changed.values, today());
+        if (!checked.problems.empty()) return changeNotWritten(checked.problems.front().message);
+        for (std::size_t c = 0; c < checked.values.size(); ++c) {
+            values.push_back(storedValueOf(finder.typedFields[c], checked.values[c]));
+        }
+    }
+    return applyChange(finder, sql, id, "change", shown, &values);
 }
 
 ChangeResult deleteRow(const Finder& finder, RecordId id, const Record& shown) {
@@ -340,47 +398,48 @@ Failure addSqliteFinder(RecordStore& store, const std::shared_ptr<RecordDatabase
     return std::nullopt;
 }
 
-namespace {
-
-// A typed column's value as a record holds it: NULL empty, a decimal's minor units with its
-// places, the rest as its text.
-std::string typedValueAt(sqlite3_stmt* statement, int column, const forms::Field& field) {
-    const int type = lib().column_type(statement, column);
-    if (type == SQLITE_NULL) return {};
-    if (type == SQLITE_INTEGER && field.spec.type == forms::FieldType::Decimal) {
-        return decimalText(lib().column_int64(statement, column), field.spec.places);
-    }
-    return columnText(statement, column);
-}
-
-}  // namespace
-
 Failure addTypedSqliteReader(RecordStore& store, const std::shared_ptr<RecordDatabase>& database,
-                             const std::string& table, const forms::Form& form) {
-    auto fields = std::make_shared<std::vector<forms::Field>>();
-    std::string sql = "SELECT id";
+                             const std::string& table, const forms::Form& form,
+                             StoreAccess access) {
+    auto finder = std::make_shared<Finder>();
+    finder->database = database;
+    finder->table = quotedIdentifier(table);
+    finder->changes = quotedIdentifier(changesTableOf(table));
+    finder->identity = "\"id\"";
+    finder->selectColumns = finder->identity;
+    finder->typedForm = std::make_shared<const forms::Form>(form);
     for (const RecordColumn& column : recordColumns(form)) {
-        sql += ", " + quotedIdentifier(column.name);
-        fields->push_back(form.fields[column.field]);
+        finder->labels.push_back(column.name);
+        finder->columns.push_back(quotedIdentifier(column.name));
+        finder->selectColumns += ", " + finder->columns.back();
+        finder->typedFields.push_back(form.fields[column.field]);
     }
-    sql += " FROM " + quotedIdentifier(table) + " ORDER BY id";
-    store.read = [database, fields, sql](const RecordVisitor& visit) -> Failure {
+    store.read = [finder](const RecordVisitor& visit) -> Failure {
         Statement statement;
-        if (Failure failure = prepare(database->connection, sql, statement)) return failure;
+        if (Failure failure = prepare(
+                finder->connection(),
+                "SELECT " + finder->selectColumns + " FROM " + finder->table + " ORDER BY id",
+                statement)) {
+            return failure;
+        }
         int status = SQLITE_OK;
         while ((status = lib().step(statement.handle)) == SQLITE_ROW) {
-            Record record;
-            for (std::size_t c = 0; c < fields->size(); ++c) {
-                record.values.push_back(
-                    typedValueAt(statement.handle, static_cast<int>(c + 1), (*fields)[c]));
-            }
-            if (!visit(RecordId{lib().column_int64(statement.handle, 0)}, record)) {
+            if (!visit(RecordId{lib().column_int64(statement.handle, 0)},
+                       rowRecord(*finder, statement.handle, 1))) {
                 return std::nullopt;
             }
         }
-        if (status != SQLITE_DONE) return lib().errmsg(database->connection);
+        if (status != SQLITE_DONE) return lib().errmsg(finder->connection());
         return std::nullopt;
     };
+    if (access == StoreAccess::Write) {
+        store.change = [finder](RecordId id, const Record& shown, const Record& changed) {
+            return changeRow(*finder, id, shown, changed);
+        };
+        store.remove = [finder](RecordId id, const Record& shown) {
+            return deleteRow(*finder, id, shown);
+        };
+    }
     return std::nullopt;
 }
 
@@ -439,7 +498,7 @@ Failure addSqliteFinder(RecordStore&, const std::shared_ptr<RecordDatabase>&, co
 }
 
 Failure addTypedSqliteReader(RecordStore&, const std::shared_ptr<RecordDatabase>&,
-                             const std::string&, const forms::Form&) {
+                             const std::string&, const forms::Form&, StoreAccess) {
     return std::nullopt;
 }
 

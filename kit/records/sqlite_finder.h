@@ -31,10 +31,14 @@ std::string changesTableOf(const std::string& table);
 // read, in the order of id, each value as the form's records hold it: minor units of a
 // decimal back to its places (2550 with 2 places is "25.50"), NULL back to empty, dates as
 // stored (ISO 8601); id is the identity, neither it nor entered_at a value. Find and count
-// check the query on the values read back. Why not: SQLite's words.
+// check the query on the values read back. For writing, also its change and delete: the row
+// named by its values as stored (minor units, NULL, ISO dates), the new record given by its
+// fields' texts as a write takes it, checked by the one checker and stored typed. Why not:
+// SQLite's words.
 [[nodiscard]] Failure addTypedSqliteReader(RecordStore& store,
                                            const std::shared_ptr<RecordDatabase>& database,
-                                           const std::string& table, const forms::Form& form);
+                                           const std::string& table, const forms::Form& form,
+                                           StoreAccess access);
 
 // One row of <table>_changes: the record's identity, the time (UTC, ISO 8601), "change" or
 // "delete", and the values it replaced as a JSON object of column and value.

@@ -230,5 +230,105 @@ TEST_F(SqliteFinderTest, ReadsTheChangesKept) {
     EXPECT_EQ(kinds, (std::vector<std::string>{R"(7 delete {"Name":"axb","Amount":"100"})"}));
 }
 
+// A typed form: a name, a date and a decimal, each its own column of a typed table.
+struct TypedChangeTest : ::testing::Test {
+    ScratchDirectory scratch;
+    std::filesystem::path path = scratch.path / "club.db";
+    forms::Form form = testsupport::formWithLabels({"Name", "Since", "Amount paid"});
+    RecordStore store;
+
+    TypedChangeTest() {
+        form.baseName = "club";
+        form.typed = true;
+        const char* const names[] = {"name", "since", "amount_paid"};
+        for (std::size_t i = 0; i < form.fields.size(); ++i) {
+            form.fields[i].length = 10;
+            form.fields[i].spec.given = true;
+            form.fields[i].spec.name = names[i];
+        }
+        form.fields[1].spec.type = forms::FieldType::Date;
+        form.fields[1].spec.format = "DD.MM.YYYY";
+        form.fields[2].spec.type = forms::FieldType::Decimal;
+    }
+    ~TypedChangeTest() override { closeRecordStore(store); }
+
+    void open(RecordStore& into) {
+        OutputChoice choice;
+        choice.path = path.string();
+        ASSERT_EQ(openRecordStore(into, choice, form, StoreAccess::Write), std::nullopt);
+    }
+
+    // The record of that identity as the store reads it back.
+    Record readBack(std::int64_t id) {
+        Record shown;
+        EXPECT_EQ(readRecords(store,
+                              [&shown, id](RecordId at, const Record& record) {
+                                  if (at.number == id) shown = record;
+                                  return true;
+                              }),
+                  std::nullopt);
+        return shown;
+    }
+};
+
+TEST_F(TypedChangeTest, ByStoredValuesStoredTyped) {
+    open(store);
+    ASSERT_EQ(writeRecords(store, std::vector<Record>{{{"Nowak", "02.01.2027", "500"}},
+                                                      {{"Kowalski", "", "25.5"}}}),
+              std::nullopt);
+    const Record shown = readBack(2);
+    ASSERT_EQ(shown.values, (std::vector<std::string>{"Kowalski", "", "25.50"}));
+    // Given by the fields' texts, as keyed: the date in its format, the amount as typed.
+    ASSERT_EQ(changeRecord(store, {2}, shown, Record{{"Kowalski", "03.04.2026", "50"}}).failure,
+              std::nullopt);
+    EXPECT_EQ(queryRows(path,
+                        "SELECT name, since, typeof(amount_paid), amount_paid FROM club "
+                        "WHERE id = 2"),
+              (Rows{{"Kowalski", "2026-04-03", "integer", "5000"}}));
+    EXPECT_EQ(queryRows(path, "SELECT id, kind, old_values FROM club_changes"),
+              (Rows{{"2", "change", R"({"name":"Kowalski","since":null,"amount_paid":"25.50"})"}}));
+    // An empty date becomes NULL again, and a delete names the row by its stored values.
+    const Record now = readBack(2);
+    EXPECT_EQ(now.values, (std::vector<std::string>{"Kowalski", "2026-04-03", "50.00"}));
+    ASSERT_EQ(changeRecord(store, {2}, now, Record{{"Kowalski", "", "50"}}).failure, std::nullopt);
+    EXPECT_EQ(queryRows(path, "SELECT typeof(since) FROM club WHERE id = 2"), (Rows{{"null"}}));
+    EXPECT_EQ(deleteRecord(store, {2}, readBack(2)).failure, std::nullopt);
+    EXPECT_EQ(queryRows(path, "SELECT count(*) FROM club"), (Rows{{"1"}}));
+    EXPECT_EQ(queryRows(path, "SELECT kind FROM club_changes ORDER BY rowid"),
+              (Rows{{"change"}, {"change"}, {"delete"}}));
+}
+
+TEST_F(TypedChangeTest, CheckerRefusalWritesNothing) {
+    open(store);
+    ASSERT_EQ(writeRecords(store, std::vector<Record>{{{"Nowak", "02.01.2027", "500"}}}),
+              std::nullopt);
+    const ChangeResult refused =
+        changeRecord(store, {1}, readBack(1), Record{{"Nowak", "31.02.2027", "500"}});
+    EXPECT_NE(refused.failure, std::nullopt);
+    EXPECT_FALSE(refused.changedMeanwhile);
+    EXPECT_EQ(queryRows(path, "SELECT since, amount_paid FROM club"),
+              (Rows{{"2027-01-02", "50000"}}));
+    EXPECT_EQ(queryRows(path, "SELECT count(*) FROM sqlite_schema WHERE name = 'club_changes'"),
+              (Rows{{"0"}}));
+}
+
+TEST_F(TypedChangeTest, ChangedMeanwhileShowsItNow) {
+    open(store);
+    ASSERT_EQ(writeRecords(store, std::vector<Record>{{{"Nowak", "", "500"}}}), std::nullopt);
+    const Record shown = readBack(1);
+    RecordStore other;
+    open(other);
+    EXPECT_EQ(changeRecord(other, {1}, shown, Record{{"Nowak", "", "7.5"}}).failure, std::nullopt);
+    closeRecordStore(other);
+    const ChangeResult refused = changeRecord(store, {1}, shown, Record{{"Nowak", "", "1"}});
+    EXPECT_EQ(refused.failure, std::string(CHANGED_MEANWHILE));
+    EXPECT_TRUE(refused.changedMeanwhile);
+    ASSERT_TRUE(refused.now.has_value());
+    EXPECT_EQ(refused.now->values, (std::vector<std::string>{"Nowak", "", "7.50"}));
+    EXPECT_EQ(deleteRecord(store, {1}, shown).failure, std::string(CHANGED_MEANWHILE));
+    EXPECT_EQ(queryRows(path, "SELECT amount_paid FROM club"), (Rows{{"750"}}));
+    EXPECT_EQ(queryRows(path, "SELECT count(*) FROM club_changes"), (Rows{{"1"}}));
+}
+
 }  // namespace
 }  // namespace kit

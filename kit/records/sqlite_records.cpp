@@ -428,9 +428,10 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
         };
     }
     // The labelled table of an earlier version is found as a form without a field table's is.
-    if (Failure why = database->labelled
-                          ? addSqliteFinder(store, database, request.table, labels, request.access)
-                          : addTypedSqliteReader(store, database, request.table, form)) {
+    if (Failure why =
+            database->labelled
+                ? addSqliteFinder(store, database, request.table, labels, request.access)
+                : addTypedSqliteReader(store, database, request.table, form, request.access)) {
         closeRecordDatabase(*database);
         return why;
     }
