@@ -321,6 +321,7 @@ struct Browse {
     RecordId id;
     Record record;                        // as it was read: what a change or delete names
     std::vector<std::string> shownTexts;  // each field's text as it was shown
+    std::vector<std::string> unshowable;  // a value the field cannot show whole, else empty
     ModeFields shown;
 };
 
@@ -330,6 +331,7 @@ void showRecord(const Modes& modes, Browse& browse, RecordId id, Record record) 
     browse.id = id;
     browse.record = std::move(record);
     browse.shownTexts.clear();
+    browse.unshowable.clear();
     // A typed record read back by its values shows as keyed: a date in the field's format.
     const std::vector<std::string> texts =
         modes.form.typed ? fieldTextsOf(modes.form, browse.record) : browse.record.values;
@@ -342,6 +344,9 @@ void showRecord(const Modes& modes, Browse& browse, RecordId id, Record record) 
             0, static_cast<std::size_t>(std::max(field.length, 0)));
         editor.position = static_cast<int>(editor.text.size());
         browse.shownTexts.push_back(editor.text);
+        const FieldCells cells = fieldCellsOf(value);
+        const bool whole = !cells.unmapped && cells.bytes.size() <= editor.text.size();
+        browse.unshowable.push_back(whole ? std::string() : value);
     }
     enterField(browse.shown, browse.shown.active);
 }
@@ -500,6 +505,26 @@ BrowseEnd browseMode(const Modes& modes, Found found) {
             return changed(browse) ? BrowseEnd::KeysEndedUnsaved : BrowseEnd::KeysEnded;
         };
         if (!pressed) return keysEnded();
+        // A value the field cannot show whole is kept as stored: an edit here would lose
+        // what the field does not show.
+        const std::size_t active = browse.shown.active;
+        if (active < browse.unshowable.size() && !browse.unshowable[active].empty()) {
+            FieldEditor trial = browse.shown.editors[active];
+            if (editField(trial, browse.shown.fields[active], *pressed) != EditOutcome::NotMine) {
+                if (trial.text == browse.shown.editors[active].text) {
+                    browse.shown.editors[active] = trial;  // the cursor moved
+                } else {
+                    console::ringBell();
+                    if (!tell(modes, labelOf(modes.form, active) + ": \"" +
+                                         browse.unshowable[active] +
+                                         "\" cannot be shown whole here, so it is kept as "
+                                         "stored; the other fields can be changed.")) {
+                        return keysEnded();
+                    }
+                }
+                continue;
+            }
+        }
         if (edited(browse.shown, *pressed)) continue;
         const std::optional<KeyAction> action = keyActionIn(FillMode::Browse, *pressed);
         if (!action) {

@@ -369,6 +369,38 @@ TEST_F(FillModesTest, TypedFormChangedAndDeletedInBrowse) {
                   "\"50\"}"}));
 }
 
+// A value the single-byte field of Browse cannot show whole is kept as stored: typing into
+// that field is refused with words, while another field of the record can be changed.
+TEST_F(FillModesTest, BrowseKeepsAValueItCannotShowWhole) {
+    testsupport::writeFileBytes(scratch.path / "club.txt",
+                                "Surname     : ____________\nFirst name  : ____________\n");
+    ASSERT_EQ(testsupport::runProgram(
+                  {SCRKIT_PATH, {"make", "--fields", "club.txt", "MEMBER"}, "", scratch.path})
+                  .exitStatus,
+              0);
+    const auto fillMember = [this](const std::string& keys) {
+        return testsupport::runProgram(
+            {SCRKIT_PATH, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, keys, scratch.path});
+    };
+    ASSERT_EQ(fillMember("\xC3\x98"
+                         "degaard" +
+                         TAB + "Anna" + F10 + ESC)
+                  .exitStatus,
+              0);
+    // X is refused and its box closed by the next key; Tab then goes to the first name.
+    const RunResult browsed =
+        fillMember(F7 + "~deg" + F10 + "X" + ESC + TAB + "Ann" + F10 + ESC + ESC);
+    EXPECT_EQ(browsed.exitStatus, 0) << browsed.err;
+    EXPECT_NE(browsed.err.find("Surname: \"\xC3\x98"
+                               "degaard\" cannot be shown whole here, so it is "
+                               "kept as stored; the other fields can be changed."),
+              std::string::npos)
+        << browsed.err;
+    EXPECT_EQ(rows("SELECT surname, first_name FROM MEMBER"),
+              (std::vector<std::string>{"\xC3\x98"
+                                        "degaard Ann"}));
+}
+
 // The README's block of that walk-through, run command by command in a shell from a
 // directory where build/kit/scrkit is: each command's output (standard error too) as shown.
 TEST(FillModesReadme, TypedWalkThroughShowsItsOutput) {
