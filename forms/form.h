@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
-#include "forms/field_spec.h"
+#include "forms/field_traits.h"
 
 namespace forms {
 
@@ -24,7 +24,7 @@ struct Field {
     bool necessary = false;
     std::string label;         // CP437 bytes, as found on the screen ("Customer number")
     std::string defaultValue;  // CP437 bytes, trailing blanks removed (may exceed length)
-    FieldSpec spec;            // what the form's field table says of it
+    FieldTraits traits;        // what the form's field table says of it
 };
 
 struct Form {

@@ -54,18 +54,18 @@ void checkValueOn(const forms::Field& field, std::string_view value) {
     const auto codePoints = kit::codePointsOf(checked.value);
     FUZZ_CHECK(codePoints.has_value());
     // A text is stored as typed; numbers, dates and choices in their own form.
-    const forms::FieldType type = field.spec.type;
+    const forms::FieldType type = field.traits.type;
     if (type == forms::FieldType::Text || type == forms::FieldType::Email ||
         type == forms::FieldType::Tel) {
         FUZZ_CHECK(kit::cellsOf(*codePoints) <= static_cast<std::size_t>(field.length));
     }
     for (const char32_t c : *codePoints) FUZZ_CHECK(!kit::excludedCategory(c));
-    if (checked.value.empty() || !field.spec.pattern.empty()) return;
+    if (checked.value.empty() || !field.traits.pattern.empty()) return;
     std::string again = checked.value;
-    if (field.spec.type == forms::FieldType::Date) {
+    if (field.traits.type == forms::FieldType::Date) {
         const auto date = kit::isoDateOf(checked.value);
         FUZZ_CHECK(date.has_value());
-        again = kit::formattedDate(*date, *kit::dateFormatOf(forms::dateFormatOf(field.spec)));
+        again = kit::formattedDate(*date, *kit::dateFormatOf(forms::dateFormatOf(field.traits)));
     }
     // The stored form of a number or a choice may be wider than what was typed.
     const int cells =
@@ -111,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(back.entries.size() == fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         FUZZ_CHECK(back.entries[i].problems.empty());
-        FUZZ_CHECK(back.entries[i].spec.name == fields[i].spec.name);
-        FUZZ_CHECK(back.entries[i].spec.type == fields[i].spec.type);
-        FUZZ_CHECK(back.entries[i].spec.choices.size() == fields[i].spec.choices.size());
+        FUZZ_CHECK(back.entries[i].traits.name == fields[i].traits.name);
+        FUZZ_CHECK(back.entries[i].traits.type == fields[i].traits.type);
+        FUZZ_CHECK(back.entries[i].traits.choices.size() == fields[i].traits.choices.size());
     }
     return 0;
 }

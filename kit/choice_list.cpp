@@ -26,7 +26,7 @@ ChoicePage choicePage(const std::vector<forms::Choice>& choices, std::size_t fir
 }
 
 std::optional<std::size_t> pickedChoice(const forms::Field& field, std::string_view typed) {
-    const std::vector<forms::Choice>& choices = field.spec.choices;
+    const std::vector<forms::Choice>& choices = field.traits.choices;
     for (std::size_t i = 0; i < choices.size(); ++i) {
         if (choices[i].value == typed) return i;  // a value that is a number is itself
     }

@@ -9,18 +9,18 @@ namespace {
 forms::Field monthField() {
     forms::Field field;
     field.length = 3;
-    field.spec.given = true;
-    field.spec.type = forms::FieldType::Choice;
+    field.traits.given = true;
+    field.traits.type = forms::FieldType::Choice;
     for (const char* month :
          {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"}) {
-        field.spec.choices.push_back({month, ""});
+        field.traits.choices.push_back({month, ""});
     }
-    field.spec.choices.push_back({"5", "Five"});
+    field.traits.choices.push_back({"5", "Five"});
     return field;
 }
 
 TEST(ChoiceList, PagesHoldWhatFitsFromTheirFirstChoice) {
-    const std::vector<forms::Choice> choices = monthField().spec.choices;
+    const std::vector<forms::Choice> choices = monthField().traits.choices;
     const ChoicePage first = choicePage(choices, 0, 20);
     EXPECT_EQ(first.text, "1 Jan, 2 Feb, 3 Mar");
     EXPECT_EQ(first.count, 3U);

@@ -62,15 +62,15 @@ std::optional<std::vector<forms::Field>> describedFields(const FormRead& form,
         const FieldTableEntry& entry = described.entries[i];
         problems.insert(problems.end(), entry.problems.begin(), entry.problems.end());
         places.push_back(entry.place);
-        if (!entry.spec.typeGiven) continue;
-        const bool numeric = entry.spec.type == forms::FieldType::Integer ||
-                             entry.spec.type == forms::FieldType::Decimal;
+        if (!entry.traits.typeGiven) continue;
+        const bool numeric = entry.traits.type == forms::FieldType::Integer ||
+                             entry.traits.type == forms::FieldType::Decimal;
         table.records[i].numericFlag = numeric ? forms::FLAG_YES : forms::FLAG_NO;
     }
     std::vector<forms::Field> fields = forms::fieldsOf(table.records);
     forms::labelFields(form.form.screen, fields);
     for (std::size_t i = 0; i < fields.size() && i < described.entries.size(); ++i) {
-        fields[i].spec = described.entries[i].spec;
+        fields[i].traits = described.entries[i].traits;
     }
     for (std::string& problem : fieldSetProblems(fields, places, tableName)) {
         problems.push_back(std::move(problem));

@@ -33,11 +33,11 @@ Row definitionRow(const forms::Field& f) {
 }
 
 // A limit as the field table writes it: dates and decimals as texts, integers as numbers.
-Value limitValue(const forms::FieldSpec& spec, const forms::Limit& limit) {
-    if (spec.type == forms::FieldType::Date) {
+Value limitValue(const forms::FieldTraits& traits, const forms::Limit& limit) {
+    if (traits.type == forms::FieldType::Date) {
         return limit.today ? std::string("today") : isoText(limit.value);
     }
-    if (spec.type == forms::FieldType::Decimal) return decimalText(limit.value, spec.places);
+    if (traits.type == forms::FieldType::Decimal) return decimalText(limit.value, traits.places);
     return limit.value;
 }
 
@@ -55,26 +55,27 @@ std::string choicesJson(const std::vector<forms::Choice>& choices) {
 
 // The keys the field's table entry gives, in the table's order.
 Row tableKeys(const forms::Field& field) {
-    const forms::FieldSpec& spec = field.spec;
+    const forms::FieldTraits& traits = field.traits;
     Row keys;
-    if (!spec.name.empty()) keys.emplace_back("name", spec.name);
-    if (spec.typeGiven) keys.emplace_back("type", std::string(forms::typeName(spec.type)));
-    if (!spec.help.empty()) keys.emplace_back("help", spec.help);
-    if (spec.min) keys.emplace_back("min", limitValue(spec, *spec.min));
-    if (spec.max) keys.emplace_back("max", limitValue(spec, *spec.max));
-    if (spec.type == forms::FieldType::Decimal) {
-        keys.emplace_back("places", std::int64_t{spec.places});
-        if (spec.decimalComma) keys.emplace_back("decimal_comma", true);
+    if (!traits.name.empty()) keys.emplace_back("name", traits.name);
+    if (traits.typeGiven) keys.emplace_back("type", std::string(forms::typeName(traits.type)));
+    if (!traits.help.empty()) keys.emplace_back("help", traits.help);
+    if (traits.min) keys.emplace_back("min", limitValue(traits, *traits.min));
+    if (traits.max) keys.emplace_back("max", limitValue(traits, *traits.max));
+    if (traits.type == forms::FieldType::Decimal) {
+        keys.emplace_back("places", std::int64_t{traits.places});
+        if (traits.decimalComma) keys.emplace_back("decimal_comma", true);
     }
-    if (!spec.format.empty()) keys.emplace_back("format", spec.format);
-    if (!spec.choices.empty()) keys.emplace_back("choices", JsonText{choicesJson(spec.choices)});
-    if (!spec.pattern.empty()) keys.emplace_back("pattern", spec.pattern);
-    if (spec.letterCase != forms::LetterCase::AsTyped) {
+    if (!traits.format.empty()) keys.emplace_back("format", traits.format);
+    if (!traits.choices.empty())
+        keys.emplace_back("choices", JsonText{choicesJson(traits.choices)});
+    if (!traits.pattern.empty()) keys.emplace_back("pattern", traits.pattern);
+    if (traits.letterCase != forms::LetterCase::AsTyped) {
         keys.emplace_back(
-            "case", std::string(spec.letterCase == forms::LetterCase::Upper ? "upper" : "lower"));
+            "case", std::string(traits.letterCase == forms::LetterCase::Upper ? "upper" : "lower"));
     }
-    if (!spec.join.empty()) keys.emplace_back("join", spec.join);
-    if (spec.autoskip) keys.emplace_back("autoskip", true);
+    if (!traits.join.empty()) keys.emplace_back("join", traits.join);
+    if (traits.autoskip) keys.emplace_back("autoskip", true);
     return keys;
 }
 
@@ -107,7 +108,7 @@ std::string fieldsTable(const std::vector<forms::Field>& fields) {
         row.insert(
             label,
             {{"name", recordName(field)},
-             {"type", std::string(field.spec.given ? forms::typeName(field.spec.type) : "-")}});
+             {"type", std::string(field.traits.given ? forms::typeName(field.traits.type) : "-")}});
         rows.push_back(std::move(row));
     }
     std::vector<std::string_view> names(FIELD_COLUMN_NAMES.begin(), FIELD_COLUMN_NAMES.end());

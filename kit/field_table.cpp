@@ -166,7 +166,7 @@ std::vector<forms::Choice> choicesOf(const Reading& r, const Cell& cell) {
 
 // A limit of the field's type, or nothing (with the problem said).
 std::optional<forms::Limit> limitOf(const Reading& r, std::string_view key,
-                                    const forms::FieldSpec& spec) {
+                                    const forms::FieldTraits& traits) {
     const Cell* cell = r.cell(key);
     if (cell == nullptr) return std::nullopt;
     const std::string name(key);
@@ -174,17 +174,17 @@ std::optional<forms::Limit> limitOf(const Reading& r, std::string_view key,
         r.problem(name + " " + cell->shown + " is not a number or a date");
         return std::nullopt;
     }
-    switch (spec.type) {
+    switch (traits.type) {
         case forms::FieldType::Integer:
             if (const auto value = integerOf(cell->text)) return forms::Limit{false, *value};
             r.problem(name + " " + cell->shown + " is not a whole number");
             return std::nullopt;
         case forms::FieldType::Decimal:
-            if (const auto value = minorUnitsOf(cell->text, spec.places, false)) {
+            if (const auto value = minorUnitsOf(cell->text, traits.places, false)) {
                 return forms::Limit{false, *value};
             }
             r.problem(name + " " + cell->shown + " is not a number with at most " +
-                      std::to_string(spec.places) + " decimals");
+                      std::to_string(traits.places) + " decimals");
             return std::nullopt;
         case forms::FieldType::Date:
             if (cell->text == "today") return forms::Limit{true, 0};
@@ -193,23 +193,23 @@ std::optional<forms::Limit> limitOf(const Reading& r, std::string_view key,
             return std::nullopt;
         default:
             r.problem(name + " is for integer, decimal and date fields, not " +
-                      forms::typeName(spec.type));
+                      forms::typeName(traits.type));
             return std::nullopt;
     }
 }
 
 // Says that a key does not go with the field's type.
 void notFor(const Reading& r, std::string_view key, const char* types,
-            const forms::FieldSpec& spec) {
+            const forms::FieldTraits& traits) {
     if (r.cell(key) != nullptr) {
         r.problem(std::string(key) + " is for " + types + " fields, not " +
-                  forms::typeName(spec.type));
+                  forms::typeName(traits.type));
     }
 }
 
-forms::FieldSpec specOf(const Reading& r) {
-    forms::FieldSpec spec;
-    spec.given = true;
+forms::FieldTraits specOf(const Reading& r) {
+    forms::FieldTraits traits;
+    traits.given = true;
     if (auto name = lineOf(r, "name")) {
         if (!isFieldName(*name)) {
             r.problem("name " + inQuotes(*name) +
@@ -217,61 +217,61 @@ forms::FieldSpec specOf(const Reading& r) {
         } else if (isReservedName(*name)) {
             r.problem("name " + inQuotes(*name) + " is the store's own column");
         } else {
-            spec.name = std::move(*name);
+            traits.name = std::move(*name);
         }
     }
-    if (auto label = lineOf(r, "label")) spec.label = std::move(*label);
-    if (auto help = lineOf(r, "help")) spec.help = std::move(*help);
+    if (auto label = lineOf(r, "label")) traits.label = std::move(*label);
+    if (auto help = lineOf(r, "help")) traits.help = std::move(*help);
     if (auto type = lineOf(r, "type")) {
         if (const auto named = forms::typeNamed(*type)) {
-            spec.type = *named;
-            spec.typeGiven = true;
+            traits.type = *named;
+            traits.typeGiven = true;
         } else {
             r.problem("type " + inQuotes(*type) +
                       " is not one of text, integer, decimal, date, choice, email, tel");
         }
     }
-    const bool decimal = spec.type == forms::FieldType::Decimal;
+    const bool decimal = traits.type == forms::FieldType::Decimal;
     if (const Cell* places = r.cell("places"); places != nullptr && decimal) {
         const std::optional<int> value = wholeNumber(*places);
         if (!value || *value < 0 || *value > MOST_PLACES) {
             r.problem("places " + places->shown + " is not a whole number from 0 to " +
                       std::to_string(MOST_PLACES));
         } else {
-            spec.places = *value;
+            traits.places = *value;
         }
     }
     if (decimal) {
-        spec.decimalComma = flagOf(r, "decimal_comma").value_or(false);
+        traits.decimalComma = flagOf(r, "decimal_comma").value_or(false);
     } else {
-        notFor(r, "places", "decimal", spec);
-        notFor(r, "decimal_comma", "decimal", spec);
+        notFor(r, "places", "decimal", traits);
+        notFor(r, "decimal_comma", "decimal", traits);
     }
-    if (spec.type == forms::FieldType::Date) {
+    if (traits.type == forms::FieldType::Date) {
         if (auto format = lineOf(r, "format")) {
             if (dateFormatOf(*format)) {
-                spec.format = std::move(*format);
+                traits.format = std::move(*format);
             } else {
                 r.problem("format " + inQuotes(*format) +
                           " is not a date format: DD, MM and YYYY once each, such as DD.MM.YYYY");
             }
         }
     } else {
-        notFor(r, "format", "date", spec);
+        notFor(r, "format", "date", traits);
     }
-    spec.min = limitOf(r, "min", spec);
-    spec.max = limitOf(r, "max", spec);
-    if (spec.min && spec.max && !spec.min->today && !spec.max->today &&
-        spec.min->value > spec.max->value) {
+    traits.min = limitOf(r, "min", traits);
+    traits.max = limitOf(r, "max", traits);
+    if (traits.min && traits.max && !traits.min->today && !traits.max->today &&
+        traits.min->value > traits.max->value) {
         r.problem("min is more than max");
     }
     if (const Cell* choices = r.cell("choices")) {
-        if (spec.type == forms::FieldType::Choice) {
-            spec.choices = choicesOf(r, *choices);
+        if (traits.type == forms::FieldType::Choice) {
+            traits.choices = choicesOf(r, *choices);
         } else {
-            notFor(r, "choices", "choice", spec);
+            notFor(r, "choices", "choice", traits);
         }
-    } else if (spec.type == forms::FieldType::Choice) {
+    } else if (traits.type == forms::FieldType::Choice) {
         r.problem("a choice field needs choices");
     }
     if (auto pattern = lineOf(r, "pattern")) {
@@ -281,21 +281,21 @@ forms::FieldSpec specOf(const Reading& r) {
         } else if (const auto fault = patternProblem(*pattern)) {
             r.problem("pattern " + inQuotes(*pattern) + " is not a regular expression: " + *fault);
         } else {
-            spec.pattern = std::move(*pattern);
+            traits.pattern = std::move(*pattern);
         }
     }
     if (auto letterCase = lineOf(r, "case")) {
         if (*letterCase == "upper") {
-            spec.letterCase = forms::LetterCase::Upper;
+            traits.letterCase = forms::LetterCase::Upper;
         } else if (*letterCase == "lower") {
-            spec.letterCase = forms::LetterCase::Lower;
+            traits.letterCase = forms::LetterCase::Lower;
         } else {
             r.problem("case " + inQuotes(*letterCase) + " is not upper or lower");
         }
     }
-    if (auto join = lineOf(r, "join")) spec.join = std::move(*join);
-    spec.autoskip = flagOf(r, "autoskip").value_or(false);
-    return spec;
+    if (auto join = lineOf(r, "join")) traits.join = std::move(*join);
+    traits.autoskip = flagOf(r, "autoskip").value_or(false);
+    return traits;
 }
 
 std::vector<RawEntry> jsonEntries(std::string_view table, const std::string& prefix,
@@ -393,7 +393,7 @@ FieldTable readFieldTable(std::string_view table, std::string_view tableName, bo
         place("row", entry.row);
         place("col", entry.col);
         place("length", entry.length);
-        entry.spec = specOf(r);
+        entry.traits = specOf(r);
         result.entries.push_back(std::move(entry));
     }
     return result;
@@ -408,29 +408,30 @@ std::vector<std::string> fieldSetProblems(const std::vector<forms::Field>& field
     };
     std::vector<std::size_t> parts(fields.size(), 0);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const forms::FieldSpec& spec = fields[i].spec;
-        if (!spec.name.empty()) {
+        const forms::FieldTraits& traits = fields[i].traits;
+        if (!traits.name.empty()) {
             for (std::size_t j = 0; j < i; ++j) {
-                if (console::equalIgnoringAsciiCase(fields[j].spec.name, spec.name)) {
-                    problems.push_back(at(i) + "name " + inQuotes(spec.name) + " is taken by " +
+                if (console::equalIgnoringAsciiCase(fields[j].traits.name, traits.name)) {
+                    problems.push_back(at(i) + "name " + inQuotes(traits.name) + " is taken by " +
                                        (j < places.size() ? places[j] : "another field"));
                     break;
                 }
             }
         }
-        if (spec.join.empty()) continue;
+        if (traits.join.empty()) continue;
         bool earlier = false;
-        for (std::size_t j = 0; j < i; ++j) earlier = earlier || recordName(fields[j]) == spec.join;
+        for (std::size_t j = 0; j < i; ++j)
+            earlier = earlier || recordName(fields[j]) == traits.join;
         if (!earlier) {
-            problems.push_back(at(i) + "join " + inQuotes(spec.join) + " names no earlier field");
-        } else if (spec.typeGiven) {
+            problems.push_back(at(i) + "join " + inQuotes(traits.join) + " names no earlier field");
+        } else if (traits.typeGiven) {
             problems.push_back(at(i) + "a part that joins another takes the type of the first");
         } else {
             ++parts[joinHead(fields, i)];
         }
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].spec.type == forms::FieldType::Date && parts[i] != 0 && parts[i] != 2) {
+        if (fields[i].traits.type == forms::FieldType::Date && parts[i] != 0 && parts[i] != 2) {
             problems.push_back(at(i) + "a date in " + std::to_string(parts[i] + 1) +
                                " parts; it takes one field or three (day, month and year)");
         }
@@ -458,17 +459,17 @@ FieldTableMatch applyFieldTable(std::vector<forms::Field>& fields, const FieldTa
             continue;
         }
         const auto index = static_cast<std::size_t>(field - fields.begin());
-        if (field->spec.given) {
+        if (field->traits.given) {
             match.problems.push_back(at + "describes the same field as " + places[index]);
             continue;
         }
-        field->spec = entry.spec;
+        field->traits = entry.traits;
         places[index] = entry.place;
         match.problems.insert(match.problems.end(), entry.problems.begin(), entry.problems.end());
-        const bool numericType = entry.spec.type == forms::FieldType::Integer ||
-                                 entry.spec.type == forms::FieldType::Decimal;
-        if (entry.spec.typeGiven && numericType != field->numeric) {
-            match.warnings.push_back(at + "type " + forms::typeName(entry.spec.type) + ", but " +
+        const bool numericType = entry.traits.type == forms::FieldType::Integer ||
+                                 entry.traits.type == forms::FieldType::Decimal;
+        if (entry.traits.typeGiven && numericType != field->numeric) {
+            match.warnings.push_back(at + "type " + forms::typeName(entry.traits.type) + ", but " +
                                      std::string(definitionsName) + " has the field as " +
                                      (field->numeric ? "numeric" : "not numeric") +
                                      "; the type governs the keys");
@@ -482,10 +483,11 @@ FieldTableMatch applyFieldTable(std::vector<forms::Field>& fields, const FieldTa
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const forms::Field& field = fields[i];
         const bool joined = std::any_of(fields.begin(), fields.end(), [&](const forms::Field& f) {
-            return !f.spec.join.empty() &&
+            return !f.traits.join.empty() &&
                    joinHead(fields, static_cast<std::size_t>(&f - fields.data())) == i;
         });
-        if (!field.spec.given || !field.spec.join.empty() || joined || field.defaultValue.empty()) {
+        if (!field.traits.given || !field.traits.join.empty() || joined ||
+            field.defaultValue.empty()) {
             continue;
         }
         const ValueCheck checked =

@@ -19,7 +19,7 @@ std::string fieldTableFileName(std::string_view baseName);
 struct FieldTableEntry {
     std::string place;  // "record 3" (JSON), "line 4" (CSV)
     std::optional<int> row, col, length;
-    forms::FieldSpec spec;
+    forms::FieldTraits traits;
     // Its problems, each a whole line: 'FORM.fields.json: record 2: type "money" is not one
     // of text, integer, decimal, date, choice, email, tel'.
     std::vector<std::string> problems;
@@ -51,7 +51,7 @@ struct FieldTableMatch {
     std::vector<std::string> warnings;
 };
 
-// Gives each field the spec of the entry with its row, column and length, then checks the
+// Gives each field the traits of the entry with its row, column and length, then checks the
 // fields together (fieldSetProblems). The problems are the table's, those of the entries that
 // match a field, and those of the fields together; an entry that matches none is left out.
 FieldTableMatch applyFieldTable(std::vector<forms::Field>& fields, const FieldTable& table,

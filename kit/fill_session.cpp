@@ -222,9 +222,9 @@ void runOn(RecordEntry& entry) {
     const std::vector<forms::Field>& fields = entry.form.fields;
     const forms::Field& field = fields[entry.active];
     if (!fieldIsFull(entry.editors[entry.active], field)) return;
-    const bool continued =
-        joinHead(fields, next) == joinHead(fields, entry.active) && !fields[next].spec.join.empty();
-    if (field.spec.autoskip || continued) enterField(entry, next);
+    const bool continued = joinHead(fields, next) == joinHead(fields, entry.active) &&
+                           !fields[next].traits.join.empty();
+    if (field.traits.autoskip || continued) enterField(entry, next);
 }
 
 // The F4 box as the typed answer and the page of the list from first make it: "Pick 2_ :
@@ -242,8 +242,8 @@ std::string choiceBoxText(const std::vector<forms::Choice>& choices, const std::
 // on another field. False when the keys ended in the box.
 bool pickChoice(RecordEntry& entry) {
     const forms::Field& field = entry.form.fields[entry.active];
-    const std::vector<forms::Choice>& choices = field.spec.choices;
-    if (field.spec.type != forms::FieldType::Choice || choices.empty()) return true;
+    const std::vector<forms::Choice>& choices = field.traits.choices;
+    if (field.traits.type != forms::FieldType::Choice || choices.empty()) return true;
     std::string typed;
     std::vector<std::size_t> pageStarts = {0};
     ChoicePage page;
@@ -439,9 +439,9 @@ RecordEnd enterRecord(RecordEntry& entry, RecordStore& store) {
             case Move::Help:
                 if (entry.form.typed) {
                     const forms::Field& field = entry.form.fields[entry.active];
-                    if (!field.spec.help.empty()) {
+                    if (!field.traits.help.empty()) {
                         keysEndedInABox =
-                            !tellTyped(entry, labelText(field) + ": " + field.spec.help);
+                            !tellTyped(entry, labelText(field) + ": " + field.traits.help);
                     }
                     if (keysEndedInABox) break;
                 }

@@ -250,8 +250,8 @@ std::string namedFieldTable(const std::vector<forms::FieldRecord>& records,
     forms::labelFields(screen, fields);
     const std::vector<std::string> names = namesFromLabels(fields);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        fields[i].spec.given = true;
-        fields[i].spec.name = names[i];
+        fields[i].traits.given = true;
+        fields[i].traits.name = names[i];
     }
     return fieldsJson(fields, true);
 }

@@ -12,9 +12,9 @@ forms::Field typed(int length, forms::FieldType type) {
     field.number = 1;
     field.length = length;
     field.label = "Amount paid";
-    field.spec.given = true;
-    field.spec.typeGiven = true;
-    field.spec.type = type;
+    field.traits.given = true;
+    field.traits.typeGiven = true;
+    field.traits.type = type;
     return field;
 }
 
@@ -48,7 +48,7 @@ TEST(TypedFieldEditorTest, HoldsUnicodeAndSaysWhatItRefuses) {
     EXPECT_EQ(money.text, "2");
 
     forms::Field initial = typed(1, forms::FieldType::Text);
-    initial.spec.letterCase = forms::LetterCase::Upper;
+    initial.traits.letterCase = forms::LetterCase::Upper;
     FieldEditor letter = startTypedField(initial);
     EXPECT_EQ(typeIntoField(letter, initial, U'漢').outcome, EditOutcome::Refused);
     EXPECT_EQ(editTypedField(letter, initial, "\x82").outcome, EditOutcome::Done);  // CP437 é

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::definitionsFile;
 using testsupport::fieldsOf;
-using testsupport::FieldSpec;
+using testsupport::FieldTraits;
 using testsupport::readFileBytes;
 using testsupport::RgbPixel;
 using testsupport::RunResult;
@@ -44,7 +44,7 @@ RunResult runScrkit(const fs::path& directory, std::vector<std::string> argument
 
 struct FormFiles {
     std::string screen;  // the 4000 bytes of the image
-    std::vector<FieldSpec> fields;
+    std::vector<FieldTraits> fields;
 };
 
 // The example form (FORM.SCR and FORM.DEF) copied into the directory.
@@ -64,8 +64,8 @@ void writeForm(const fs::path& directory, const std::string& baseName, const For
     }
 }
 
-const FieldSpec* fieldAt(const std::vector<FieldSpec>& fields, int row, int col) {
-    for (const FieldSpec& field : fields) {
+const FieldTraits* fieldAt(const std::vector<FieldTraits>& fields, int row, int col) {
+    for (const FieldTraits& field : fields) {
         if (field.row == row && col >= field.col && col < field.col + field.length) return &field;
     }
     return nullptr;
@@ -414,10 +414,10 @@ void expectCellGrid(const PageProbe& probe) {
 }
 
 // Each field's input covers exactly its cells and carries its properties.
-void expectInputs(const PageProbe& probe, const std::vector<FieldSpec>& fields) {
+void expectInputs(const PageProbe& probe, const std::vector<FieldTraits>& fields) {
     ASSERT_EQ(probe.inputs.size(), fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const FieldSpec& field = fields[i];
+        const FieldTraits& field = fields[i];
         const PageInput& input = probe.inputs[i];
         SCOPED_TRACE("field " + std::to_string(i + 1));
         const Rect firstCell = probe.cells.at({field.row, field.col});
@@ -496,7 +496,7 @@ TEST(ScrkitExport, PageScreenshotMatchesThePngColours) {
     int checked = 0;
     for (const auto& [place, rect] : probe.cells) {
         const auto [row, col] = place;
-        const FieldSpec* field = fieldAt(form.fields, row, col);
+        const FieldTraits* field = fieldAt(form.fields, row, col);
         // Blank: a blank glyph outside the fields, or a field cell past its default value.
         const bool blank = field != nullptr
                                ? col - field->col >= static_cast<int>(field->defaultValue.size())

@@ -20,7 +20,8 @@ constexpr std::string_view VALUE_MARK = "{value}";
 int cellsOf(const forms::Form& form, const forms::Field& field) {
     int cells = field.length;
     for (const forms::Field& other : form.fields) {
-        if (!field.spec.name.empty() && other.spec.join == field.spec.name) cells += other.length;
+        if (!field.traits.name.empty() && other.traits.join == field.traits.name)
+            cells += other.length;
     }
     return cells;
 }
@@ -47,7 +48,7 @@ std::string dataAttribute(std::string_view name, const std::optional<std::string
 }
 
 bool isOneDate(const forms::Form& form, const forms::Field& field) {
-    return field.spec.type == forms::FieldType::Date && holdsWholeValue(form, field);
+    return field.traits.type == forms::FieldType::Date && holdsWholeValue(form, field);
 }
 
 std::optional<DateNumber> limitDate(const std::optional<forms::Limit>& limit) {
@@ -58,14 +59,14 @@ std::optional<DateNumber> limitDate(const std::optional<forms::Limit>& limit) {
 }  // namespace
 
 bool holdsWholeValue(const forms::Form& form, const forms::Field& field) {
-    if (!field.spec.given || !field.spec.join.empty()) return false;
+    if (!field.traits.given || !field.traits.join.empty()) return false;
     return cellsOf(form, field) == field.length;
 }
 
 std::string autocompleteOf(const forms::Field& field) {
-    if (field.spec.type == forms::FieldType::Email) return "email";
-    if (field.spec.type == forms::FieldType::Tel) return "tel";
-    std::string name = field.spec.name;
+    if (field.traits.type == forms::FieldType::Email) return "email";
+    if (field.traits.type == forms::FieldType::Tel) return "tel";
+    std::string name = field.traits.name;
     std::ranges::transform(name, name.begin(), [](unsigned char c) {
         return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     });
@@ -78,13 +79,13 @@ std::string autocompleteOf(const forms::Field& field) {
 }
 
 bool isChoiceList(const forms::Field& field) {
-    return field.spec.given && field.spec.type == forms::FieldType::Choice &&
-           field.spec.join.empty() && !field.spec.choices.empty();
+    return field.traits.given && field.traits.type == forms::FieldType::Choice &&
+           field.traits.join.empty() && !field.traits.choices.empty();
 }
 
 std::string choiceOptions(const forms::Field& field, std::string_view value) {
     std::string options = "<option value=\"\"></option>";
-    for (const forms::Choice& choice : field.spec.choices) {
+    for (const forms::Choice& choice : field.traits.choices) {
         options += "<option value=\"" + escapeHtml(choice.value) + "\"" +
                    (choice.value == value ? " selected" : "") + ">" + escapeHtml(choice.value) +
                    (choice.text.empty() ? "" : " (" + escapeHtml(choice.text) + ")") + "</option>";
@@ -98,25 +99,25 @@ std::string controlValue(const forms::Form& form, const forms::Field& field,
 }
 
 std::string typedControlAttributes(const forms::Form& form, const forms::Field& field) {
-    const forms::FieldSpec& spec = field.spec;
+    const forms::FieldTraits& traits = field.traits;
     std::string attributes;
     if (field.necessary) attributes += dataAttribute("missing", refusalWords(form, field, "", ""));
     if (isChoiceList(field)) return attributes;
     if (isOneDate(form, field)) {
         // The browser's date input: it posts ISO 8601 and checks the limits.
-        const std::string format = forms::dateFormatOf(spec);
+        const std::string format = forms::dateFormatOf(traits);
         attributes += " data-format=\"" + escapeHtml(format) + "\"";
         const auto formatted = [&](DateNumber date) {
             return fieldFormatDateText(field, isoText(date));
         };
-        if (const auto least = limitDate(spec.min)) {
+        if (const auto least = limitDate(traits.min)) {
             attributes += " min=\"" + isoText(*least) + "\"";
             const std::string sample = formatted(10101);  // 1 January of the year 1
             if (*least > 10101) {
                 attributes += dataAttribute("under", refusalWords(form, field, sample, sample));
             }
         }
-        if (const auto most = limitDate(spec.max)) {
+        if (const auto most = limitDate(traits.max)) {
             attributes += " max=\"" + isoText(*most) + "\"";
             const std::string sample = formatted(99991231);
             if (*most < 99991231) {
@@ -127,14 +128,14 @@ std::string typedControlAttributes(const forms::Form& form, const forms::Field& 
     }
     attributes += typedInputAttributes(field);
     const bool numberByDef =
-        spec.type == forms::FieldType::Text && field.numeric && !spec.typeGiven;
-    if (spec.type == forms::FieldType::Email || (numberByDef && spec.pattern.empty())) {
+        traits.type == forms::FieldType::Text && field.numeric && !traits.typeGiven;
+    if (traits.type == forms::FieldType::Email || (numberByDef && traits.pattern.empty())) {
         attributes += dataAttribute("mismatch", refusalWords(form, field, "x", "\"x\""));
-    } else if (!spec.pattern.empty() && spec.letterCase == forms::LetterCase::AsTyped) {
+    } else if (!traits.pattern.empty() && traits.letterCase == forms::LetterCase::AsTyped) {
         // A sample the pattern refuses, its refusal the one every such value has.
         for (const std::string sample : {"x", "0", "xx", "00"}) {
             const auto words = refusalWords(form, field, sample, "\"" + sample + "\"");
-            if (words && words->ends_with(spec.help.empty() ? spec.pattern : spec.help)) {
+            if (words && words->ends_with(traits.help.empty() ? traits.pattern : traits.help)) {
                 attributes += dataAttribute("mismatch", words);
                 break;
             }

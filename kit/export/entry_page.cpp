@@ -225,10 +225,10 @@ std::string fieldControl(const forms::Form& form, const forms::Field& field, std
                          std::string_view fresh, bool refused, int track,
                          const forms::Screen& shown) {
     const std::string length = std::to_string(field.length);
-    const bool typed = field.spec.given;
+    const bool typed = field.traits.given;
     const bool list = isChoiceList(field);
     const bool oneDate =
-        typed && field.spec.type == forms::FieldType::Date && holdsWholeValue(form, field);
+        typed && field.traits.type == forms::FieldType::Date && holdsWholeValue(form, field);
     const std::string type = oneDate ? "date" : inputTypeOf(field);
     std::string input = (list ? std::string("<select") : "<input type=\"" + type + "\"") +
                         " id=\"" + fieldId(field) + "\" name=\"" + escapeHtml(recordName(field)) +
@@ -253,7 +253,7 @@ std::string fieldControl(const forms::Form& form, const forms::Field& field, std
         input += " data-default=\"" + escapeHtml(controlValue(form, field, fresh)) + "\"";
     }
     std::string describedBy;
-    if (typed && !field.spec.help.empty()) describedBy = helpId(field);
+    if (typed && !field.traits.help.empty()) describedBy = helpId(field);
     if (refused) {
         input += " aria-invalid=\"true\"";
         describedBy += (describedBy.empty() ? "" : " ") + problemId(field);
@@ -284,9 +284,9 @@ std::string fieldMarkup(const forms::Form& form, const forms::Field& field, std:
     markup += fieldControl(form, field, value, fresh, !problem.empty(), tracks.rowTrack[field.row],
                            shown) +
               "\n";
-    if (field.spec.given && !field.spec.help.empty()) {
-        markup += "<p class=\"help\" id=\"" + helpId(field) + "\">" + escapeHtml(field.spec.help) +
-                  "</p>\n";
+    if (field.traits.given && !field.traits.help.empty()) {
+        markup += "<p class=\"help\" id=\"" + helpId(field) + "\">" +
+                  escapeHtml(field.traits.help) + "</p>\n";
     }
     markup += "</div>\n";
     return markup;

@@ -198,8 +198,8 @@ forms::Form typedForm() {
     const auto field = [](int number, int row, int col, int length, bool necessary,
                           const std::string& name) {
         forms::Field made{number, row, col, length, false, necessary, name, "", {}};
-        made.spec.given = true;
-        made.spec.name = name;
+        made.traits.given = true;
+        made.traits.name = name;
         return made;
     };
     form.fields = {
@@ -207,21 +207,21 @@ forms::Form typedForm() {
         field(3, 5, 10, 2, false, "since"),      field(4, 5, 13, 2, false, "since_month"),
         field(5, 5, 16, 4, false, "since_year"), field(6, 6, 10, 1, true, "kind"),
         field(7, 7, 10, 30, false, "email"),     field(8, 8, 10, 3, false, "code")};
-    form.fields[0].spec.help = "The surname as the member writes it";
-    forms::FieldSpec& born = form.fields[1].spec;
+    form.fields[0].traits.help = "The surname as the member writes it";
+    forms::FieldTraits& born = form.fields[1].traits;
     born.type = forms::FieldType::Date;
     born.format = "DD.MM.YYYY";
     born.min = forms::Limit{false, 19000101};
     born.max = forms::Limit{false, 20201231};
-    form.fields[2].spec.type = forms::FieldType::Date;
-    form.fields[2].spec.format = "DD.MM.YYYY";
-    form.fields[3].spec.join = "since";
-    form.fields[4].spec.join = "since_month";
-    form.fields[5].spec.type = forms::FieldType::Choice;
-    form.fields[5].spec.choices = {{"J", "Junior"}, {"A", "Adult"}};
-    form.fields[6].spec.type = forms::FieldType::Email;
-    form.fields[7].spec.pattern = "[A-Z][0-9]{2}";
-    form.fields[7].spec.help = "A letter and two digits";
+    form.fields[2].traits.type = forms::FieldType::Date;
+    form.fields[2].traits.format = "DD.MM.YYYY";
+    form.fields[3].traits.join = "since";
+    form.fields[4].traits.join = "since_month";
+    form.fields[5].traits.type = forms::FieldType::Choice;
+    form.fields[5].traits.choices = {{"J", "Junior"}, {"A", "Adult"}};
+    form.fields[6].traits.type = forms::FieldType::Email;
+    form.fields[7].traits.pattern = "[A-Z][0-9]{2}";
+    form.fields[7].traits.help = "A letter and two digits";
     return form;
 }
 

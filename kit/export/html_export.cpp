@@ -52,7 +52,7 @@ std::string fieldInput(const forms::Field& field, const forms::Screen& shown,
                         length + "\" size=\"" + length + "\" value=\"" + escapeHtml(utf8Value) +
                         "\"";
     if (field.necessary) input += " required";
-    if (field.spec.given) {
+    if (field.traits.given) {
         input += typedInputAttributes(field);  // the type governs, not the numeric flag
     } else if (field.numeric) {
         input += " inputmode=\"decimal\" pattern=\"" + escapeHtml(NUMBER_PATTERN) + "\"";

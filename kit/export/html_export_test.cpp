@@ -89,18 +89,18 @@ namespace {
 
 TEST(HtmlExport, TypedInputsTellTheBrowserWhatTheyTake) {
     forms::Field amount{1, 2, 5, 8, true, false, "Amount", "", {}};
-    amount.spec.given = true;
-    amount.spec.type = forms::FieldType::Decimal;
-    amount.spec.help = "In pounds <and> pence";
+    amount.traits.given = true;
+    amount.traits.type = forms::FieldType::Decimal;
+    amount.traits.help = "In pounds <and> pence";
     forms::Form form = formWithField(amount);
     forms::Field kind{2, 3, 5, 1, false, false, "Kind", "", {}};
-    kind.spec.given = true;
-    kind.spec.type = forms::FieldType::Choice;
-    kind.spec.choices = {{"J", "Junior"}, {"A", "\"Adult\""}};
+    kind.traits.given = true;
+    kind.traits.type = forms::FieldType::Choice;
+    kind.traits.choices = {{"J", "Junior"}, {"A", "\"Adult\""}};
     form.fields.push_back(kind);
     forms::Field email{3, 4, 5, 20, true, false, "Email", "", {}};
-    email.spec.given = true;
-    email.spec.type = forms::FieldType::Email;
+    email.traits.given = true;
+    email.traits.type = forms::FieldType::Email;
     form.fields.push_back(email);
     const std::string page = kit::htmlPage(form, form.screen, true);
     EXPECT_NE(

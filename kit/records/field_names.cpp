@@ -53,11 +53,11 @@ std::string identifierOf(std::string_view label) {
 }  // namespace
 
 std::string labelText(const forms::Field& field) {
-    return field.spec.label.empty() ? console::cp437ToUtf8(field.label) : field.spec.label;
+    return field.traits.label.empty() ? console::cp437ToUtf8(field.label) : field.traits.label;
 }
 
 std::string recordName(const forms::Field& field) {
-    return field.spec.name.empty() ? labelText(field) : field.spec.name;
+    return field.traits.name.empty() ? labelText(field) : field.traits.name;
 }
 
 bool isFieldName(std::string_view name) {

@@ -34,51 +34,51 @@ std::string shownCharacter(char32_t c) {
     return quoted(utf8Of(std::u32string(1, c)));
 }
 
-std::string exampleDecimal(const forms::FieldSpec& spec) {
+std::string exampleDecimal(const forms::FieldTraits& traits) {
     std::string example = "25";
-    if (spec.places > 0) {
-        example += spec.decimalComma ? "," : ".";
-        example += "5" + std::string(static_cast<std::size_t>(spec.places - 1), '0');
+    if (traits.places > 0) {
+        example += traits.decimalComma ? "," : ".";
+        example += "5" + std::string(static_cast<std::size_t>(traits.places - 1), '0');
     }
     return example;
 }
 
-DateFormat formatOf(const forms::FieldSpec& spec) {
-    if (auto format = dateFormatOf(forms::dateFormatOf(spec))) return *format;
+DateFormat formatOf(const forms::FieldTraits& traits) {
+    if (auto format = dateFormatOf(forms::dateFormatOf(traits))) return *format;
     return *dateFormatOf("YYYY-MM-DD");
 }
 
-std::string limitText(const forms::FieldSpec& spec, const forms::Limit& limit) {
-    switch (spec.type) {
+std::string limitText(const forms::FieldTraits& traits, const forms::Limit& limit) {
+    switch (traits.type) {
         case forms::FieldType::Decimal:
-            return decimalText(limit.value, spec.places);
+            return decimalText(limit.value, traits.places);
         case forms::FieldType::Date:
-            return limit.today ? "today" : formattedDate(limit.value, formatOf(spec));
+            return limit.today ? "today" : formattedDate(limit.value, formatOf(traits));
         default:
             return std::to_string(limit.value);
     }
 }
 
-std::string rangeWords(const forms::FieldSpec& spec) {
-    if (spec.min && spec.max) {
-        return " from " + limitText(spec, *spec.min) + " to " + limitText(spec, *spec.max);
+std::string rangeWords(const forms::FieldTraits& traits) {
+    if (traits.min && traits.max) {
+        return " from " + limitText(traits, *traits.min) + " to " + limitText(traits, *traits.max);
     }
-    if (spec.min) return " of at least " + limitText(spec, *spec.min);
-    if (spec.max) return " of at most " + limitText(spec, *spec.max);
+    if (traits.min) return " of at least " + limitText(traits, *traits.min);
+    if (traits.max) return " of at most " + limitText(traits, *traits.max);
     return {};
 }
 
 // Characters a field of the type takes beyond those every field takes; nothing is "any".
-bool takesCharacter(const forms::FieldSpec& spec, char32_t c) {
-    switch (spec.type) {
+bool takesCharacter(const forms::FieldTraits& traits, char32_t c) {
+    switch (traits.type) {
         case forms::FieldType::Integer:
             return isDigit(c) || c == '-' || c == '+';
         case forms::FieldType::Decimal:
             return isDigit(c) || c == '-' || c == '+' || c == '.' ||
-                   (spec.decimalComma && c == ',');
+                   (traits.decimalComma && c == ',');
         case forms::FieldType::Date: {
             if (isDigit(c) || c == '.' || c == '-' || c == '/' || c == ' ') return true;
-            const DateFormat format = formatOf(spec);
+            const DateFormat format = formatOf(traits);
             for (const std::string& separator : format.separators) {
                 if (separator.find(static_cast<char>(c)) != std::string::npos && c < 0x80) {
                     return true;
@@ -142,8 +142,8 @@ std::vector<std::string> digitGroups(std::string_view text) {
 // The value in the field's format as a date, or why not.
 ValueCheck dateValue(const forms::Field& field, const std::string& label, const std::string& text,
                      DateNumber now) {
-    const forms::FieldSpec& spec = field.spec;
-    const DateFormat format = formatOf(spec);
+    const forms::FieldTraits& traits = field.traits;
+    const DateFormat format = formatOf(traits);
     std::vector<std::string> groups = exactDateParts(text, format);
     DateFormat digitsOnly = format;  // "02011990" for DD.MM.YYYY
     digitsOnly.separators = {};
@@ -181,13 +181,13 @@ ValueCheck dateValue(const forms::Field& field, const std::string& label, const 
     const auto limitDate = [&](const forms::Limit& limit) {
         return limit.today ? now : limit.value;
     };
-    if (spec.min && *date < limitDate(*spec.min)) {
+    if (traits.min && *date < limitDate(*traits.min)) {
         return refused(label + ": " + formattedDate(*date, format) + " is before " +
-                       formattedDate(limitDate(*spec.min), format) + ", the earliest it takes");
+                       formattedDate(limitDate(*traits.min), format) + ", the earliest it takes");
     }
-    if (spec.max && *date > limitDate(*spec.max)) {
+    if (traits.max && *date > limitDate(*traits.max)) {
         return refused(label + ": " + formattedDate(*date, format) + " is after " +
-                       formattedDate(limitDate(*spec.max), format) + ", the latest it takes");
+                       formattedDate(limitDate(*traits.max), format) + ", the latest it takes");
     }
     return {isoText(*date), std::nullopt};
 }
@@ -195,23 +195,23 @@ ValueCheck dateValue(const forms::Field& field, const std::string& label, const 
 // The number as its type stores it, within the limits, or why not.
 ValueCheck numberValue(const forms::Field& field, const std::string& label,
                        const std::string& text) {
-    const forms::FieldSpec& spec = field.spec;
-    const bool decimal = spec.type == forms::FieldType::Decimal;
+    const forms::FieldTraits& traits = field.traits;
+    const bool decimal = traits.type == forms::FieldType::Decimal;
     const std::optional<std::int64_t> number =
-        decimal ? minorUnitsOf(text, spec.places, spec.decimalComma) : integerOf(text);
+        decimal ? minorUnitsOf(text, traits.places, traits.decimalComma) : integerOf(text);
     if (!number) {
         return refused(label + ": " + quoted(text) + " is not taken; it holds " +
                        holdsWords(field));
     }
     const auto shown = [&](std::int64_t value) {
-        return decimal ? decimalText(value, spec.places) : std::to_string(value);
+        return decimal ? decimalText(value, traits.places) : std::to_string(value);
     };
-    if (spec.min && *number < spec.min->value) {
-        return refused(label + ": " + shown(*number) + " is less than " + shown(spec.min->value) +
+    if (traits.min && *number < traits.min->value) {
+        return refused(label + ": " + shown(*number) + " is less than " + shown(traits.min->value) +
                        ", the least it takes");
     }
-    if (spec.max && *number > spec.max->value) {
-        return refused(label + ": " + shown(*number) + " is more than " + shown(spec.max->value) +
+    if (traits.max && *number > traits.max->value) {
+        return refused(label + ": " + shown(*number) + " is more than " + shown(traits.max->value) +
                        ", the most it takes");
     }
     return {shown(*number), std::nullopt};
@@ -221,7 +221,7 @@ ValueCheck numberValue(const forms::Field& field, const std::string& label,
 // whose value or text it begins.
 ValueCheck choiceValue(const forms::Field& field, const std::string& label,
                        const std::string& text) {
-    const std::vector<forms::Choice>& choices = field.spec.choices;
+    const std::vector<forms::Choice>& choices = field.traits.choices;
     for (const forms::Choice& choice : choices) {
         if (choice.value == text) return {choice.value, std::nullopt};
     }
@@ -308,23 +308,25 @@ std::optional<bool> matchesPattern(const std::string& pattern, std::u32string_vi
 }  // namespace
 
 std::string holdsWords(const forms::Field& field) {
-    const forms::FieldSpec& spec = field.spec;
-    switch (spec.type) {
+    const forms::FieldTraits& traits = field.traits;
+    switch (traits.type) {
         case forms::FieldType::Integer:
-            return "a whole number" + (spec.min || spec.max ? rangeWords(spec) : ", such as 42");
+            return "a whole number" +
+                   (traits.min || traits.max ? rangeWords(traits) : ", such as 42");
         case forms::FieldType::Decimal:
-            return "a number with " + std::to_string(spec.places) +
-                   (spec.places == 1 ? " decimal" : " decimals") +
-                   (spec.min || spec.max ? rangeWords(spec) : ", such as " + exampleDecimal(spec));
+            return "a number with " + std::to_string(traits.places) +
+                   (traits.places == 1 ? " decimal" : " decimals") +
+                   (traits.min || traits.max ? rangeWords(traits)
+                                             : ", such as " + exampleDecimal(traits));
         case forms::FieldType::Date:
-            return "a date as " + forms::dateFormatOf(spec) + ", such as " +
-                   formattedDate(20241231, formatOf(spec));
+            return "a date as " + forms::dateFormatOf(traits) + ", such as " +
+                   formattedDate(20241231, formatOf(traits));
         case forms::FieldType::Choice: {
             std::string words = "one of ";
-            for (std::size_t i = 0; i < spec.choices.size(); ++i) {
+            for (std::size_t i = 0; i < traits.choices.size(); ++i) {
                 if (i > 0) words += ", ";
-                words += spec.choices[i].value;
-                if (!spec.choices[i].text.empty()) words += " (" + spec.choices[i].text + ")";
+                words += traits.choices[i].value;
+                if (!traits.choices[i].text.empty()) words += " (" + traits.choices[i].text + ")";
             }
             return words;
         }
@@ -336,7 +338,7 @@ std::string holdsWords(const forms::Field& field) {
             break;
     }
     // A field whose entry names no type keeps what its .DEF says: a number where it is numeric.
-    if (field.numeric && !spec.typeGiven) return "a number, such as 1000.00";
+    if (field.numeric && !traits.typeGiven) return "a number, such as 1000.00";
     return "text";
 }
 
@@ -347,7 +349,8 @@ std::string widthRefusal(const forms::Field& field, std::string_view utf8, std::
 }
 
 std::optional<std::string> characterRefusal(const forms::Field& field, char32_t character) {
-    if (!excludedCategory(character) && takesCharacter(field.spec, character)) return std::nullopt;
+    if (!excludedCategory(character) && takesCharacter(field.traits, character))
+        return std::nullopt;
     std::string message = labelText(field) + ": " + shownCharacter(character);
     if (const auto category = excludedCategory(character)) {
         message += " (" + std::string(*category) + ")";
@@ -356,7 +359,7 @@ std::optional<std::string> characterRefusal(const forms::Field& field, char32_t 
 }
 
 char32_t typedCharacter(const forms::Field& field, char32_t character) {
-    switch (field.spec.letterCase) {
+    switch (field.traits.letterCase) {
         case forms::LetterCase::Upper:
             return upperCase(character);
         case forms::LetterCase::Lower:
@@ -386,8 +389,8 @@ ValueCheck checkValue(const forms::Field& field, std::string_view utf8, int cell
     if (width > static_cast<std::size_t>(cells))
         return refused(widthRefusal(field, typed, width, cells));
     ValueCheck checked{typed, std::nullopt};
-    const forms::FieldSpec& spec = field.spec;
-    switch (spec.type) {
+    const forms::FieldTraits& traits = field.traits;
+    switch (traits.type) {
         case forms::FieldType::Integer:
         case forms::FieldType::Decimal:
             checked = numberValue(field, label, typed);
@@ -411,18 +414,18 @@ ValueCheck checkValue(const forms::Field& field, std::string_view utf8, int cell
             }
             break;
         case forms::FieldType::Text:
-            if (field.numeric && !spec.typeGiven && !forms::isNumber(typed)) {
+            if (field.numeric && !traits.typeGiven && !forms::isNumber(typed)) {
                 checked = refused(label + ": " + quoted(typed) + " is not taken; it holds " +
                                   holdsWords(field));
             }
             break;
     }
-    if (checked.refusal || spec.pattern.empty()) return checked;
-    const std::optional<bool> matches = matchesPattern(spec.pattern, text);
+    if (checked.refusal || traits.pattern.empty()) return checked;
+    const std::optional<bool> matches = matchesPattern(traits.pattern, text);
     if (!matches || !*matches) {
         return refused(
             label + ": " + quoted(typed) + " is not taken; " +
-            (spec.help.empty() ? "it must match the pattern " + spec.pattern : spec.help));
+            (traits.help.empty() ? "it must match the pattern " + traits.pattern : traits.help));
     }
     return checked;
 }
@@ -432,7 +435,7 @@ namespace {
 // The text in format from written in format to, or the text as it is.
 std::string dateTextIn(const forms::Field& field, std::string_view text, const DateFormat& from,
                        const DateFormat& to) {
-    if (field.spec.type != forms::FieldType::Date) return std::string(text);
+    if (field.traits.type != forms::FieldType::Date) return std::string(text);
     const std::vector<std::string> parts = exactDateParts(text, from);
     if (parts.empty()) return std::string(text);
     std::string byPart[3];
@@ -448,11 +451,11 @@ std::string dateTextIn(const forms::Field& field, std::string_view text, const D
 }  // namespace
 
 std::string isoDateText(const forms::Field& field, std::string_view text) {
-    return dateTextIn(field, text, formatOf(field.spec), *dateFormatOf("YYYY-MM-DD"));
+    return dateTextIn(field, text, formatOf(field.traits), *dateFormatOf("YYYY-MM-DD"));
 }
 
 std::string fieldFormatDateText(const forms::Field& field, std::string_view text) {
-    return dateTextIn(field, text, *dateFormatOf("YYYY-MM-DD"), formatOf(field.spec));
+    return dateTextIn(field, text, *dateFormatOf("YYYY-MM-DD"), formatOf(field.traits));
 }
 
 std::optional<std::string> patternProblem(std::string_view pattern) {

@@ -16,14 +16,14 @@ struct ValueCase {
     std::string refusal;  // the words, when refused
 };
 
-forms::Field typedField(std::string label, int length, forms::FieldSpec spec) {
+forms::Field typedField(std::string label, int length, forms::FieldTraits traits) {
     forms::Field field;
     field.number = 1;
     field.length = length;
     field.label = std::move(label);
-    spec.given = true;
-    spec.typeGiven = true;
-    field.spec = std::move(spec);
+    traits.given = true;
+    traits.typeGiven = true;
+    field.traits = std::move(traits);
     return field;
 }
 
@@ -43,8 +43,8 @@ void expectCases(const forms::Field& field, const std::vector<ValueCase>& cases)
 // An entry that names no type (as make --fields writes one) leaves a numeric field of the
 // .DEF a number, as it is on a form without a field table; a type given governs instead.
 TEST(ValueCheckTest, EntryWithoutTypeKeepsTheNumericFlag) {
-    forms::Field number = typedField("Member number", 6, forms::FieldSpec{});
-    number.spec.typeGiven = false;
+    forms::Field number = typedField("Member number", 6, forms::FieldTraits{});
+    number.traits.typeGiven = false;
     number.numeric = true;
     expectCases(
         number,
@@ -53,13 +53,13 @@ TEST(ValueCheckTest, EntryWithoutTypeKeepsTheNumericFlag) {
             {"-12.5", "-12.5", ""},
             {"x7", "", "Member number: \"x7\" is not taken; it holds a number, such as 1000.00"},
         });
-    number.spec.typeGiven = true;  // "type": "text" said outright
+    number.traits.typeGiven = true;  // "type": "text" said outright
     expectCases(number, {{"x7", "x7", ""}});
 }
 
 TEST(ValueCheckTest, TextTakesAnyCharacterThatShows) {
-    forms::FieldSpec spec;
-    const forms::Field surname = typedField("Surname", 8, spec);
+    forms::FieldTraits traits;
+    const forms::Field surname = typedField("Surname", 8, traits);
     expectCases(
         surname,
         {
@@ -82,7 +82,7 @@ TEST(ValueCheckTest, TextTakesAnyCharacterThatShows) {
             {"A\xFF", "", "Surname: the text is not UTF-8"},
             {"\xED\xA0\x80", "", "Surname: the text is not UTF-8"},  // a surrogate's bytes
         });
-    const forms::Field initial = typedField("Initial", 1, spec);
+    const forms::Field initial = typedField("Initial", 1, traits);
     expectCases(initial, {
                              {"漢", "", "Initial: \"漢\" takes 2 cells; the field has 1"},
                              {"É", "É", ""},
@@ -90,11 +90,11 @@ TEST(ValueCheckTest, TextTakesAnyCharacterThatShows) {
 }
 
 TEST(ValueCheckTest, IntegerTakesWholeNumbersWithinItsLimits) {
-    forms::FieldSpec spec;
-    spec.type = forms::FieldType::Integer;
-    spec.min = forms::Limit{false, 0};
-    spec.max = forms::Limit{false, 120};
-    const forms::Field age = typedField("Age", 4, spec);
+    forms::FieldTraits traits;
+    traits.type = forms::FieldType::Integer;
+    traits.min = forms::Limit{false, 0};
+    traits.max = forms::Limit{false, 120};
+    const forms::Field age = typedField("Age", 4, traits);
     expectCases(
         age, {
                  {"42", "42", ""},
@@ -110,12 +110,12 @@ TEST(ValueCheckTest, IntegerTakesWholeNumbersWithinItsLimits) {
 }
 
 TEST(ValueCheckTest, DecimalKeepsPlacesNeverDropsASeparator) {
-    forms::FieldSpec spec;
-    spec.type = forms::FieldType::Decimal;
-    spec.places = 2;
-    spec.min = forms::Limit{false, 0};
-    forms::Field amount = typedField("Amount paid", 8, spec);
-    amount.spec.min.reset();
+    forms::FieldTraits traits;
+    traits.type = forms::FieldType::Decimal;
+    traits.places = 2;
+    traits.min = forms::Limit{false, 0};
+    forms::Field amount = typedField("Amount paid", 8, traits);
+    amount.traits.min.reset();
     expectCases(amount, {
                             {"25.5", "25.50", ""},
                             {"25", "25.00", ""},
@@ -131,9 +131,9 @@ TEST(ValueCheckTest, DecimalKeepsPlacesNeverDropsASeparator) {
                              "Amount paid: \"1.2.3\" is not taken; it holds a number with 2 "
                              "decimals, such as 25.50"},
                         });
-    amount.spec.min = forms::Limit{false, 0};
+    amount.traits.min = forms::Limit{false, 0};
     expectCases(amount, {{"-5.3", "", "Amount paid: -5.30 is less than 0.00, the least it takes"}});
-    forms::FieldSpec comma = spec;
+    forms::FieldTraits comma = traits;
     comma.decimalComma = true;
     comma.min.reset();
     expectCases(typedField("Amount paid", 8, comma), {
@@ -143,11 +143,11 @@ TEST(ValueCheckTest, DecimalKeepsPlacesNeverDropsASeparator) {
 }
 
 TEST(ValueCheckTest, DateIsARealDayStoredAsIso) {
-    forms::FieldSpec spec;
-    spec.type = forms::FieldType::Date;
-    spec.format = "DD.MM.YYYY";
-    spec.max = forms::Limit{true, 0};
-    const forms::Field born = typedField("Born", 10, spec);
+    forms::FieldTraits traits;
+    traits.type = forms::FieldType::Date;
+    traits.format = "DD.MM.YYYY";
+    traits.max = forms::Limit{true, 0};
+    const forms::Field born = typedField("Born", 10, traits);
     expectCases(
         born,
         {
@@ -166,10 +166,10 @@ TEST(ValueCheckTest, DateIsARealDayStoredAsIso) {
 }
 
 TEST(ValueCheckTest, ChoiceCompletesAUniquePrefix) {
-    forms::FieldSpec spec;
-    spec.type = forms::FieldType::Choice;
-    spec.choices = {{"Junior", ""}, {"Adult", ""}, {"Senior", ""}, {"Student", ""}};
-    const forms::Field kind = typedField("Membership", 7, spec);
+    forms::FieldTraits traits;
+    traits.type = forms::FieldType::Choice;
+    traits.choices = {{"Junior", ""}, {"Adult", ""}, {"Senior", ""}, {"Student", ""}};
+    const forms::Field kind = typedField("Membership", 7, traits);
     expectCases(
         kind,
         {
@@ -181,7 +181,7 @@ TEST(ValueCheckTest, ChoiceCompletesAUniquePrefix) {
             {"x", "",
              "Membership: \"x\" is not taken; it holds one of Junior, Adult, Senior, Student"},
         });
-    forms::FieldSpec letters;
+    forms::FieldTraits letters;
     letters.type = forms::FieldType::Choice;
     letters.letterCase = forms::LetterCase::Upper;
     letters.choices = {{"J", "Junior"}, {"A", "Adult"}, {"S", "Senior"}};
@@ -194,7 +194,7 @@ TEST(ValueCheckTest, ChoiceCompletesAUniquePrefix) {
 }
 
 TEST(ValueCheckTest, EmailTelephonePatternAndCase) {
-    forms::FieldSpec email;
+    forms::FieldTraits email;
     email.type = forms::FieldType::Email;
     expectCases(
         typedField("Email", 30, email),
@@ -205,7 +205,7 @@ TEST(ValueCheckTest, EmailTelephonePatternAndCase) {
             {"ann @x.org", "",
              "Email: \" \" is not taken here; it holds an e-mail address, such as ann@example.org"},
         });
-    forms::FieldSpec tel;
+    forms::FieldTraits tel;
     tel.type = forms::FieldType::Tel;
     expectCases(
         typedField("Phone", 20, tel),
@@ -217,7 +217,7 @@ TEST(ValueCheckTest, EmailTelephonePatternAndCase) {
             {"1+2", "",
              "Phone: \"1+2\" is not taken; it holds a telephone number, such as +44 20 7946 0000"},
         });
-    forms::FieldSpec code;
+    forms::FieldTraits code;
     code.pattern = "[A-Z]{2}[0-9]{3}";
     code.letterCase = forms::LetterCase::Upper;
     expectCases(
@@ -229,15 +229,15 @@ TEST(ValueCheckTest, EmailTelephonePatternAndCase) {
     code.help = "two letters and three digits";
     expectCases(typedField("Code", 5, code),
                 {{"1", "", "Code: \"1\" is not taken; two letters and three digits"}});
-    forms::FieldSpec lower;
+    forms::FieldTraits lower;
     lower.letterCase = forms::LetterCase::Lower;
     expectCases(typedField("Town", 10, lower), {{"ŁÓDŹ", "łódź", ""}});
 }
 
 TEST(ValueCheckTest, BlankIsEmptyAlsoForANecessaryField) {
-    forms::FieldSpec spec;
-    spec.type = forms::FieldType::Integer;
-    forms::Field count = typedField("Count", 4, spec);
+    forms::FieldTraits traits;
+    traits.type = forms::FieldType::Integer;
+    forms::Field count = typedField("Count", 4, traits);
     expectCases(count, {{"\xE2\x80\x82", "", ""}});
     count.necessary = true;
     expectCases(count, {{" \xC2\xA0", "", "Count must be filled in."}});

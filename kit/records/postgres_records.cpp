@@ -41,11 +41,11 @@ constexpr int MOST_NUMERIC_DIGITS = 1000;
 
 // The SQL type of a typed field's column.
 PostgresColumn typedColumn(const forms::Field& field, std::string name) {
-    switch (field.spec.type) {
+    switch (field.traits.type) {
         case forms::FieldType::Integer:
             return {std::move(name), "bigint", true};
         case forms::FieldType::Decimal: {
-            const int places = std::clamp(field.spec.places, 0, MOST_NUMERIC_DIGITS);
+            const int places = std::clamp(field.traits.places, 0, MOST_NUMERIC_DIGITS);
             const int digits = std::clamp(field.length, std::max(places, 1), MOST_NUMERIC_DIGITS);
             return {std::move(name),
                     "numeric(" + std::to_string(digits) + "," + std::to_string(places) + ")", true};

@@ -85,21 +85,21 @@ forms::Form typedForm() {
     for (std::size_t i = 0; i < form.fields.size(); ++i) {
         form.fields[i].number = static_cast<int>(i) + 1;
         form.fields[i].length = lengths[i];
-        form.fields[i].spec.given = true;
+        form.fields[i].traits.given = true;
     }
-    form.fields[0].spec.name = "name";
-    form.fields[1].spec.name = "count";
-    form.fields[1].spec.type = forms::FieldType::Integer;
-    form.fields[2].spec.name = "amount";
-    form.fields[2].spec.type = forms::FieldType::Decimal;
-    form.fields[3].spec.name = "since";
-    form.fields[3].spec.type = forms::FieldType::Date;
-    form.fields[3].spec.format = "DD.MM.YYYY";
-    form.fields[4].spec.join = "since";
-    form.fields[5].spec.join = "since";
-    form.fields[6].spec.name = "kind";
-    form.fields[6].spec.type = forms::FieldType::Choice;
-    form.fields[6].spec.choices = {{"A", ""}, {"B", ""}};
+    form.fields[0].traits.name = "name";
+    form.fields[1].traits.name = "count";
+    form.fields[1].traits.type = forms::FieldType::Integer;
+    form.fields[2].traits.name = "amount";
+    form.fields[2].traits.type = forms::FieldType::Decimal;
+    form.fields[3].traits.name = "since";
+    form.fields[3].traits.type = forms::FieldType::Date;
+    form.fields[3].traits.format = "DD.MM.YYYY";
+    form.fields[4].traits.join = "since";
+    form.fields[5].traits.join = "since";
+    form.fields[6].traits.name = "kind";
+    form.fields[6].traits.type = forms::FieldType::Choice;
+    form.fields[6].traits.choices = {{"A", ""}, {"B", ""}};
     return form;
 }
 

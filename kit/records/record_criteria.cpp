@@ -91,9 +91,9 @@ std::optional<std::string> isoDateIn(const forms::Field& field, const std::strin
     if (const std::optional<DateNumber> iso = isoDateOf(text)) return isoText(*iso);
     forms::Field unbounded = field;
     unbounded.necessary = false;
-    unbounded.spec.min.reset();
-    unbounded.spec.max.reset();
-    unbounded.spec.pattern.clear();
+    unbounded.traits.min.reset();
+    unbounded.traits.max.reset();
+    unbounded.traits.pattern.clear();
     const ValueCheck checked = checkValue(unbounded, text, INT32_MAX, 0);
     if (checked.refusal || checked.value.empty()) return std::nullopt;
     return checked.value;
@@ -108,7 +108,7 @@ Failure readDateRange(std::span<const Mark> marks, std::size_t dots, const forms
     if (!low.empty()) criterion.lowDate = isoDateIn(field, low);
     if (!high.empty()) criterion.highDate = isoDateIn(field, high);
     if ((!low.empty() && !criterion.lowDate) || (!high.empty() && !criterion.highDate)) {
-        return shown + ": the ends of a range are dates as " + forms::dateFormatOf(field.spec) +
+        return shown + ": the ends of a range are dates as " + forms::dateFormatOf(field.traits) +
                " or YYYY-MM-DD";
     }
     criterion.kind = CriterionKind::Range;
@@ -121,12 +121,12 @@ Failure readDateRange(std::span<const Mark> marks, std::size_t dots, const forms
 void storedValues(const forms::Field& field, Criterion& criterion) {
     for (std::string& value : criterion.values) {
         if (value.empty()) continue;
-        if (field.spec.type == forms::FieldType::Decimal) {
+        if (field.traits.type == forms::FieldType::Decimal) {
             if (const auto minor =
-                    minorUnitsOf(value, field.spec.places, field.spec.decimalComma)) {
-                value = decimalText(*minor, field.spec.places);
+                    minorUnitsOf(value, field.traits.places, field.traits.decimalComma)) {
+                value = decimalText(*minor, field.traits.places);
             }
-        } else if (field.spec.type == forms::FieldType::Date) {
+        } else if (field.traits.type == forms::FieldType::Date) {
             if (auto iso = isoDateIn(field, value)) value = std::move(*iso);
         }
     }
@@ -288,7 +288,7 @@ Failure addCriterion(RecordQuery& query, std::optional<std::size_t> place,
     } else if (hasSeparator(marks, field.listSeparator)) {
         failure = readList(marks, field.listSeparator, criterion);
     } else if (dots != std::string_view::npos && field.typed != nullptr &&
-               field.typed->spec.type == forms::FieldType::Date) {
+               field.typed->traits.type == forms::FieldType::Date) {
         failure = readDateRange(marks, dots, *field.typed, criterion);
     } else if (dots != std::string_view::npos) {
         failure = readRange(marks, dots, numeric, field.listSeparator == ';', criterion);
@@ -381,9 +381,9 @@ CriterionField criterionField(const forms::Form& form, std::optional<std::size_t
         const std::vector<RecordColumn> columns = recordColumns(form);
         if (*place >= columns.size()) return field;
         field.typed = &form.fields[columns[*place].field];
-        const forms::FieldType type = field.typed->spec.type;
+        const forms::FieldType type = field.typed->traits.type;
         field.numeric = type == forms::FieldType::Integer || type == forms::FieldType::Decimal;
-        if (type == forms::FieldType::Decimal && field.typed->spec.decimalComma) {
+        if (type == forms::FieldType::Decimal && field.typed->traits.decimalComma) {
             field.listSeparator = ';';
         }
         return field;

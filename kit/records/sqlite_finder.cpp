@@ -146,8 +146,8 @@ Failure identityOf(Finder& finder, const std::string& table) {
 std::string typedValueAt(sqlite3_stmt* statement, int column, const forms::Field& field) {
     const int type = lib().column_type(statement, column);
     if (type == SQLITE_NULL) return {};
-    if (type == SQLITE_INTEGER && field.spec.type == forms::FieldType::Decimal) {
-        return decimalText(lib().column_int64(statement, column), field.spec.places);
+    if (type == SQLITE_INTEGER && field.traits.type == forms::FieldType::Decimal) {
+        return decimalText(lib().column_int64(statement, column), field.traits.places);
     }
     return columnText(statement, column);
 }

@@ -243,12 +243,12 @@ struct TypedChangeTest : ::testing::Test {
         const char* const names[] = {"name", "since", "amount_paid"};
         for (std::size_t i = 0; i < form.fields.size(); ++i) {
             form.fields[i].length = 10;
-            form.fields[i].spec.given = true;
-            form.fields[i].spec.name = names[i];
+            form.fields[i].traits.given = true;
+            form.fields[i].traits.name = names[i];
         }
-        form.fields[1].spec.type = forms::FieldType::Date;
-        form.fields[1].spec.format = "DD.MM.YYYY";
-        form.fields[2].spec.type = forms::FieldType::Decimal;
+        form.fields[1].traits.type = forms::FieldType::Date;
+        form.fields[1].traits.format = "DD.MM.YYYY";
+        form.fields[2].traits.type = forms::FieldType::Decimal;
     }
     ~TypedChangeTest() override { closeRecordStore(store); }
 

@@ -13,10 +13,10 @@ namespace kit {
 namespace {}  // namespace
 
 std::size_t joinHead(const std::vector<forms::Field>& fields, std::size_t i) {
-    for (std::size_t steps = 0; steps < fields.size() && !fields[i].spec.join.empty(); ++steps) {
+    for (std::size_t steps = 0; steps < fields.size() && !fields[i].traits.join.empty(); ++steps) {
         std::size_t earlier = i;
         for (std::size_t j = 0; j < i; ++j) {
-            if (recordName(fields[j]) == fields[i].spec.join) earlier = j;
+            if (recordName(fields[j]) == fields[i].traits.join) earlier = j;
         }
         if (earlier == i) return i;
         i = earlier;
@@ -33,7 +33,7 @@ std::string trimmed(std::string_view utf8) {
 }
 
 bool isTyped(const forms::Field& field) {
-    return field.spec.type != forms::FieldType::Text;
+    return field.traits.type != forms::FieldType::Text;
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ std::string joinedText(const forms::Form& form, const RecordColumn& column,
     if (column.parts.size() == 1) return textOf(column.parts[0]);
     std::string joined;
     bool anything = false;
-    if (head.spec.type == forms::FieldType::Date) {
-        const std::optional<DateFormat> format = dateFormatOf(forms::dateFormatOf(head.spec));
+    if (head.traits.type == forms::FieldType::Date) {
+        const std::optional<DateFormat> format = dateFormatOf(forms::dateFormatOf(head.traits));
         for (std::size_t p = 0; p < column.parts.size(); ++p) {
             const std::string part = textOf(column.parts[p]);
             anything = anything || !part.empty();
@@ -163,9 +163,9 @@ std::vector<std::string> fieldTextsOf(const forms::Form& form, const Record& sto
         const RecordColumn& column = columns[c];
         std::string value = c < stored.values.size() ? stored.values[c] : std::string();
         const forms::Field& head = form.fields[column.field];
-        const bool date = head.spec.type == forms::FieldType::Date;
+        const bool date = head.traits.type == forms::FieldType::Date;
         const std::optional<DateFormat> format =
-            date ? dateFormatOf(forms::dateFormatOf(head.spec)) : std::nullopt;
+            date ? dateFormatOf(forms::dateFormatOf(head.traits)) : std::nullopt;
         if (const std::optional<DateNumber> iso = date ? isoDateOf(value) : std::nullopt;
             iso && format) {
             value = formattedDate(*iso, *format);
@@ -191,8 +191,8 @@ CheckedRecord checkRecordColumns(const forms::Form& form, const std::vector<std:
             cells += form.fields[part].length;
             field.necessary = field.necessary || form.fields[part].necessary;
         }
-        if (field.spec.type == forms::FieldType::Date && column.parts.size() > 1) {
-            cells = static_cast<int>(forms::dateFormatOf(field.spec).size());
+        if (field.traits.type == forms::FieldType::Date && column.parts.size() > 1) {
+            cells = static_cast<int>(forms::dateFormatOf(field.traits).size());
         }
         ValueCheck value = checkValue(field, joinedText(form, column, utf8Texts), cells, today);
         if (value.refusal) checked.problems.push_back({column.field, std::move(*value.refusal)});
@@ -202,8 +202,8 @@ CheckedRecord checkRecordColumns(const forms::Form& form, const std::vector<std:
 }
 
 std::string_view sqlTypeOf(const forms::Field& field) {
-    return field.spec.type == forms::FieldType::Integer ||
-                   field.spec.type == forms::FieldType::Decimal
+    return field.traits.type == forms::FieldType::Integer ||
+                   field.traits.type == forms::FieldType::Decimal
                ? "INTEGER"
                : "TEXT";
 }
@@ -212,11 +212,11 @@ StoredValue storedValueOf(const forms::Field& field, const std::string& value) {
     if (value.empty()) {
         return isTyped(field) ? StoredValue{} : StoredValue{StoredValue::Text, 0, {}};
     }
-    if (field.spec.type == forms::FieldType::Integer) {
+    if (field.traits.type == forms::FieldType::Integer) {
         if (const auto number = integerOf(value)) return {StoredValue::Integer, *number, {}};
     }
-    if (field.spec.type == forms::FieldType::Decimal) {
-        if (const auto units = minorUnitsOf(value, field.spec.places, false)) {
+    if (field.traits.type == forms::FieldType::Decimal) {
+        if (const auto units = minorUnitsOf(value, field.traits.places, false)) {
             return {StoredValue::Integer, *units, {}};
         }
     }
@@ -228,8 +228,8 @@ std::string valueOfStored(const forms::Field& field, const StoredValue& stored) 
         case StoredValue::Null:
             return {};
         case StoredValue::Integer:
-            return field.spec.type == forms::FieldType::Decimal
-                       ? decimalText(stored.integer, field.spec.places)
+            return field.traits.type == forms::FieldType::Decimal
+                       ? decimalText(stored.integer, field.traits.places)
                        : std::to_string(stored.integer);
         case StoredValue::Text:
             break;
@@ -240,7 +240,7 @@ std::string valueOfStored(const forms::Field& field, const StoredValue& stored) 
 std::string jsonOfValue(const forms::Field& field, const std::string& value) {
     const StoredValue stored = storedValueOf(field, value);
     if (stored.kind == StoredValue::Null) return "null";
-    if (field.spec.type == forms::FieldType::Integer && stored.kind == StoredValue::Integer) {
+    if (field.traits.type == forms::FieldType::Integer && stored.kind == StoredValue::Integer) {
         return std::to_string(stored.integer);
     }
     return jsonString(value);

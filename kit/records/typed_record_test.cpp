@@ -14,7 +14,7 @@ forms::Field field(int number, int col, int length, std::string label) {
     made.col = col;
     made.length = length;
     made.label = std::move(label);
-    made.spec.given = true;
+    made.traits.given = true;
     return made;
 }
 
@@ -26,16 +26,16 @@ forms::Form clubForm() {
                    field(3, 23, 2, "Since 2"), field(4, 26, 4, "Since 3"),
                    field(5, 40, 8, "Amount"),  field(6, 50, 6, "Note"),
                    field(7, 60, 6, "Note 2")};
-    form.fields[0].spec.name = "name";
-    form.fields[1].spec.name = "since";
-    form.fields[1].spec.type = forms::FieldType::Date;
-    form.fields[1].spec.format = "DD.MM.YYYY";
-    form.fields[2].spec.join = "since";
-    form.fields[3].spec.join = "since";
-    form.fields[4].spec.name = "amount_paid";
-    form.fields[4].spec.type = forms::FieldType::Decimal;
-    form.fields[5].spec.name = "note";
-    form.fields[6].spec.join = "note";
+    form.fields[0].traits.name = "name";
+    form.fields[1].traits.name = "since";
+    form.fields[1].traits.type = forms::FieldType::Date;
+    form.fields[1].traits.format = "DD.MM.YYYY";
+    form.fields[2].traits.join = "since";
+    form.fields[3].traits.join = "since";
+    form.fields[4].traits.name = "amount_paid";
+    form.fields[4].traits.type = forms::FieldType::Decimal;
+    form.fields[5].traits.name = "note";
+    form.fields[6].traits.join = "note";
     return form;
 }
 
@@ -74,7 +74,7 @@ TEST(TypedRecordTest, StoredValuesAreTyped) {
     EXPECT_EQ(jsonOfValue(amount, "25.50"), "\"25.50\"");
     EXPECT_EQ(jsonOfValue(amount, ""), "null");
     forms::Field count = amount;
-    count.spec.type = forms::FieldType::Integer;
+    count.traits.type = forms::FieldType::Integer;
     EXPECT_EQ(jsonOfValue(count, "-12"), "-12");
     EXPECT_EQ(jsonOfValue(form.fields[0], ""), "\"\"");
 }
@@ -101,9 +101,9 @@ TEST(TypedRecordTest, RecordReadBackShowsInTheFieldsAsKeyed) {
         EXPECT_EQ(columnOfField(form, i), columnOf[i]) << i;
     }
     forms::Form iso = form;
-    iso.fields[1].spec.format.clear();  // one field of ten cells, ISO 8601
-    iso.fields[2].spec.join.clear();
-    iso.fields[3].spec.join.clear();
+    iso.fields[1].traits.format.clear();  // one field of ten cells, ISO 8601
+    iso.fields[2].traits.join.clear();
+    iso.fields[3].traits.join.clear();
     EXPECT_EQ(fieldTextsOf(iso, Record{{"Ann", "2010-03-01"}})[1], "2010-03-01");
 }
 

@@ -7,9 +7,9 @@
 
 namespace testsupport {
 
-std::string definitionsFile(const std::vector<FieldSpec>& fields) {
+std::string definitionsFile(const std::vector<FieldTraits>& fields) {
     std::vector<DefinitionSpec> records;
-    for (const FieldSpec& field : fields) {
+    for (const FieldTraits& field : fields) {
         records.push_back({static_cast<std::int16_t>(field.row),
                            static_cast<std::int16_t>(field.col),
                            static_cast<std::int16_t>(field.length), definitionFlag(field.numeric),
@@ -18,8 +18,8 @@ std::string definitionsFile(const std::vector<FieldSpec>& fields) {
     return definitionBytes(records);
 }
 
-std::vector<FieldSpec> fieldsOf(const std::string& definitions) {
-    std::vector<FieldSpec> fields;
+std::vector<FieldTraits> fieldsOf(const std::string& definitions) {
+    std::vector<FieldTraits> fields;
     const auto word = [&](std::size_t at) {
         return static_cast<std::int16_t>(static_cast<std::uint8_t>(definitions[at]) |
                                          static_cast<std::uint8_t>(definitions[at + 1]) << 8);

@@ -9,17 +9,17 @@
 namespace testsupport {
 
 // One field: where it is, how long, its two properties and its default value.
-struct FieldSpec {
+struct FieldTraits {
     int row = 0, col = 0, length = 0;
     bool numeric = false, necessary = false;
     std::string defaultValue;
 };
 
 // The .DEF of the fields, one 90-byte record each.
-std::string definitionsFile(const std::vector<FieldSpec>& fields);
+std::string definitionsFile(const std::vector<FieldTraits>& fields);
 
 // The fields a .DEF holds, default values without their trailing blanks; a part record at
 // the end is left out.
-std::vector<FieldSpec> fieldsOf(const std::string& definitions);
+std::vector<FieldTraits> fieldsOf(const std::string& definitions);
 
 }  // namespace testsupport

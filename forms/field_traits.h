@@ -28,7 +28,7 @@ struct Limit {
     std::int64_t value = 0;
 };
 
-struct FieldSpec {
+struct FieldTraits {
     bool given = false;  // an entry of the field table describes the field
     std::string name;    // the name in records (an identifier); empty: the label names it
     std::string label;   // UTF-8; empty: the label read off the screen
@@ -48,9 +48,9 @@ struct FieldSpec {
 };
 
 // The date format a field uses: its own, else ISO 8601.
-inline const std::string& dateFormatOf(const FieldSpec& spec) {
+inline const std::string& dateFormatOf(const FieldTraits& traits) {
     static const std::string ISO = "YYYY-MM-DD";
-    return spec.format.empty() ? ISO : spec.format;
+    return traits.format.empty() ? ISO : traits.format;
 }
 
 // The name of a type as the field table spells it ("integer").

@@ -1,4 +1,4 @@
-#include "forms/field_spec.h"
+#include "forms/field_traits.h"
 
 #include <array>
 #include <string_view>
