@@ -314,30 +314,58 @@ Failure insertRecord(RecordDatabase& database, const std::vector<std::string>& v
     return insertRecords(database, {&record, 1});
 }
 
-// An ending signal may stop this anywhere: SQLite's commit is atomic, so a record whose
-// COMMIT has not returned is then not in the table, and every one before it is.
-Failure insertRecords([[maybe_unused]] RecordDatabase& database,
-                      [[maybe_unused]] std::span<const Record> records,
-                      [[maybe_unused]] std::vector<RecordId>* rowids) {
 #ifdef HAVE_SQLITE
-    for (const Record& record : records) {
-        if (record.values.size() != database.fieldCount) {
-            return "a record of " + std::to_string(record.values.size()) + " values for " +
+
+// Inserts the rows in one transaction, all or none: insertRow(i, enteredAt) writes the i-th,
+// enteredAt being the start of the transaction. The rowids of the rows go to rowids, when
+// asked for, once all are written. An ending signal may stop this anywhere: SQLite's commit
+// is atomic, so a row whose COMMIT has not returned is then not in the table, and every one
+// before it is.
+template <typename Row, typename InsertRow>
+Failure insertInOneTransaction(RecordDatabase& database, std::span<const Row> rows,
+                               std::size_t (*sizeOf)(const Row&), InsertRow insertRow,
+                               std::vector<RecordId>* rowids) {
+    for (const Row& row : rows) {
+        if (sizeOf(row) != database.fieldCount) {
+            return "a record of " + std::to_string(sizeOf(row)) + " values for " +
                    std::to_string(database.fieldCount) + " columns";
         }
     }
-    if (records.empty()) return std::nullopt;
+    if (rows.empty()) return std::nullopt;
     if (database.insert == nullptr) return "the database is open for reading only";
-    std::vector<RecordId> inserted;
     Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
-    for (std::size_t i = 0; i < records.size() && !failure; ++i) {
-        failure = insertOne(database, records[i].values);
+    const std::string enteredAt = utcNow();
+    std::vector<RecordId> inserted;
+    for (std::size_t i = 0; i < rows.size() && !failure; ++i) {
+        failure = insertRow(rows[i], enteredAt);
         inserted.push_back({lib().last_insert_rowid(database.connection)});
     }
     if (!failure) failure = runStatement(database.connection, "COMMIT");
     if (failure) rollBack(database.connection);
     if (rowids != nullptr && !failure) *rowids = std::move(inserted);
     return failure;
+}
+
+std::size_t valueCount(const Record& record) {
+    return record.values.size();
+}
+
+std::size_t columnCount(const std::vector<StoredValue>& row) {
+    return row.size();
+}
+
+#endif
+
+Failure insertRecords([[maybe_unused]] RecordDatabase& database,
+                      [[maybe_unused]] std::span<const Record> records,
+                      [[maybe_unused]] std::vector<RecordId>* rowids) {
+#ifdef HAVE_SQLITE
+    return insertInOneTransaction(
+        database, records, valueCount,
+        [&database](const Record& record, const std::string&) {
+            return insertOne(database, record.values);
+        },
+        rowids);
 #else
     return std::string(NO_SQLITE);
 #endif
@@ -347,26 +375,12 @@ Failure insertTypedRows([[maybe_unused]] RecordDatabase& database,
                         [[maybe_unused]] std::span<const std::vector<StoredValue>> rows,
                         [[maybe_unused]] std::vector<RecordId>* rowids) {
 #ifdef HAVE_SQLITE
-    for (const std::vector<StoredValue>& row : rows) {
-        if (row.size() != database.fieldCount) {
-            return "a record of " + std::to_string(row.size()) + " values for " +
-                   std::to_string(database.fieldCount) + " columns";
-        }
-    }
-    if (rows.empty()) return std::nullopt;
-    if (database.insert == nullptr) return "the database is open for reading only";
-    Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
-    // Every record of the transaction is entered at its start.
-    const std::string enteredAt = utcNow();
-    std::vector<RecordId> inserted;
-    for (std::size_t i = 0; i < rows.size() && !failure; ++i) {
-        failure = insertTypedOne(database, rows[i], enteredAt);
-        inserted.push_back({lib().last_insert_rowid(database.connection)});
-    }
-    if (!failure) failure = runStatement(database.connection, "COMMIT");
-    if (failure) rollBack(database.connection);
-    if (rowids != nullptr && !failure) *rowids = std::move(inserted);
-    return failure;
+    return insertInOneTransaction(
+        database, rows, columnCount,
+        [&database](const std::vector<StoredValue>& row, const std::string& enteredAt) {
+            return insertTypedOne(database, row, enteredAt);
+        },
+        rowids);
 #else
     return std::string(NO_SQLITE);
 #endif
