@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "kit/cli/diagnostics.h"
+#include "kit/records/loaded_function.h"
 #include "kit/records/sqlite_finder.h"
 #include "kit/records/table_columns.h"
 #include "kit/records/text_formats.h"
@@ -102,12 +103,6 @@ struct Libpq {
     decltype(&PQescapeIdentifier) escapeIdentifier;
     decltype(&PQfreemem) freemem;
 };
-
-template <typename Function>
-bool found(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
 
 // libpq loaded and its functions found; nothing when the library or one of them is missing.
 // The library stays loaded until the process ends.

@@ -6,15 +6,11 @@
 
 #include <optional>
 
+#include "kit/records/loaded_function.h"
+
 namespace kit {
 
 namespace {
-
-template <typename Function>
-bool found(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
 
 // libsqlite3 loaded and its functions found; nothing when the library or one of them is
 // missing. The library stays loaded until the process ends.
