@@ -65,22 +65,8 @@ EditOutcome typeByte(FieldEditor& editor, const forms::Field& field, char byte) 
 
 EditOutcome extendedKey(FieldEditor& editor, int scanCode) {
     const int end = static_cast<int>(editor.text.size());
+    if (movedCursor(editor, scanCode, end)) return EditOutcome::Done;
     switch (scanCode) {
-        case console::SCAN_LEFT:
-            editor.position = std::max(editor.position - 1, 0);
-            return EditOutcome::Done;
-        case console::SCAN_RIGHT:
-            editor.position = std::min(editor.position + 1, end);
-            return EditOutcome::Done;
-        case console::SCAN_HOME:
-            editor.position = 0;
-            return EditOutcome::Done;
-        case console::SCAN_END:
-            editor.position = end;
-            return EditOutcome::Done;
-        case console::SCAN_INS:
-            editor.insertMode = !editor.insertMode;
-            return EditOutcome::Done;
         case console::SCAN_DEL:
             if (editor.position < end)
                 editor.text.erase(static_cast<std::size_t>(editor.position), 1);
@@ -102,6 +88,28 @@ FieldEditor startField(const forms::Field& field) {
             .substr(0, static_cast<std::size_t>(std::max(field.length, 0))));
     editor.position = static_cast<int>(editor.text.size());
     return editor;
+}
+
+bool movedCursor(FieldEditor& editor, int scanCode, int end) {
+    switch (scanCode) {
+        case console::SCAN_LEFT:
+            editor.position = std::max(editor.position - 1, 0);
+            return true;
+        case console::SCAN_RIGHT:
+            editor.position = std::min(editor.position + 1, end);
+            return true;
+        case console::SCAN_HOME:
+            editor.position = 0;
+            return true;
+        case console::SCAN_END:
+            editor.position = end;
+            return true;
+        case console::SCAN_INS:
+            editor.insertMode = !editor.insertMode;
+            return true;
+        default:
+            return false;
+    }
 }
 
 EditOutcome editField(FieldEditor& editor, const forms::Field& field, std::string_view key) {

@@ -29,6 +29,10 @@ enum class EditOutcome {
     NotMine,  // not an editing key (moving between fields, submitting, Esc)
 };
 
+// Applies a cursor key to an editor whose text holds end characters: Left, Right, Home and
+// End move the edit position, Ins switches insert mode. False for any other scan code.
+bool movedCursor(FieldEditor& editor, int scanCode, int end);
+
 // Applies one key (a character byte, or the byte 0 and a scan code) to the field's text.
 EditOutcome editField(FieldEditor& editor, const forms::Field& field, std::string_view key);
 

@@ -27,22 +27,8 @@ void keep(FieldEditor& editor, const std::u32string& characters) {
 EditOutcome extendedKey(FieldEditor& editor, int scanCode) {
     std::u32string characters = charactersOf(editor);
     const int end = static_cast<int>(characters.size());
+    if (movedCursor(editor, scanCode, end)) return EditOutcome::Done;
     switch (scanCode) {
-        case console::SCAN_LEFT:
-            editor.position = std::max(editor.position - 1, 0);
-            return EditOutcome::Done;
-        case console::SCAN_RIGHT:
-            editor.position = std::min(editor.position + 1, end);
-            return EditOutcome::Done;
-        case console::SCAN_HOME:
-            editor.position = 0;
-            return EditOutcome::Done;
-        case console::SCAN_END:
-            editor.position = end;
-            return EditOutcome::Done;
-        case console::SCAN_INS:
-            editor.insertMode = !editor.insertMode;
-            return EditOutcome::Done;
         case console::SCAN_DEL:
             if (editor.position < end) {
                 characters.erase(static_cast<std::size_t>(editor.position), 1);
