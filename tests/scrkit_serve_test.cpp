@@ -444,9 +444,9 @@ TEST_F(ServeTest, SavesRecordsAsRowsOfADatabase) {
     EXPECT_EQ(post(formBody({"007", "M\xc3\xbcller", "Paris   ", "-1.5"})).status, 303);
     EXPECT_EQ(post(formBody({"8", "Bob", "", ""})).status, 303);
     EXPECT_TRUE(stop().err.ends_with("\n2 records written to out.db\n"));
-    EXPECT_EQ(
-        testsupport::queryRows(scratch.path / "out.db", "SELECT * FROM FORM ORDER BY rowid"),
-        (testsupport::SqlRows{{"007", "M\xc3\xbcller", "Paris", "-1.5"}, {"8", "Bob", "", ""}}));
+    EXPECT_EQ(testsupport::queryRows(scratch.path / "out.db", "SELECT * FROM FORM ORDER BY rowid"),
+              (testsupport::SqlRows{{"007", "M\xc3\xbcller", "Paris", "-1.5", "<null>"},
+                                    {"8", "Bob", "", "", "<null>"}}));
 }
 #endif
 
@@ -1047,7 +1047,7 @@ TEST_F(ServeTest, NamesASavedRecordByItsNumberOrRowId) {
 
     start({"-o", "out.db"});
     ASSERT_EQ(testsupport::executeSql(scratch.path / "out.db",
-                                      "INSERT INTO FORM VALUES ('5', 'Old', '', '')"),
+                                      "INSERT INTO FORM VALUES ('5', 'Old', '', '', NULL)"),
               "");
     EXPECT_EQ(headerOf(post(formBody({"3", "Cy", "", ""})), "location"), "/?saved=2");
     stop();

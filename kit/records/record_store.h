@@ -105,8 +105,12 @@ struct RecordStore {
     std::string path;  // -o as it may be shown (shownOutputPath); empty for standard output
     int written = 0;   // the records written since it was opened: the one count
     // Writes a batch; ids, when given, gets each record's identity (0 where the store
-    // cannot tell it: standard output, a device).
-    std::function<Failure(std::span<const Record>, std::vector<RecordId>* ids)> write;
+    // cannot tell it: standard output, a device). A store that keeps submission tokens
+    // writes no record whose token it holds already (nor the second of one token in the
+    // batch): its identity is the one stored, and it is counted in repeated.
+    std::function<Failure(std::span<const Record>, std::vector<RecordId>* ids,
+                          std::size_t* repeated)>
+        write;
     std::function<Failure(const RecordVisitor&)> read;
     // A store that finds and counts by a query of its own (a database); the others are
     // read back and the query checked on each record.
@@ -117,14 +121,21 @@ struct RecordStore {
     std::function<void()> close;
 };
 
+// Whether the records written carry submission tokens (serve's) that a database keeps, in
+// the UNIQUE column submission_token of its table, which a table without it is given; one
+// record is written of each token. Else the table is made and kept as it was without them.
+enum class SubmissionTokens : std::uint8_t { None, Kept };
+
 // What a store's open is given: the form, -o (empty for standard output), the table (for a
-// store of tables: --table or the form's base name), and the sink of kept lines, if any.
+// store of tables: --table or the form's base name), the sink of kept lines, if any, and
+// whether the records carry submission tokens.
 struct StoreRequest {
     const forms::Form& form;
     std::string path;
     std::string table;
     StoreAccess access = StoreAccess::Write;
     KeptLines keep;
+    SubmissionTokens tokens = SubmissionTokens::None;
 };
 
 // One kind of store: a row of STORE_KINDS.
@@ -165,11 +176,15 @@ std::string defaultRecordTable(const forms::Form& form);
 // name in a message; nothing is then open.
 [[nodiscard]] Failure openRecordStore(RecordStore& store, const OutputChoice& choice,
                                       const forms::Form& form, StoreAccess access,
-                                      KeptLines keep = {});
+                                      KeptLines keep = {},
+                                      SubmissionTokens tokens = SubmissionTokens::None);
 
 // Writes the records as one: all of them and counted in store.written, or none and why
 // ("No space left on device", "database or disk is full"). ids, when given, gets the
-// identity of each record written, in order (0 where the store cannot tell it).
+// identity of each record written, in order (0 where the store cannot tell it). A database
+// keeps one record of a submission token: a record whose token is stored already is not
+// written again nor counted, and its identity is that of the record stored. A file has no
+// way to tell, and writes it again.
 [[nodiscard]] Failure writeRecords(RecordStore& store, std::span<const Record> records,
                                    std::vector<RecordId>* ids = nullptr);
 
