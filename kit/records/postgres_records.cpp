@@ -352,8 +352,8 @@ void prepareStatements(PostgresTable& table, const std::vector<std::string>& exi
     }
     const std::string name = identifier(table, table.table);
     const std::string token = identifier(table, SUBMISSION_TOKEN_NAME);
-    if (table.tokens) names += ", " + token;
-    table.insertHead = "INSERT INTO " + name + " (" + names + ") VALUES ";
+    table.insertHead = "INSERT INTO " + name + " (" + names +
+                       (table.tokens ? ", " + token : std::string()) + ") VALUES ";
     const std::string id = identifier(table, ID_COLUMN);
     table.selectAll = "SELECT " + id + ", " + names + " FROM " + name + " ORDER BY " + id;
     const bool hasId = hasColumn(existing, ID_COLUMN);
