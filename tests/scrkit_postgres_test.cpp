@@ -302,8 +302,10 @@ TEST_P(PostgresCrash, FillLosesNoCountedRecord) {
     ASSERT_TRUE(testsupport::startFed(fill, SCRKIT_PATH, {"fill", "--repeat", "-o", uri(), "ONE"},
                                       scratch.path, scratch.path / "fill.err"));
     std::atomic<bool> fed{true};
+    // The last record is keyed once fill is written to again, below: keyed before, at a
+    // loaded machine's pace, it could meet the server still down and be typed over.
     std::thread keys([&] {
-        for (int r = 1; r <= RECORDS && fed; ++r) {
+        for (int r = 1; r < RECORDS && fed; ++r) {
             fed = testsupport::feed(fill, oneKeys("r" + std::to_string(r)));
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
@@ -316,17 +318,21 @@ TEST_P(PostgresCrash, FillLosesNoCountedRecord) {
     keys.join();
     ASSERT_TRUE(fed);
     // Records keyed until one is written: the wait between new connections may still hold
-    // off the first after the restart.
-    const auto written = [this] {
-        return testsupport::runPsql(*cluster, database,
-                                    R"(SELECT count(*) FROM "ONE" WHERE "Name" LIKE 'last%')")
+    // off the first after the restart (at most 30 seconds of tries).
+    const auto written = [this](const std::string& pattern) {
+        return testsupport::runPsql(
+                   *cluster, database,
+                   R"(SELECT count(*) FROM "ONE" WHERE "Name" LIKE ')" + pattern + "'")
                    .out != "0\n";
     };
-    for (int attempt = 0; attempt < 20 && !written(); ++attempt) {
+    for (int attempt = 0; attempt < 60 && !written("last%"); ++attempt) {
         ASSERT_TRUE(testsupport::feed(fill, oneKeys("last" + std::to_string(attempt))));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    EXPECT_TRUE(written());
+    EXPECT_TRUE(written("last%"));
+    const std::string last = "r" + std::to_string(RECORDS);
+    ASSERT_TRUE(testsupport::feed(fill, oneKeys(last)));
+    EXPECT_TRUE(waitFor([&] { return written(last); }));
     ASSERT_TRUE(testsupport::feed(fill, UP + ESC));
     const RunResult ended = testsupport::finishFed(fill, std::chrono::seconds(60));
     EXPECT_EQ(ended.exitStatus, 0);
@@ -523,10 +529,15 @@ TEST_P(PostgresCrash, ServeLosesNoAnsweredRecord) {
     std::atomic<bool> enough{false};
     std::vector<std::vector<std::pair<std::string, int>>> answered(CLIENTS);
     std::vector<std::thread> clients;
+    // Bounded in time, not in rounds: answered 503 at once while serve waits to connect
+    // again, a client could spend any number of rounds before the restart is over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int c = 0; c < CLIENTS; ++c) {
         clients.emplace_back([&, c] {
             int afterRestart = 0;
-            for (int round = 0; round < 400 && afterRestart < 100 && !enough; ++round) {
+            for (int round = 0;
+                 std::chrono::steady_clock::now() < deadline && afterRestart < 100 && !enough;
+                 ++round) {
                 std::vector<std::string> names;
                 for (int i = 0; i < 50; ++i) {
                     names.push_back("c" + std::to_string(c) + "-" + std::to_string(round) + "-" +
