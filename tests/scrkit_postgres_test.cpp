@@ -193,9 +193,17 @@ TEST_F(PostgresFillTest, RecordsReadsTheTableBack) {
               "{\"Number\":\"42\",\"Name\":\"Bob\",\"City\":\"Rome\"}\n");
     EXPECT_EQ(json.exitStatus, 0);
     EXPECT_EQ(scrkit({"records", "--count", "--find", "Name=Bob", "FORM", uri()}, "").out, "1\n");
+    // The log of changes, read back as SQLite's is; none kept yet.
+    const RunResult none = scrkit({"records", "--changes", "--csv", "FORM", uri()}, "");
+    EXPECT_EQ(none.out, "id,time,kind,old_values\r\n");
+    EXPECT_EQ(none.exitStatus, 0);
+    sql(R"(INSERT INTO "FORM_changes" VALUES (2, '2027-01-02 18:30:05.25+01', 'change',)"
+        R"( '{"Number":"42","Name":"Bob","City":""}'))");
     const RunResult changes = scrkit({"records", "--changes", "FORM", uri()}, "");
-    EXPECT_EQ(changes.err, "scrkit: " + shownUri() + ": a PostgreSQL table keeps no changes\n");
-    EXPECT_EQ(changes.exitStatus, 1);
+    EXPECT_EQ(changes.out,
+              "{\"id\":2,\"time\":\"2027-01-02T17:30:05.250Z\",\"kind\":\"change\","
+              "\"old_values\":{\"Number\":\"42\",\"Name\":\"Bob\",\"City\":\"\"}}\n");
+    EXPECT_EQ(changes.exitStatus, 0) << changes.err;
 }
 
 // Fills that start together on a database without the table: one of them makes it, the

@@ -1010,6 +1010,35 @@ void closePostgresTable(PostgresTable& table) {
     disconnect(table);
 }
 
+Failure readPostgresChanges(PostgresTable& table, const ChangeVisitor& visit) {
+    if (!changesFit(table)) return std::nullopt;  // a table of a longer name keeps none
+    if (Failure failure = ensureConnected(table)) return failure;
+    bool there = false;
+    Outcome outcome = runStatement(table, "SELECT to_regclass($1) IS NOT NULL",
+                                   {table.changesTable.c_str()}, {}, [&there](const PGresult* row) {
+                                       there = std::string_view(lib().getvalue(row, 0, 0)) == "t";
+                                   });
+    if (outcome.failure || !there) return outcome.failure;
+    // Oldest first, the time as SQLite's log writes it: UTC to the millisecond.
+    outcome = runStatement(
+        table,
+        "SELECT id, to_char(time AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), kind,"
+        " old_values FROM " +
+            table.changesTable + " ORDER BY time, id",
+        {}, {}, [&visit](const PGresult* rows) {
+            const auto text = [rows](int row, int column) {
+                return std::string(lib().getvalue(rows, row, column),
+                                   static_cast<std::size_t>(lib().getlength(rows, row, column)));
+            };
+            for (int row = 0; row < lib().ntuples(rows); ++row) {
+                const RecordChange change{std::strtoll(lib().getvalue(rows, row, 0), nullptr, 10),
+                                          text(row, 1), text(row, 2), text(row, 3)};
+                if (!visit(change)) return;
+            }
+        });
+    return outcome.failure;
+}
+
 namespace {
 
 // Gives the store its find and count, and for writing its change and delete, over a table
@@ -1059,6 +1088,10 @@ Failure readPostgresRecords(PostgresTable&, const RecordVisitor&) {
     return std::string(NO_LIBPQ);
 }
 
+Failure readPostgresChanges(PostgresTable&, const ChangeVisitor&) {
+    return std::string(NO_LIBPQ);
+}
+
 void closePostgresTable(PostgresTable&) {}
 
 #endif
@@ -1090,6 +1123,9 @@ Failure openPostgresStore(RecordStore& store, const StoreRequest& request) {
         };
     }
     store.read = [table](const RecordVisitor& visit) { return readPostgresRecords(*table, visit); };
+    store.readChanges = [table](const ChangeVisitor& visit) {
+        return readPostgresChanges(*table, visit);
+    };
     addPostgresFinder(store, table, request.access);
     store.close = [table] { closePostgresTable(*table); };
     return std::nullopt;

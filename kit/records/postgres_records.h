@@ -64,6 +64,11 @@ std::vector<PostgresColumn> postgresColumns(const forms::Form& form);
 // Reads the records back in the order of their id.
 [[nodiscard]] Failure readPostgresRecords(PostgresTable& table, const RecordVisitor& visit);
 
+// Reads the changes and deletes kept in <table>_changes, oldest first (by time, then id), the
+// time as SQLite's log writes it (UTC, ISO 8601 to the millisecond); none when the table has
+// no log yet.
+[[nodiscard]] Failure readPostgresChanges(PostgresTable& table, const ChangeVisitor& visit);
+
 // Closes the connection, if open.
 void closePostgresTable(PostgresTable& table);
 

@@ -494,6 +494,22 @@ TEST_F(PostgresFinderTest, ChangesOnlyAsShownAndKeepsOld) {
         "1|change|{\"Name\":\"O'Brien\",\"Amount\":\"10\"}|t\n"
         "4|change|{\"Name\":\"MÜLLER\",\"Amount\":\"\"}|t\n"
         "3|delete|{\"Name\":\"a_b\",\"Amount\":\"50\"}|t\n");
+    // Read back by the store as SQLite's log is: oldest first, the time UTC to the millisecond.
+    std::string kept;
+    ASSERT_EQ(kit::readRecordChanges(store,
+                                     [&kept](const kit::RecordChange& change) {
+                                         EXPECT_EQ(change.time.size(), 24U) << change.time;
+                                         EXPECT_EQ(change.time[10], 'T') << change.time;
+                                         EXPECT_TRUE(change.time.ends_with('Z')) << change.time;
+                                         kept += std::to_string(change.id) + "|" + change.kind +
+                                                 "|" + change.oldValues + "\n";
+                                         return true;
+                                     }),
+              std::nullopt);
+    EXPECT_EQ(kept,
+              "1|change|{\"Name\":\"O'Brien\",\"Amount\":\"10\"}\n"
+              "4|change|{\"Name\":\"MÜLLER\",\"Amount\":\"\"}\n"
+              "3|delete|{\"Name\":\"a_b\",\"Amount\":\"50\"}\n");
 }
 
 // Typed columns found and changed as they read back: a NULL is empty, a decimal its text.

@@ -255,6 +255,11 @@ ChangeResult deleteRecord(RecordStore& store, RecordId id, const Record& shown) 
     return store.remove(id, shown);
 }
 
+Failure readRecordChanges(RecordStore& store, const ChangeVisitor& visit) {
+    if (!store.readChanges) return cannot(store, "keep changes");
+    return store.readChanges(visit);
+}
+
 void closeRecordStore(RecordStore& store) {
     if (store.close) store.close();
     store.write = {};
@@ -263,6 +268,7 @@ void closeRecordStore(RecordStore& store) {
     store.count = {};
     store.change = {};
     store.remove = {};
+    store.readChanges = {};
     store.close = {};
 }
 

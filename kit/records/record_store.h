@@ -95,6 +95,19 @@ inline constexpr std::string_view DELETED_MEANWHILE = "Someone else deleted this
 // to standard output at the end (fill, when the form is drawn on standard output).
 using KeptLines = std::function<void(std::string_view lines)>;
 
+// One row of a database's <table>_changes: the record's identity, the time (UTC, ISO 8601
+// to the millisecond), "change" or "delete", and the values it replaced as a JSON object of
+// column and value.
+struct RecordChange {
+    std::int64_t id = 0;
+    std::string time;
+    std::string kind;
+    std::string oldValues;
+};
+
+// Takes one kept change; false stops the reading.
+using ChangeVisitor = std::function<bool(const RecordChange&)>;
+
 struct RecordStoreKind;
 
 // An open store: what its open set up, and the count of the records written into it. Its
@@ -118,6 +131,7 @@ struct RecordStore {
     std::function<Failure(const RecordQuery&, std::int64_t&)> count;
     std::function<ChangeResult(RecordId, const Record& shown, const Record& changed)> change;
     std::function<ChangeResult(RecordId, const Record& shown)> remove;
+    std::function<Failure(const ChangeVisitor&)> readChanges;
     std::function<void()> close;
 };
 
@@ -210,6 +224,11 @@ std::string defaultRecordTable(const forms::Form& form);
 [[nodiscard]] ChangeResult changeRecord(RecordStore& store, RecordId id, const Record& shown,
                                         const Record& changed);
 [[nodiscard]] ChangeResult deleteRecord(RecordStore& store, RecordId id, const Record& shown);
+
+// Reads the changes and deletes kept of a database's table, oldest first, until visit
+// returns false; none when it keeps none yet. Why not: a store that keeps none (a file), a
+// failed read.
+[[nodiscard]] Failure readRecordChanges(RecordStore& store, const ChangeVisitor& visit);
 
 // Closes the store, if open; what was written is on the disk already.
 void closeRecordStore(RecordStore& store);

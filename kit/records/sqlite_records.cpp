@@ -553,6 +553,9 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
         closeRecordDatabase(*database);
         return why;
     }
+    store.readChanges = [path = request.path, table = request.table](const ChangeVisitor& visit) {
+        return readSqliteChanges(path, table, visit);
+    };
     store.close = [database] { closeRecordDatabase(*database); };
     return std::nullopt;
 }
@@ -576,6 +579,9 @@ Failure openSqliteStore(RecordStore& store, const StoreRequest& request) {
         closeRecordDatabase(*database);
         return why;
     }
+    store.readChanges = [path = request.path, table = request.table](const ChangeVisitor& visit) {
+        return readSqliteChanges(path, table, visit);
+    };
     store.close = [database] { closeRecordDatabase(*database); };
     return std::nullopt;
 }
