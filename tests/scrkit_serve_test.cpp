@@ -283,6 +283,10 @@ TEST_F(ServeTest, ARecordPostedTwiceWithItsTokenIsOneRow) {
     std::set<std::string> tokens = {token};
     for (int fetch = 0; fetch < 5; ++fetch) tokens.insert(testsupport::submissionTokenOf(page()));
     EXPECT_EQ(tokens.size(), 6U);
+    // Never kept by the browser, so that going back fetches a page with a fresh one.
+    EXPECT_EQ(
+        headerOf(httpExchange(server.port, httpRequest("GET", "/", server.port)), "cache-control"),
+        "no-store");
     const std::string body = formBody({"1", "Ann", "", ""}) + "&submission_token=" + token;
     const HttpAnswer first = post(body);
     EXPECT_EQ(first.status, 303);

@@ -322,8 +322,9 @@ std::string messageLine(const EntryPage& entry) {
 // The hidden input of the submission token; nothing without one.
 std::string tokenInput(const std::string& token) {
     if (token.empty()) return {};
+    // Not restored by a browser from an earlier visit of the page.
     return "<input type=\"hidden\" name=\"" + std::string(SUBMISSION_TOKEN_NAME) + "\" value=\"" +
-           escapeHtml(token) + "\">\n";
+           escapeHtml(token) + "\" autocomplete=\"off\">\n";
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST(EntryPage, CarriesTheSubmissionTokenHidden) {
     const forms::Form form = clubForm();
     const std::string page = entryPage(form, form.screen, FRESH, {FRESH, {}, {}, false, "0a\"b"});
     EXPECT_NE(page.find("<form method=\"post\">\n<input type=\"hidden\" "
-                        "name=\"submission_token\" value=\"0a&quot;b\">\n"),
+                        "name=\"submission_token\" value=\"0a&quot;b\" autocomplete=\"off\">\n"),
               std::string::npos);
     EXPECT_EQ(occurrences(page, "type=\"hidden\""), 1u);
     EXPECT_EQ(

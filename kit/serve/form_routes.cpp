@@ -72,6 +72,9 @@ Answer answerPage(const ServedForm& served, int status, const kit::EntryPage& pa
     Answer answer;
     answer.status = status;
     answer.contentType = HTML;
+    // Never kept: a page gone back to is fetched again, with a fresh submission token, so that
+    // a record keyed on it is not taken for the one its old token saved.
+    answer.headers.emplace_back("Cache-Control", "no-store");
     answer.body = kit::entryPage(*served.form, served.shown, served.freshValues, page);
     return withSecurityHeaders(std::move(answer));
 }
