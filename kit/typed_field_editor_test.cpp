@@ -55,5 +55,27 @@ TEST(TypedFieldEditorTest, HoldsUnicodeAndSaysWhatItRefuses) {
     EXPECT_EQ(letter.text, "É");
 }
 
+// A criterion is not a value of the field: an integer field of 4 cells takes a range of 7
+// characters and any letter, as typed, up to the limit; a control character is refused.
+TEST(TypedFieldEditorTest, CriterionTakesAnyCharacterUpToItsLimit) {
+    forms::Field amount = typed(4, forms::FieldType::Integer);
+    amount.traits.letterCase = forms::LetterCase::Upper;
+    FieldEditor criterion;
+    for (const char c : std::string("15..500,x"))
+        EXPECT_EQ(editCriterion(criterion, std::string(1, c), 10).outcome, EditOutcome::Done);
+    EXPECT_EQ(typeIntoCriterion(criterion, U'ø', 10).outcome, EditOutcome::Done);
+    EXPECT_EQ(criterion.text, "15..500,xø");
+    EXPECT_EQ(criterion.position, 10);
+    EXPECT_EQ(typeIntoCriterion(criterion, U'y', 10).outcome, EditOutcome::Refused);
+    editCriterion(criterion, testsupport::HOME, 10);
+    EXPECT_EQ(typeIntoCriterion(criterion, U'\u0007', 10).outcome, EditOutcome::Refused);
+    EXPECT_EQ(typeIntoCriterion(criterion, U'~', 10).outcome, EditOutcome::Done);
+    EXPECT_EQ(criterion.text, "~5..500,xø");
+    // A fresh criterion is typed over, as a fresh field is.
+    criterion.fresh = true;
+    EXPECT_EQ(editCriterion(criterion, "=", 10).outcome, EditOutcome::Done);
+    EXPECT_EQ(criterion.text, "=");
+}
+
 }  // namespace
 }  // namespace kit
