@@ -55,11 +55,10 @@ TEST(TypedFieldEditorTest, HoldsUnicodeAndSaysWhatItRefuses) {
     EXPECT_EQ(letter.text, "É");
 }
 
-// A criterion is not a value of the field: an integer field of 4 cells takes a range of 7
-// characters and any letter, as typed, up to the limit; a control character is refused.
-TEST(TypedFieldEditorTest, CriterionTakesAnyCharacterUpToItsLimit) {
-    forms::Field amount = typed(4, forms::FieldType::Integer);
-    amount.traits.letterCase = forms::LetterCase::Upper;
+// A criterion is not a value of its field: whatever the field's type and cells it takes any
+// character as typed (a range, a list, a lower-case letter) up to its limit, but a control
+// character.
+TEST(TypedFieldEditorTest, CriterionTakesAnyCharacterToALimit) {
     FieldEditor criterion;
     for (const char c : std::string("15..500,x"))
         EXPECT_EQ(editCriterion(criterion, std::string(1, c), 10).outcome, EditOutcome::Done);
