@@ -161,11 +161,6 @@ void drawMode(const forms::Form& form, const ModeFields& shown, FillMode mode,
     showFieldCursor(field, inView);
 }
 
-// UTF-8 words in CP437 for a box: a character the code page lacks is left out.
-std::string boxBytes(std::string_view utf8) {
-    return fieldCellsOf(utf8).bytes;
-}
-
 // The words cut into lines a box holds, at blanks where it can.
 std::vector<std::string> wrapped(const std::string& text) {
     std::vector<std::string> lines;

@@ -194,6 +194,15 @@ std::optional<int> messageRow(const forms::Form& form, int terminalRows) {
     return std::nullopt;
 }
 
+std::string boxBytes(std::string_view utf8) {
+    std::string text;
+    for (const char32_t c : codePointsOf(utf8).value_or(std::u32string())) {
+        const int byte = console::cp437FromUnicode(c);
+        text += byte >= 0x20 ? static_cast<char>(byte) : '?';
+    }
+    return text;
+}
+
 void showMessageLine(const forms::Form& form, int row, std::string_view utf8) {
     clearMessageLine(form, row);
     console::ConsoleState& state = console::console();

@@ -61,6 +61,9 @@ void showTypedFieldCursor(const forms::Field& field, const FieldEditor& editor,
 // past the text keep their characters and show no glyph.
 void putTextCells(int row, int col, int count, std::string_view utf8);
 
+// UTF-8 words in CP437 as a box shows them: a character code page 437 lacks as "?".
+std::string boxBytes(std::string_view utf8);
+
 // Shows UTF-8 words on a message row of the form's page (a glyph over a cell where code
 // page 437 lacks the character); clearMessageLine gives the row the screen's own cells back.
 void showMessageLine(const forms::Form& form, int row, std::string_view utf8);
