@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scrkit fill's Find and Browse in a real terminal on a form with a field table: a criterion
-# beyond code page 437 typed and shown, the record found shown whole (Ødegaard, Łódź) under
-# the status line, a value beyond code page 437 typed over it and saved.
+# beyond code page 437 typed and shown, the record found shown whole (Ødegaard, Łódź) with
+# the status line, a value beyond code page 437 typed over it and saved, a refusal in words.
 # Usage: scrkit_fill_typed_browse_test.sh KOVRIX TRELLAMO BUILD_DIR SCRKIT
 set -u
 scrkit=$(realpath "$4")
@@ -72,6 +72,11 @@ tm send-keys -t "$pane" F10
 wait_until eval '[ "$(sqlite3 "$work/club.db" "SELECT city FROM MEMBER WHERE id = 1" 2>/dev/null)" = Wrocław ]' ||
     fail "change not saved: $(sqlite3 "$work/club.db" 'SELECT id, city FROM MEMBER' 2>&1)"
 expect_row 1 'Surname : Ødegaard____'
+# A character the amount's type refuses: the reason in light red on black where the status
+# line was, until the next key.
+tm send-keys -t "$pane" Tab x
+expect_row 25 'Amount: "x" is not taken here; it holds a whole number, such as 42'
+expect_colours 25 1 6 12 0
 
 # Esc back to Enter mode: the form and its last row as they were.
 tm send-keys -t "$pane" Escape
