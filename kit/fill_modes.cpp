@@ -21,7 +21,9 @@
 #include "kit/records/record_check.h"
 #include "kit/records/record_output.h"
 #include "kit/records/typed_record.h"
+#include "kit/records/unicode_text.h"
 #include "kit/records/utf8_to_cp437.h"
+#include "kit/typed_field_editor.h"
 
 namespace kit {
 
@@ -47,11 +49,13 @@ struct Modes {
     const FillSettings& settings;
 };
 
-// The fields on the screen in a mode: the editors (one per field) and the field edited.
+// The fields on the screen in a mode: the editors (one per field) and the field edited. A
+// typed form's editors hold UTF-8 and count their positions in characters.
 struct ModeFields {
     std::vector<forms::Field> fields;  // as the editor takes them: a query's are 80 long, any text
     std::vector<FieldEditor> editors;
     std::size_t active = 0;
+    std::string notice;  // UTF-8 words the status line shows until the next key, if any
 };
 
 void enterField(ModeFields& shown, std::size_t index) {
@@ -59,15 +63,30 @@ void enterField(ModeFields& shown, std::size_t index) {
     shown.editors[index].fresh = true;
 }
 
-int cellsOf(const forms::Field& field) {
+int fieldCells(const forms::Field& field) {
     return std::min(field.col + field.length - 1, console::SCREEN_COLS) - field.col + 1;
 }
 
-// The first character of a text shown in its cells: a criterion longer than its field
-// scrolls so that the edit position stays in view.
+// The first character of a text shown in its field's cells: a criterion longer than its
+// field scrolls so that the edit position stays in view.
 int scrollOf(const forms::Field& field, const FieldEditor& editor, FillMode mode) {
     if (mode != FillMode::Find) return 0;
-    return std::max(0, editor.position - (cellsOf(field) - 1));
+    return std::max(0, editor.position - (fieldCells(field) - 1));
+}
+
+// The same for a typed field's text, in characters: none while the whole text fits the
+// cells, else as many as the cursor needs to stay in them (a value a store holds that is
+// wider than its field scrolls too).
+std::size_t typedScrollOf(const forms::Field& field, const FieldEditor& editor) {
+    const std::u32string characters = codePointsOf(editor.text).value_or(std::u32string());
+    const std::u32string_view text(characters);
+    const auto cells = static_cast<std::size_t>(fieldCells(field));
+    if (cellsOf(text) <= cells) return 0;
+    const std::size_t position =
+        std::min(static_cast<std::size_t>(std::max(editor.position, 0)), characters.size());
+    std::size_t first = 0;
+    while (first < position && cellsOf(text.substr(first, position - first)) + 1 > cells) ++first;
+    return first;
 }
 
 void putStatusLine(std::string_view text) {
@@ -79,47 +98,67 @@ void putStatusLine(std::string_view text) {
     }
 }
 
+// A field's text over its cells (a query's cells past it blank): CP437 bytes, or on a typed
+// form UTF-8 with a glyph where code page 437 lacks the character.
+void putModeText(const forms::Form& form, const forms::Field& field, const FieldEditor& editor,
+                 FillMode mode) {
+    std::uint8_t* page = &console::console().memory[console::cellOffset(FORM_PAGE, 1, 1)];
+    if (form.typed) {
+        if (mode == FillMode::Find) {
+            for (int cell = 0; cell < fieldCells(field); ++cell)
+                page[forms::cellAt(field.row, field.col + cell)] = ' ';
+        }
+        const std::u32string characters = codePointsOf(editor.text).value_or(std::u32string());
+        const std::size_t first = std::min(typedScrollOf(field, editor), characters.size());
+        putTextCells(field.row, field.col, fieldCells(field),
+                     utf8Of(std::u32string_view(characters).substr(first)));
+        return;
+    }
+    const int scroll = scrollOf(field, editor, mode);
+    for (int cell = 0; cell < fieldCells(field); ++cell) {
+        std::uint8_t* at = page + forms::cellAt(field.row, field.col + cell);
+        const auto index = static_cast<std::size_t>(scroll + cell);
+        if (index < editor.text.size()) {
+            at[0] = static_cast<std::uint8_t>(editor.text[index]);
+        } else if (mode == FillMode::Find) {
+            at[0] = ' ';
+        }
+    }
+}
+
 // Draws the form's page for the mode: the screen, each field's text (a query's in the query
-// colours), the active field highlighted, the status line, the cursor in the active field.
+// colours), the active field highlighted, the status line (or a notice in its place), the
+// cursor in the active field.
 void drawMode(const forms::Form& form, const ModeFields& shown, FillMode mode,
               std::string_view status) {
     if (!console::outputIsTerminal()) return;
     console::setPages(std::nullopt, FORM_PAGE, FORM_PAGE);
     std::uint8_t* page = &console::console().memory[console::cellOffset(FORM_PAGE, 1, 1)];
     std::memcpy(page, form.screen.data(), form.screen.size());
+    console::console().glyphs.fill(0);
     for (std::size_t i = 0; i < form.fields.size(); ++i) {
         const forms::Field& field = form.fields[i];
-        const FieldEditor& editor = shown.editors[i];
-        const int scroll = scrollOf(shown.fields[i], editor, mode);
-        for (int cell = 0; cell < cellsOf(field); ++cell) {
-            std::uint8_t* at = page + forms::cellAt(field.row, field.col + cell);
-            const auto index = static_cast<std::size_t>(scroll + cell);
-            if (index < editor.text.size()) {
-                at[0] = static_cast<std::uint8_t>(editor.text[index]);
-            } else if (mode == FillMode::Find) {
-                at[0] = ' ';
-            }
-            at[1] = mode == FillMode::Find ? QUERY_ATTRIBUTE : forms::fieldColours(at[1]);
-            if (i == shown.active) at[1] = forms::highlightColours(at[1]);
+        putModeText(form, field, shown.editors[i], mode);
+        for (int cell = 0; cell < fieldCells(field); ++cell) {
+            std::uint8_t& attribute = page[forms::cellAt(field.row, field.col + cell) + 1];
+            attribute = mode == FillMode::Find ? QUERY_ATTRIBUTE : forms::fieldColours(attribute);
+            if (i == shown.active) attribute = forms::highlightColours(attribute);
         }
     }
-    putStatusLine(status);
+    if (shown.notice.empty()) {
+        putStatusLine(status);
+    } else {
+        showMessageLine(form, STATUS_ROW, shown.notice);
+    }
     const forms::Field& field = form.fields[shown.active];
     const FieldEditor& editor = shown.editors[shown.active];
-    console::locate(field.row, field.col, 0);
-    console::LineEditor placement;
-    placement.startCol = field.col;
-    placement.rows[0] = field.row;
-    placement.rowCount = 1;
-    placement.insertMode = editor.insertMode;
-    placement.position = std::min(
-        editor.position - scrollOf(shown.fields[shown.active], editor, mode), cellsOf(field) - 1);
-    console::showEditorCursor(placement);
-}
-
-// UTF-8 words in CP437 for a box: a character the code page lacks is left out.
-std::string boxBytes(std::string_view utf8) {
-    return fieldCellsOf(utf8).bytes;
+    if (form.typed) {
+        showTypedFieldCursor(field, editor, typedScrollOf(field, editor));
+        return;
+    }
+    FieldEditor inView = editor;
+    inView.position -= scrollOf(field, editor, mode);
+    showFieldCursor(field, inView);
 }
 
 // The words cut into lines a box holds, at blanks where it can.
@@ -182,12 +221,35 @@ std::optional<char> ask(std::string_view question) {
     return answer;
 }
 
-// A key that went to the field editor: true when it was one of the editor's.
-bool edited(ModeFields& shown, const console::KeyPress& key) {
-    const EditOutcome outcome =
-        editField(shown.editors[shown.active], shown.fields[shown.active], key);
-    if (outcome == EditOutcome::Refused) console::ringBell();
-    return outcome != EditOutcome::NotMine;
+// A key that went to the field editor: true when it was one of the editor's. A typed form's
+// criterion takes any character, its record's field what its type takes, a refusal said in
+// words in the status line's place (and on standard error when no terminal shows the form).
+bool edited(const Modes& modes, ModeFields& shown, FillMode mode, const console::KeyPress& key) {
+    FieldEditor& editor = shown.editors[shown.active];
+    const forms::Field& field = shown.fields[shown.active];
+    if (!modes.form.typed) {
+        const EditOutcome outcome = editField(editor, field, key);
+        if (outcome == EditOutcome::Refused) console::ringBell();
+        return outcome != EditOutcome::NotMine;
+    }
+    const bool criterion = mode == FillMode::Find;
+    TypedEdit edit;
+    if (key.size() > 1 && key[0] != '\0') {  // a character without a CP437 byte
+        const std::u32string characters = codePointsOf(key).value_or(std::u32string());
+        if (characters.empty()) return true;
+        edit = criterion ? typeIntoCriterion(editor, characters.front(), CRITERION_LENGTH)
+                         : typeIntoField(editor, field, characters.front());
+    } else {
+        edit = criterion ? editCriterion(editor, key, CRITERION_LENGTH)
+                         : editTypedField(editor, field, key);
+    }
+    if (edit.outcome == EditOutcome::Refused) console::ringBell();
+    if (edit.refusal) {
+        if (modes.settings.reasonsToStandardError)
+            reportError(modes.form.name + ": " + *edit.refusal);
+        shown.notice = *edit.refusal;
+    }
+    return edit.outcome != EditOutcome::NotMine;
 }
 
 // Moves between fields for Tab, Shift+Tab, Up and Down; false for any other action.
@@ -236,7 +298,7 @@ bool runQuery(const Modes& modes, ModeFields& shown, Found& found, bool& keysEnd
     // and year) make one criterion, read by the type's rules.
     std::vector<std::string> texts;
     for (const FieldEditor& editor : shown.editors)
-        texts.push_back(console::cp437ToUtf8(editor.text));
+        texts.push_back(modes.form.typed ? editor.text : console::cp437ToUtf8(editor.text));
     const std::vector<RecordColumn> columns = recordColumns(modes.form);
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::size_t i = columns[c].field;
@@ -280,8 +342,9 @@ FindEnd findMode(const Modes& modes, Found& found) {
         drawMode(modes.form, shown, FillMode::Find, status);
         const std::optional<console::KeyPress> pressed = console::waitForKey();
         console::takeUnmappedCharacter();
+        shown.notice.clear();
         if (!pressed) return FindEnd::KeysEnded;
-        if (edited(shown, *pressed)) continue;
+        if (edited(modes, shown, FillMode::Find, *pressed)) continue;
         const std::optional<KeyAction> action = keyActionIn(FillMode::Find, *pressed);
         if (!action) {
             console::ringBell();
@@ -321,7 +384,8 @@ struct Browse {
     RecordId id;
     Record record;                        // as it was read: what a change or delete names
     std::vector<std::string> shownTexts;  // each field's text as it was shown
-    std::vector<std::string> unshowable;  // a value the field cannot show whole, else empty
+    // A value the CP437 field of a form without a field table cannot show whole, else empty.
+    std::vector<std::string> unshowable;
     ModeFields shown;
 };
 
@@ -340,6 +404,17 @@ void showRecord(const Modes& modes, Browse& browse, RecordId id, Record record) 
         FieldEditor& editor = browse.shown.editors[i];
         const std::string value = i < texts.size() ? texts[i] : "";
         editor = FieldEditor{};
+        if (modes.form.typed) {
+            // Unicode whole; a value wider than its field shows from its start and scrolls.
+            editor.text = value;
+            const std::u32string characters = codePointsOf(value).value_or(std::u32string());
+            const bool fits =
+                cellsOf(characters) <= static_cast<std::size_t>(std::max(field.length, 0));
+            editor.position = fits ? static_cast<int>(characters.size()) : 0;
+            browse.shownTexts.push_back(editor.text);
+            browse.unshowable.emplace_back();
+            continue;
+        }
         editor.text = fieldCellsOf(value).bytes.substr(
             0, static_cast<std::size_t>(std::max(field.length, 0)));
         editor.position = static_cast<int>(editor.text.size());
@@ -363,7 +438,7 @@ bool changed(const Browse& browse) {
 Record editedRecord(const Modes& modes, const Browse& browse) {
     std::vector<std::string> texts;
     for (const FieldEditor& editor : browse.shown.editors) texts.push_back(editor.text);
-    Record record = recordOfCp437(texts);
+    Record record = modes.form.typed ? recordOfUtf8(texts) : recordOfCp437(texts);
     const std::vector<std::string> asRead =
         modes.form.typed ? fieldTextsOf(modes.form, browse.record) : browse.record.values;
     for (std::size_t i = 0; i < texts.size() && i < asRead.size(); ++i) {
@@ -434,9 +509,13 @@ bool refused(const Modes& modes, Browse& browse, const ChangeResult& result, boo
 bool save(const Modes& modes, Browse& browse, bool& keysEnded) {
     if (!changed(browse)) return true;
     const Record edited = editedRecord(modes, browse);
-    if (const auto problem = checkRecord(modes.form, edited)) {
-        keysEnded = !tell(modes, console::cp437ToUtf8(problem->message));
-        enterField(browse.shown, problem->field);
+    // A value kept as stored, which its field cannot show, goes back as it was: only the
+    // rest is checked.
+    for (const RecordProblem& problem : recordProblems(modes.form, edited)) {
+        if (problem.field < browse.unshowable.size() && !browse.unshowable[problem.field].empty())
+            continue;
+        keysEnded = !tell(modes, problem.message);
+        enterField(browse.shown, problem.field);
         return true;
     }
     const ChangeResult result = changeRecord(modes.store, browse.id, browse.record, edited);
@@ -501,12 +580,13 @@ BrowseEnd browseMode(const Modes& modes, Found found) {
         drawMode(modes.form, browse.shown, FillMode::Browse, browseStatus(browse));
         const std::optional<console::KeyPress> pressed = console::waitForKey();
         console::takeUnmappedCharacter();
+        browse.shown.notice.clear();
         const auto keysEnded = [&browse] {
             return changed(browse) ? BrowseEnd::KeysEndedUnsaved : BrowseEnd::KeysEnded;
         };
         if (!pressed) return keysEnded();
-        // A value the field cannot show whole is kept as stored: an edit here would lose
-        // what the field does not show.
+        // A value the single-byte field of a form without a field table cannot show whole
+        // is kept as stored: an edit here would lose what the field does not show.
         const std::size_t active = browse.shown.active;
         if (active < browse.unshowable.size() && !browse.unshowable[active].empty()) {
             FieldEditor trial = browse.shown.editors[active];
@@ -525,7 +605,7 @@ BrowseEnd browseMode(const Modes& modes, Found found) {
                 continue;
             }
         }
-        if (edited(browse.shown, *pressed)) continue;
+        if (edited(modes, browse.shown, FillMode::Browse, *pressed)) continue;
         const std::optional<KeyAction> action = keyActionIn(FillMode::Browse, *pressed);
         if (!action) {
             console::ringBell();

@@ -20,7 +20,7 @@ int lastColumnOf(const forms::Field& field) {
 // What each cell of a typed field's UTF-8 text holds: the CP437 byte of a character that
 // has one, else the byte 0 with the character as the cell's glyph (a wide one over two
 // cells). A combining mark is not drawn apart from its character.
-std::vector<std::pair<std::uint8_t, char32_t>> typedCells(const std::string& utf8) {
+std::vector<std::pair<std::uint8_t, char32_t>> typedCells(std::string_view utf8) {
     std::vector<std::pair<std::uint8_t, char32_t>> cells;
     for (const char32_t c : codePointsOf(utf8).value_or(std::u32string())) {
         const std::size_t width = cellsOf(std::u32string_view(&c, 1));
@@ -43,15 +43,11 @@ char32_t& glyphAt(int row, int col) {
 
 // A typed field's text over its cells; the cells past it keep the screen's characters.
 void putTypedText(const forms::Form& form, const forms::Field& field, const FieldEditor& editor) {
-    console::ConsoleState& state = console::console();
-    const std::vector<std::pair<std::uint8_t, char32_t>> cells = typedCells(editor.text);
     for (int col = field.col; col <= lastColumnOf(field); ++col) {
-        const auto i = static_cast<std::size_t>(col - field.col);
-        const bool held = i < cells.size();
-        state.memory[console::cellOffset(FORM_PAGE, field.row, col)] =
-            held ? cells[i].first : form.screen[forms::cellAt(field.row, col)];
-        glyphAt(field.row, col) = held ? cells[i].second : 0;
+        console::console().memory[console::cellOffset(FORM_PAGE, field.row, col)] =
+            form.screen[forms::cellAt(field.row, col)];
     }
+    putTextCells(field.row, field.col, lastColumnOf(field) - field.col + 1, editor.text);
 }
 
 // The field's text over its first cells; the cells past it keep the screen's characters.
@@ -121,12 +117,31 @@ void updateFieldText(const forms::Form& form, const forms::Field& field, const s
 
 }  // namespace
 
+void putTextCells(int row, int col, int count, std::string_view utf8) {
+    console::ConsoleState& state = console::console();
+    const std::vector<std::pair<std::uint8_t, char32_t>> cells = typedCells(utf8);
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        std::pair<std::uint8_t, char32_t> cell = {0, 0};
+        if (at < cells.size()) {
+            cell = cells[at];
+            // A wide character whose right half the cells cannot hold shows as a blank.
+            const bool cut = at + 1 == static_cast<std::size_t>(count) && at + 1 < cells.size() &&
+                             cells[at + 1].second == console::WIDE_RIGHT_HALF;
+            if (cut) cell = {' ', 0};
+            state.memory[console::cellOffset(FORM_PAGE, row, col + i)] = cell.first;
+        }
+        glyphAt(row, col + i) = cell.second;
+    }
+}
+
 void drawFillScreen(const forms::Form& form, const std::vector<FieldEditor>& editors,
                     std::size_t active, DrawnForm& drawn) {
     console::setPages(std::nullopt, FORM_PAGE, FORM_PAGE);
     console::ConsoleState& state = console::console();
     std::memcpy(&state.memory[console::cellOffset(FORM_PAGE, 1, 1)], form.screen.data(),
                 form.screen.size());
+    state.glyphs.fill(0);  // the page is drawn whole: no glyph of what it showed before stays
     drawn.texts.clear();
     for (std::size_t i = 0; i < form.fields.size() && i < editors.size(); ++i) {
         drawField(form, editors[i], i, i == active);
@@ -179,17 +194,24 @@ std::optional<int> messageRow(const forms::Form& form, int terminalRows) {
     return std::nullopt;
 }
 
+std::string boxBytes(std::string_view utf8) {
+    std::string text;
+    for (const char32_t c : codePointsOf(utf8).value_or(std::u32string())) {
+        const int byte = console::cp437FromUnicode(c);
+        text += byte >= 0x20 ? static_cast<char>(byte) : '?';
+    }
+    return text;
+}
+
 void showMessageLine(const forms::Form& form, int row, std::string_view utf8) {
     clearMessageLine(form, row);
-    const std::vector<std::pair<std::uint8_t, char32_t>> cells = typedCells(std::string(utf8));
     console::ConsoleState& state = console::console();
     for (int col = 1; col <= console::SCREEN_COLS; ++col) {
-        const auto i = static_cast<std::size_t>(col - 1);
         const std::size_t at = static_cast<std::size_t>(console::cellOffset(FORM_PAGE, row, col));
-        state.memory[at] = i < cells.size() ? cells[i].first : ' ';
+        state.memory[at] = ' ';
         state.memory[at + 1] = MESSAGE_ATTRIBUTE;
-        glyphAt(row, col) = i < cells.size() ? cells[i].second : 0;
     }
+    putTextCells(row, 1, console::SCREEN_COLS, utf8);
 }
 
 void clearMessageLine(const forms::Form& form, int row) {
@@ -200,13 +222,15 @@ void clearMessageLine(const forms::Form& form, int row) {
     for (int col = 1; col <= console::SCREEN_COLS; ++col) glyphAt(row, col) = 0;
 }
 
-void showTypedFieldCursor(const forms::Field& field, const FieldEditor& editor) {
+void showTypedFieldCursor(const forms::Field& field, const FieldEditor& editor, std::size_t first) {
     // The position counts characters; the cursor stands on the cell the next one takes.
     FieldEditor inCells = editor;
     const std::u32string characters = codePointsOf(editor.text).value_or(std::u32string());
-    inCells.position = static_cast<int>(
-        cellsOf(std::u32string_view(characters)
-                    .substr(0, static_cast<std::size_t>(std::max(editor.position, 0)))));
+    const std::size_t position =
+        std::min(static_cast<std::size_t>(std::max(editor.position, 0)), characters.size());
+    const std::size_t from = std::min(first, position);
+    inCells.position =
+        static_cast<int>(cellsOf(std::u32string_view(characters).substr(from, position - from)));
     showFieldCursor(field, inCells);
 }
 

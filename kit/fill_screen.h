@@ -49,13 +49,24 @@ void updateFillScreen(const forms::Form& form, const std::vector<FieldEditor>& e
 // mode (the last cell of a full field stands for the position after it).
 void showFieldCursor(const forms::Field& field, const FieldEditor& editor);
 
+// The same for a field a field table describes, whose editor holds UTF-8 and counts its
+// position in characters: the cursor on the cell the next character takes, its cells
+// showing the text from character first on.
+void showTypedFieldCursor(const forms::Field& field, const FieldEditor& editor,
+                          std::size_t first = 0);
+
+// Shows UTF-8 text over count cells of row from col on, on the form's page: a character's
+// CP437 byte where code page 437 has it, else the byte 0 with the character as the cell's
+// glyph (a wide one over two cells; a blank where only one cell is left for it). The cells
+// past the text keep their characters and show no glyph.
+void putTextCells(int row, int col, int count, std::string_view utf8);
+
+// UTF-8 words in CP437 as a box shows them: a character code page 437 lacks as "?".
+std::string boxBytes(std::string_view utf8);
+
 // Shows UTF-8 words on a message row of the form's page (a glyph over a cell where code
 // page 437 lacks the character); clearMessageLine gives the row the screen's own cells back.
 void showMessageLine(const forms::Form& form, int row, std::string_view utf8);
 void clearMessageLine(const forms::Form& form, int row);
-
-// The same for a field a field table describes, whose editor holds UTF-8 and counts its
-// position in characters: the cursor on the cell the next character takes.
-void showTypedFieldCursor(const forms::Field& field, const FieldEditor& editor);
 
 }  // namespace kit

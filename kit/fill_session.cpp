@@ -116,11 +116,7 @@ constexpr std::size_t BOX_TEXT_LIMIT = 74;
 // UTF-8 words as a box shows them: a character code page 437 lacks as "?", cut with "..."
 // to what a box holds (the message row and standard error have them whole).
 std::string boxText(std::string_view utf8) {
-    std::string text;
-    for (const char32_t c : codePointsOf(utf8).value_or(std::u32string())) {
-        const int byte = console::cp437FromUnicode(c);
-        text += byte >= 0x20 ? static_cast<char>(byte) : '?';
-    }
+    std::string text = boxBytes(utf8);
     if (text.size() > BOX_TEXT_LIMIT) text = text.substr(0, BOX_TEXT_LIMIT - 3) + "...";
     return text;
 }

@@ -52,10 +52,10 @@ std::string programHelp() {
         "Usage: scrkit COMMAND [OPTIONS] FORM ...\n"
         "       scrkit help [COMMAND] | --help | --version\n"
         "\n"
-        "See, read, export, fill in and serve a form designed with kovrix, or make one from\n"
-        "a drawing: the screen image FORM.SCR and its field definitions FORM.DEF, found beside\n"
-        "each other whatever the case of their letters. FORM, form.scr and sub/FORM.DEF\n"
-        "name the forms FORM and sub/FORM.\n"
+        "See, read, export, fill in and serve a form designed with kovrix, or make one\n"
+        "from a drawing: the screen image FORM.SCR and its field definitions FORM.DEF,\n"
+        "found beside each other whatever the case of their letters. FORM, form.scr and\n"
+        "sub/FORM.DEF name the forms FORM and sub/FORM.\n"
         "\n"
         "Commands:\n";
     std::size_t width = 0;
@@ -67,8 +67,9 @@ std::string programHelp() {
     }
     text +=
         "\n"
-        "'scrkit help COMMAND' or 'scrkit COMMAND --help' describes a command. Exit status:\n"
-        "0 success, 1 bad data or a file that cannot be read or written, 2 usage error.\n";
+        "'scrkit help COMMAND' or 'scrkit COMMAND --help' describes a command.\n"
+        "Exit status: 0 success, 1 bad data or a file that cannot be read or written,\n"
+        "2 usage error.\n";
     return text;
 }
 

@@ -40,44 +40,28 @@ EditOutcome extendedKey(FieldEditor& editor, int scanCode) {
     }
 }
 
-}  // namespace
-
-FieldEditor startTypedField(const forms::Field& field) {
-    FieldEditor editor;
-    std::u32string characters =
-        codePointsOf(console::cp437ToUtf8(console::withoutTrailingBlanks(field.defaultValue)))
-            .value_or(std::u32string());
-    while (cellsOf(characters) > static_cast<std::size_t>(std::max(field.length, 0))) {
-        characters.pop_back();
-    }
-    keep(editor, characters);
-    editor.position = static_cast<int>(characters.size());
-    return editor;
-}
-
-TypedEdit typeIntoField(FieldEditor& editor, const forms::Field& field, char32_t character) {
-    if (auto refusal = characterRefusal(field, character)) {
-        return {EditOutcome::Refused, std::move(refusal)};
-    }
-    character = typedCharacter(field, character);
+// The characters after typing one at the edit position (a fresh field is typed into as if
+// it were empty), and the place it takes.
+std::u32string withCharacter(const FieldEditor& editor, char32_t character, std::size_t& at) {
     std::u32string characters = editor.fresh ? std::u32string() : charactersOf(editor);
-    const auto at = static_cast<std::size_t>(editor.fresh ? 0 : editor.position);
+    at = static_cast<std::size_t>(editor.fresh ? 0 : editor.position);
     if (editor.insertMode || at >= characters.size()) {
         characters.insert(at, 1, character);
     } else {
         characters[at] = character;
     }
-    if (const std::size_t width = cellsOf(characters);
-        width > static_cast<std::size_t>(field.length)) {
-        return {EditOutcome::Refused, widthRefusal(field, utf8Of(characters), width, field.length)};
-    }
+    return characters;
+}
+
+void took(FieldEditor& editor, const std::u32string& characters, std::size_t at) {
     keep(editor, characters);
     editor.position = static_cast<int>(at) + 1;
     editor.fresh = false;
-    return {EditOutcome::Done, std::nullopt};
 }
 
-TypedEdit editTypedField(FieldEditor& editor, const forms::Field& field, std::string_view key) {
+// One key: an editing key, or a character (a CP437 byte's) that type takes or refuses.
+template <typename TypeCharacter>
+TypedEdit editWith(FieldEditor& editor, std::string_view key, TypeCharacter type) {
     if (key.empty()) return {};
     const char first = key[0];
     if (first == '\0') {
@@ -101,7 +85,56 @@ TypedEdit editTypedField(FieldEditor& editor, const forms::Field& field, std::st
         return {EditOutcome::Done, std::nullopt};
     }
     if (!forms::isTextByte(first)) return {};
-    return typeIntoField(editor, field, console::cp437Glyph(static_cast<std::uint8_t>(first)));
+    return type(console::cp437Glyph(static_cast<std::uint8_t>(first)));
+}
+
+}  // namespace
+
+FieldEditor startTypedField(const forms::Field& field) {
+    FieldEditor editor;
+    std::u32string characters =
+        codePointsOf(console::cp437ToUtf8(console::withoutTrailingBlanks(field.defaultValue)))
+            .value_or(std::u32string());
+    while (cellsOf(characters) > static_cast<std::size_t>(std::max(field.length, 0))) {
+        characters.pop_back();
+    }
+    keep(editor, characters);
+    editor.position = static_cast<int>(characters.size());
+    return editor;
+}
+
+TypedEdit typeIntoField(FieldEditor& editor, const forms::Field& field, char32_t character) {
+    if (auto refusal = characterRefusal(field, character)) {
+        return {EditOutcome::Refused, std::move(refusal)};
+    }
+    std::size_t at = 0;
+    const std::u32string characters = withCharacter(editor, typedCharacter(field, character), at);
+    if (const std::size_t width = cellsOf(characters);
+        width > static_cast<std::size_t>(field.length)) {
+        return {EditOutcome::Refused, widthRefusal(field, utf8Of(characters), width, field.length)};
+    }
+    took(editor, characters, at);
+    return {EditOutcome::Done, std::nullopt};
+}
+
+TypedEdit editTypedField(FieldEditor& editor, const forms::Field& field, std::string_view key) {
+    return editWith(editor, key,
+                    [&](char32_t character) { return typeIntoField(editor, field, character); });
+}
+
+TypedEdit typeIntoCriterion(FieldEditor& editor, char32_t character, std::size_t limit) {
+    if (excludedCategory(character)) return {EditOutcome::Refused, std::nullopt};
+    std::size_t at = 0;
+    const std::u32string characters = withCharacter(editor, character, at);
+    if (characters.size() > limit) return {EditOutcome::Refused, std::nullopt};
+    took(editor, characters, at);
+    return {EditOutcome::Done, std::nullopt};
+}
+
+TypedEdit editCriterion(FieldEditor& editor, std::string_view key, std::size_t limit) {
+    return editWith(editor, key, [&](char32_t character) {
+        return typeIntoCriterion(editor, character, limit);
+    });
 }
 
 bool fieldIsFull(const FieldEditor& editor, const forms::Field& field) {

@@ -55,5 +55,26 @@ TEST(TypedFieldEditorTest, HoldsUnicodeAndSaysWhatItRefuses) {
     EXPECT_EQ(letter.text, "É");
 }
 
+// A criterion is not a value of its field: whatever the field's type and cells it takes any
+// character as typed (a range, a list, a lower-case letter) up to its limit, but a control
+// character.
+TEST(TypedFieldEditorTest, CriterionTakesAnyCharacterToALimit) {
+    FieldEditor criterion;
+    for (const char c : std::string("15..500,x"))
+        EXPECT_EQ(editCriterion(criterion, std::string(1, c), 10).outcome, EditOutcome::Done);
+    EXPECT_EQ(typeIntoCriterion(criterion, U'ø', 10).outcome, EditOutcome::Done);
+    EXPECT_EQ(criterion.text, "15..500,xø");
+    EXPECT_EQ(criterion.position, 10);
+    EXPECT_EQ(typeIntoCriterion(criterion, U'y', 10).outcome, EditOutcome::Refused);
+    editCriterion(criterion, testsupport::HOME, 10);
+    EXPECT_EQ(typeIntoCriterion(criterion, U'\u0007', 10).outcome, EditOutcome::Refused);
+    EXPECT_EQ(typeIntoCriterion(criterion, U'~', 10).outcome, EditOutcome::Done);
+    EXPECT_EQ(criterion.text, "~5..500,xø");
+    // A fresh criterion is typed over, as a fresh field is.
+    criterion.fresh = true;
+    EXPECT_EQ(editCriterion(criterion, "=", 10).outcome, EditOutcome::Done);
+    EXPECT_EQ(criterion.text, "=");
+}
+
 }  // namespace
 }  // namespace kit

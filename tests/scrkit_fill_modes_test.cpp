@@ -29,9 +29,11 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::BACKSPACE;
 using testsupport::ctrl;
 using testsupport::CTRL_END;
 using testsupport::CTRL_HOME;
+using testsupport::END;
 using testsupport::ENTER;
 using testsupport::ESC;
 using testsupport::extendedKey;
@@ -84,7 +86,8 @@ struct LiveFill {
     int errors = -1;
     std::string err;
 
-    LiveFill(const fs::path& directory, const std::vector<std::string>& options) {
+    LiveFill(const fs::path& directory, const std::vector<std::string>& options,
+             const std::string& form = "FORM") {
         int in[2];
         int err[2];
         if (::pipe(in) != 0 || ::pipe(err) != 0) return;
@@ -98,7 +101,7 @@ struct LiveFill {
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
         std::vector<std::string> words = {SCRKIT_PATH, "fill"};
         words.insert(words.end(), options.begin(), options.end());
-        words.push_back("FORM");
+        words.push_back(form);
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -151,6 +154,8 @@ struct LiveFill {
     }
 };
 
+struct ModeCase;
+
 class FillModesTest : public ::testing::Test {
 protected:
     ScratchDirectory scratch;
@@ -165,6 +170,8 @@ protected:
         const RunResult made = fill(FIVE_RECORDS, {"--repeat", "-o", file});
         ASSERT_EQ(made.exitStatus, 0) << made.err;
     }
+    void runCases(const std::vector<ModeCase>& cases, const std::string& form,
+                  const std::string& rowsSql);
     std::vector<std::string> rows(const std::string& sql = "SELECT rowid, * FROM FORM") {
         std::vector<std::string> lines;
         for (const auto& row : testsupport::queryRows(scratch.path / "club.db", sql)) {
@@ -197,7 +204,7 @@ struct ModeCase {
 
 const std::string ZED = TAB + "Zed" + F10;  // the shown record's Name changed and saved
 
-const ModeCase MODE_CASES[] = {
+const std::vector<ModeCase> MODE_CASES = {
     {"find by exact value",
      F7 + "30" + F10 + ZED + ESC + ESC,
      rowsWith(ROWS, 2, "3 30 Zed Nice"),
@@ -289,26 +296,28 @@ const ModeCase MODE_CASES[] = {
      {}},
 };
 
-TEST_F(FillModesTest, KeyScriptsFindBrowseChangeAndDelete) {
-    keyFiveInto("club.db");
-    ASSERT_EQ(rows(), ROWS);
+// Runs each case's keys in a fill of the form on club.db as it is now, from the same
+// database each time; the table's rows as rowsSql reads them afterwards.
+void FillModesTest::runCases(const std::vector<ModeCase>& cases, const std::string& form,
+                             const std::string& rowsSql) {
     const std::string pristine = testsupport::readFileBytes(scratch.path / "club.db").value();
-    for (const ModeCase& c : MODE_CASES) {
+    const std::string browseSaid = "scrkit: " + form + ": Browse mode:\n";
+    for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.title);
         for (const char* end : {"-wal", "-shm"})
             fs::remove(scratch.path / ("club.db" + std::string(end)));
         testsupport::writeFileBytes(scratch.path / "club.db", pristine);
-        LiveFill session(scratch.path, {"--repeat", "-o", "club.db"});
+        LiveFill session(scratch.path, {"--repeat", "-o", "club.db"}, form);
         const std::size_t split = c.meanwhile.empty() ? std::string::npos : c.keys.find(MEANWHILE);
         session.type(c.keys.substr(
             0, split == std::string::npos ? c.keys.size() : split + MEANWHILE.size()));
         if (split != std::string::npos) {
-            ASSERT_TRUE(session.waitFor(BROWSE_SAID)) << session.err;
+            ASSERT_TRUE(session.waitFor(browseSaid)) << session.err;
             ASSERT_EQ(testsupport::executeSql(scratch.path / "club.db", c.meanwhile), "");
             session.type(c.keys.substr(split + MEANWHILE.size()));
         }
         EXPECT_EQ(session.finish(), c.exitStatus) << session.err;
-        EXPECT_EQ(rows(), c.rows);
+        EXPECT_EQ(rows(rowsSql), c.rows);
         std::size_t from = 0;
         for (const std::string& line : c.said) {
             const std::size_t at = session.err.find(line, from);
@@ -316,6 +325,89 @@ TEST_F(FillModesTest, KeyScriptsFindBrowseChangeAndDelete) {
             if (at != std::string::npos) from = at + line.size();
         }
     }
+}
+
+TEST_F(FillModesTest, KeyScriptsFindBrowseChangeAndDelete) {
+    keyFiveInto("club.db");
+    ASSERT_EQ(rows(), ROWS);
+    runCases(MODE_CASES, "FORM", "SELECT rowid, * FROM FORM");
+}
+
+// MEMBER.SCR, .DEF and .fields.json: Surname (text, necessary, 12 cells), City (text, 8),
+// Amount (integer, 4) and Born (a date as DD.MM.YYYY, 10).
+void writeTypedForm(const fs::path& directory) {
+    testsupport::writeFileBytes(directory / "member.txt",
+                                "Surname : ____________\nCity    : ________\n"
+                                "Amount  : ____\nBorn    : __________\n");
+    testsupport::writeFileBytes(
+        directory / "member.json",
+        R"([{"row":1,"col":11,"length":12,"necessary":true,"name":"surname"},
+            {"row":2,"col":11,"length":8,"name":"city"},
+            {"row":3,"col":11,"length":4,"name":"amount","type":"integer"},
+            {"row":4,"col":11,"length":10,"name":"born","type":"date","format":"DD.MM.YYYY"}])");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"make", "--fields", "member.txt", "MEMBER"},
+          std::vector<std::string>{"define", "MEMBER", "member.json"}}) {
+        const RunResult made = testsupport::runProgram({SCRKIT_PATH, words, "", directory});
+        ASSERT_EQ(made.exitStatus, 0) << made.err;
+    }
+}
+
+const std::string OSLO = TAB + "Oslo" + F10;  // the shown record's City changed and saved
+const std::vector<std::string> TYPED_ROWS = {"1 \u00D8degaard \u0141\u00F3d\u017A 10 1990-02-01",
+                                             "2 Nowak Gda\u0144sk 20 2001-06-15",
+                                             "3 Kowalski \u0141\u00F3d\u017A 300 2010-12-30"};
+
+// On a form with a field table the criteria and the records found are Unicode, shown whole
+// and edited with the glyphs a terminal has for what code page 437 lacks.
+const std::vector<ModeCase> TYPED_CASES = {
+    {"a part beyond code page 437, edited inside the value",
+     F7 + "~\u00F8deg" + F10 + END + BACKSPACE + BACKSPACE + BACKSPACE + BACKSPACE + "\u00E5rd" +
+         F10 + ESC + ESC,
+     rowsWith(TYPED_ROWS, 0, "1 \u00D8deg\u00E5rd \u0141\u00F3d\u017A 10 1990-02-01"),
+     {"it is {\"surname\":\"\u00D8deg\u00E5rd\",\"city\":\"\u0141\u00F3d\u017A\""}},
+    {"a city beyond code page 437 changed to another",
+     F7 + TAB + "~\u0142\u00D3D\u0179" + F10 + PAGE_DOWN + TAB + "Wroc\u0142aw" + F10 + ESC + ESC,
+     rowsWith(TYPED_ROWS, 2, "3 Kowalski Wroc\u0142aw 300 2010-12-30"),
+     {}},
+    {"criteria longer than their fields, whatever their types",
+     F7 + TAB + "Gda\u0144sk,\u0141\u00F3d\u017A" + TAB + "15..500" + TAB +
+         "01.01.2005..31.12.2015" + F10 + OSLO + ESC + ESC,
+     rowsWith(TYPED_ROWS, 2, "3 Kowalski Oslo 300 2010-12-30"),
+     {}},
+    {"a character the field's type refuses, said in words",
+     F7 + "~\u00F8deg" + F10 + TAB + TAB + "x" + ESC + ESC,
+     TYPED_ROWS,
+     {"scrkit: MEMBER: Amount: \"x\" is not taken here; it holds a whole number"}},
+    {"discard asked, yes",
+     F7 + TAB + "\u0141\u00F3d\u017A" + F10 + TAB + "Gda\u0144sk" + PAGE_DOWN + "y" + "Oslo" + F10 +
+         ESC + ESC,
+     rowsWith(TYPED_ROWS, 2, "3 Kowalski Oslo 300 2010-12-30"),
+     {}},
+    {"refused change shows the record as it is now",
+     F7 + "~\u00F8deg" + F10 + TAB + "Oslo" + MEANWHILE + " " + F10 + "x" + ESC + ESC,
+     rowsWith(TYPED_ROWS, 0, "1 \u00D8degaard Krak\u00F3w 10 1990-02-01"),
+     {"scrkit: MEMBER: Someone else changed this record; it is shown as it is now."},
+     "UPDATE MEMBER SET city = 'Krak\u00F3w' WHERE id = 1"},
+    {"delete of the only one found",
+     F7 + "~\u00F8deg" + F10 + F8 + "y" + ESC,
+     rowsWithout(TYPED_ROWS, 0),
+     {"scrkit: club.db: record 1 deleted, it was {\"surname\":\"\u00D8degaard\""}},
+};
+
+TEST_F(FillModesTest, TypedFormFindsAndChangesUnicodeValues) {
+    writeTypedForm(scratch.path);
+    const RunResult made = testsupport::runProgram(
+        {SCRKIT_PATH,
+         {"fill", "--repeat", "-o", "club.db", "MEMBER"},
+         "\u00D8degaard" + TAB + "\u0141\u00F3d\u017A" + TAB + "10" + TAB + "01.02.1990" + F10 +
+             "Nowak" + TAB + "Gda\u0144sk" + TAB + "20" + TAB + "15.06.2001" + F10 + "Kowalski" +
+             TAB + "\u0141\u00F3d\u017A" + TAB + "300" + TAB + "30.12.2010" + F10 + ESC,
+         scratch.path});
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    const std::string sql = "SELECT id, surname, city, amount, born FROM MEMBER";
+    ASSERT_EQ(rows(sql), TYPED_ROWS);
+    runCases(TYPED_CASES, "MEMBER", sql);
 }
 
 TEST_F(FillModesTest, ChangesAndDeletesAreKeptInTheChangesTable) {
@@ -369,36 +461,24 @@ TEST_F(FillModesTest, TypedFormChangedAndDeletedInBrowse) {
                   "\"50\"}"}));
 }
 
-// A value the single-byte field of Browse cannot show whole is kept as stored: typing into
-// that field is refused with words, while another field of the record can be changed.
+// A value the single-byte field of a form without a field table cannot show whole (here one
+// another program stored) is kept as stored: typing into that field is refused with words,
+// while another field of the record can be changed. (A typed form shows it whole.)
 TEST_F(FillModesTest, BrowseKeepsAValueItCannotShowWhole) {
-    testsupport::writeFileBytes(scratch.path / "club.txt",
-                                "Surname     : ____________\nFirst name  : ____________\n");
-    ASSERT_EQ(testsupport::runProgram(
-                  {SCRKIT_PATH, {"make", "--fields", "club.txt", "MEMBER"}, "", scratch.path})
-                  .exitStatus,
-              0);
-    const auto fillMember = [this](const std::string& keys) {
-        return testsupport::runProgram(
-            {SCRKIT_PATH, {"fill", "--repeat", "-o", "club.db", "MEMBER"}, keys, scratch.path});
-    };
-    ASSERT_EQ(fillMember("\xC3\x98"
-                         "degaard" +
-                         TAB + "Anna" + F10 + ESC)
-                  .exitStatus,
-              0);
-    // X is refused and its box closed by the next key; Tab then goes to the first name.
+    keyFiveInto("club.db");
+    ASSERT_EQ(testsupport::executeSql(scratch.path / "club.db",
+                                      "UPDATE FORM SET Name = '\u00D8degaard' WHERE rowid = 3"),
+              "");
+    // X is refused and its box closed by the next key; Tab then goes to the city.
     const RunResult browsed =
-        fillMember(F7 + "~deg" + F10 + "X" + ESC + TAB + "Ann" + F10 + ESC + ESC);
+        fill(F7 + TAB + "~deg" + F10 + TAB + "X" + ESC + TAB + "Rome" + F10 + ESC + ESC,
+             {"--repeat", "-o", "club.db"});
     EXPECT_EQ(browsed.exitStatus, 0) << browsed.err;
-    EXPECT_NE(browsed.err.find("Surname: \"\xC3\x98"
-                               "degaard\" cannot be shown whole here, so it is "
+    EXPECT_NE(browsed.err.find("Name: \"\u00D8degaard\" cannot be shown whole here, so it is "
                                "kept as stored; the other fields can be changed."),
               std::string::npos)
         << browsed.err;
-    EXPECT_EQ(rows("SELECT surname, first_name FROM MEMBER"),
-              (std::vector<std::string>{"\xC3\x98"
-                                        "degaard Ann"}));
+    EXPECT_EQ(rows(), rowsWith(ROWS, 2, "3 30 \u00D8degaard Rome"));
 }
 
 // The README's block of that walk-through, run command by command in a shell from a
