@@ -724,9 +724,11 @@ Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> reco
     std::size_t fresh = 0;
     const Failure failure = withRetries(table, [&]() -> Outcome {
         const auto insert = [&] { return insertBatch(table, batch, perStatement, made, fresh); };
-        // One statement is a transaction of its own, committed when it returns; the rows of
-        // tokens held already are looked up in the transaction that did not insert them.
-        if (!batch.tokens && batch.rows.size() <= perStatement) return insert();
+        // One statement is a transaction of its own, committed when it returns. A token it
+        // did not insert is held by a row committed before it (one still being inserted is
+        // waited for), which the look-up after it reads as a transaction around both would:
+        // at read committed, each statement sees what was committed before it began.
+        if (batch.rows.size() <= perStatement) return insert();
         return inTransaction(table, insert);
     });
     if (!failure) {
