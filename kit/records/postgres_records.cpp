@@ -570,7 +570,8 @@ Outcome insertSome(PostgresTable& table, std::span<const Record* const> records,
                         [&inserted](const PGresult* rows) { addTokenRows(rows, inserted); });
 }
 
-// The rows that hold these tokens, as the transaction under way sees them.
+// The rows that hold these tokens, as committed when the look-up begins (or as the
+// transaction under way sees them).
 Outcome rowsHolding(PostgresTable& table, std::span<const std::string> tokens,
                     std::vector<TokenRow>& found) {
     for (std::size_t start = 0; start < tokens.size(); start += MOST_PARAMETERS) {
@@ -716,7 +717,7 @@ Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> reco
     if (records.empty()) return std::nullopt;
     if (table.access != StoreAccess::Write) return "the database is open for reading only";
     if (Failure failure = ensureConnected(table)) return failure;
-    // The values of a record and its token.
+    // A record binds its values and its token.
     const std::size_t perStatement =
         std::max<std::size_t>(1, MOST_PARAMETERS / (table.columns.size() + 1));
     const InsertedBatch batch = insertedBatch(records, table.tokens);
