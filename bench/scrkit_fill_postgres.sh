@@ -71,9 +71,10 @@ BEGIN {
     printf "bare libpq loop:        %.2f s (%.0f commits/s): fill reaches %.0f%% of it\n", fw, fr, (n / pw) / fr * 100
 }'
 
-# serve into $1 (the table FORM made anew), loaded by $2 clients sending $3 records.
+# serve into $1 (the table FORM made anew), loaded by $2 clients sending $3 records, each with
+# a submission token of its own when $5 is "tokens".
 serve_run() {
-    local output=$1 clients=$2 count=$3
+    local output=$1 clients=$2 count=$3 mode=${5:-post}
     rm -f "$work/serve.db" "$work/serve.db-wal" "$work/serve.db-shm"
     psql -d serve -c 'DROP TABLE IF EXISTS "FORM"' >/dev/null 2>&1
     (cd "$work" && exec "$scrkit" serve --listen 127.0.0.1:0 -o "$output" FORM 2>serve.err) &
@@ -86,7 +87,7 @@ serve_run() {
     done
     [ -n "$port" ] || { echo "the server did not start"; cat "$work/serve.err"; exit 1; }
     printf '%-12s' "$4:"
-    "$build/bench/serve_load" post "$port" "$clients" "$count"
+    "$build/bench/serve_load" "$mode" "$port" "$clients" "$count"
     kill -TERM "$server"
     wait "$server" || true
     server=""
@@ -97,4 +98,9 @@ for clients in 50 200; do
     serve_run "postgresql://bench@127.0.0.1:$port/serve" "$clients" "$records" "PostgreSQL"
     [ "$(psql -d serve -c 'SELECT count(*) FROM "FORM"')" = "$records" ] ||
         { echo "not every record served into PostgreSQL was written"; exit 1; }
+    # As a served page posts them: the token looked up in the batch's transaction.
+    serve_run serve.db "$clients" "$records" "SQLite+tok" tokens
+    serve_run "postgresql://bench@127.0.0.1:$port/serve" "$clients" "$records" "PG+tok" tokens
+    [ "$(psql -d serve -c 'SELECT count(DISTINCT submission_token) FROM "FORM"')" = "$records" ] ||
+        { echo "not every record served into PostgreSQL with a token was written"; exit 1; }
 done

@@ -2,6 +2,8 @@
  *   post PORT CLIENTS RECORDS   CLIENTS keep-alive connections POSTing RECORDS sound records
  *                               of the example form in all, one at a time each; prints the
  *                               records answered 303, records/s, p50 and p99 of an answer.
+ *   tokens PORT CLIENTS RECORDS  post, each record with a submission token of its own (the
+ *                               same one when it is sent again), as a served page posts it.
  *   hold PORT CONNECTIONS SECONDS  CONNECTIONS keep-alive connections each sending a GET
  *                               every 4 s, beside one good client POSTing one record after
  *                               another; prints the good client's p50 and p99.
@@ -33,6 +35,8 @@ typedef struct {
     double sentAt;      /* ms */
     double nextAt;      /* hold: when the next GET goes */
     int good;           /* the good client of hold */
+    long token;         /* tokens: the submission token of the record being sent */
+    int again;          /* the record is sent again: its token stays */
     size_t have;
     char in[BUFFER];
 } Client;
@@ -40,6 +44,9 @@ typedef struct {
 static int port;
 static char postRequest[4096];
 static size_t postLength;
+static const char *postBody;
+static int withTokens;
+static long nextToken;
 static char getRequest[256];
 static size_t getLength;
 static double *latencies;
@@ -65,6 +72,7 @@ static void makeRequests(void) {
         "Customer+number=1&Since=&Since+2=&Since+3=&Name=Customer+1&Street=&City=&State=&ZIP="
         "&Phone=&Phone+2=&Phone+3=&Limit=&Terms=&Rating=&Balance=&Last+payment=&Last+payment+2="
         "&Last+payment+3=&Notes=";
+    postBody = body;
     postLength = (size_t)snprintf(postRequest, sizeof postRequest,
                                   "POST / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nOrigin: "
                                   "http://127.0.0.1:%d\r\nContent-Type: "
@@ -94,9 +102,28 @@ static int openConnection(int epoll, Client *client) {
     return 0;
 }
 
+/* The POST of the client's record with its token: 32 hex digits of a counter. */
+static size_t tokenRequest(Client *client, char *request, size_t room) {
+    if (!client->again) client->token = ++nextToken;
+    client->again = 0;
+    char body[2048];
+    const int bodyLength = snprintf(body, sizeof body, "%s&submission_token=%032lx", postBody,
+                                    client->token);
+    return (size_t)snprintf(request, room,
+                            "POST / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nOrigin: "
+                            "http://127.0.0.1:%d\r\nContent-Type: "
+                            "application/x-www-form-urlencoded\r\nContent-Length: %d\r\n\r\n%s",
+                            port, port, bodyLength, body);
+}
+
 static int sendRequest(Client *client, int post) {
+    char tokened[4096];
     const char *bytes = post ? postRequest : getRequest;
-    const size_t length = post ? postLength : getLength;
+    size_t length = post ? postLength : getLength;
+    if (post && withTokens) {
+        length = tokenRequest(client, tokened, sizeof tokened);
+        bytes = tokened;
+    }
     size_t sent = 0;
     while (sent < length) {
         const ssize_t n = send(client->fd, bytes + sent, length - sent, MSG_NOSIGNAL);
@@ -207,6 +234,7 @@ static void run(Client *clients, int count, long records, double seconds, int ho
                 }
                 if (c->busy) { /* no answer came: the request again */
                     c->busy = 0;
+                    c->again = 1;
                     if (c->good) --sentPosts;
                 }
             }
@@ -262,8 +290,11 @@ int main(int argc, char **argv) {
     if (argc == 6 && strcmp(argv[1], "disk") == 0) {
         return diskCeiling(argv[2], atol(argv[3]), atol(argv[4]), atof(argv[5]));
     }
-    if (argc != 5 || (strcmp(argv[1], "post") != 0 && strcmp(argv[1], "hold") != 0)) {
+    withTokens = argc == 5 && strcmp(argv[1], "tokens") == 0;
+    if (argc != 5 ||
+        (strcmp(argv[1], "post") != 0 && strcmp(argv[1], "hold") != 0 && !withTokens)) {
         fprintf(stderr, "usage: serve_load post PORT CLIENTS RECORDS\n"
+                        "       serve_load tokens PORT CLIENTS RECORDS\n"
                         "       serve_load hold PORT CONNECTIONS SECONDS\n"
                         "       serve_load disk FILE BATCH BYTES SECONDS\n");
         return 2;

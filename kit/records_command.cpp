@@ -125,8 +125,7 @@ Failure printRecords(RecordStore& store, const forms::Form& form, const RecordQu
 }
 
 // The kept changes of the database's table, in the shape asked for.
-Failure printChanges(const std::string& path, const std::string& table, Shape shape,
-                     Output& output) {
+Failure printChanges(RecordStore& store, Shape shape, Output& output) {
     const std::vector<std::string> header = {"id", "time", "kind", "old_values"};
     const auto rowOf = [](const RecordChange& change) {
         return std::vector<std::string>{std::to_string(change.id), change.time, change.kind,
@@ -135,14 +134,14 @@ Failure printChanges(const std::string& path, const std::string& table, Shape sh
     if (shape == Shape::Table) {
         ColumnWidths widths;
         widths.widen(header);
-        if (Failure why = readRecordChanges(path, table, [&](const RecordChange& change) {
+        if (Failure why = readRecordChanges(store, [&](const RecordChange& change) {
                 widths.widen(rowOf(change));
                 return true;
             })) {
             return why;
         }
         output.add(tableLine(header, widths));
-        return readRecordChanges(path, table, [&](const RecordChange& change) {
+        return readRecordChanges(store, [&](const RecordChange& change) {
             std::vector<std::string> row = rowOf(change);
             for (std::string& cell : row) cell = terminalSafe(cell);
             output.add(tableLine(row, widths));
@@ -150,7 +149,7 @@ Failure printChanges(const std::string& path, const std::string& table, Shape sh
         });
     }
     if (shape == Shape::Csv) output.add("id,time,kind,old_values\r\n");
-    return readRecordChanges(path, table, [&](const RecordChange& change) {
+    return readRecordChanges(store, [&](const RecordChange& change) {
         if (shape == Shape::Csv) {
             output.add(std::to_string(change.id) + "," + csvField(change.time) + "," +
                        csvField(change.kind) + "," + csvField(change.oldValues) + "\r\n");
@@ -201,10 +200,6 @@ int recordsCommand(int argc, char** argv) {
     choice.path = file;
     if (const Failure error = outputChoiceError(choice)) return usageError(line.name, *error);
     hideOutputPassword(choice, argc, argv);
-    if (changes && chosenStoreKind(choice).name == "postgresql") {
-        reportError(shownOutputPath(choice) + ": a PostgreSQL table keeps no changes");
-        return EXIT_BAD_DATA;
-    }
     if (changes && !chosenStoreKind(choice).tables) {
         return usageError(line.name, "--changes is for a database, which keeps them");
     }
@@ -219,22 +214,18 @@ int recordsCommand(int argc, char** argv) {
                         : json || ::isatty(STDOUT_FILENO) != 1 ? Shape::JsonLines
                                                                : Shape::Table;
     Output output;
-    Failure failure;
-    if (changes) {
-        failure =
-            printChanges(file, choice.table.value_or(defaultRecordTable(*form)), shape, output);
-    } else {
-        RecordStore store;
-        failure = openRecordStore(store, choice, *form, StoreAccess::Read);
-        if (!failure && count) {
-            std::int64_t found = 0;
-            failure = countRecords(store, query, found);
-            if (!failure) output.add(std::to_string(found) + "\n");
-        } else if (!failure) {
-            failure = printRecords(store, *form, query, shape, output);
-        }
-        closeRecordStore(store);
+    RecordStore store;
+    Failure failure = openRecordStore(store, choice, *form, StoreAccess::Read);
+    if (!failure && changes) {
+        failure = printChanges(store, shape, output);
+    } else if (!failure && count) {
+        std::int64_t found = 0;
+        failure = countRecords(store, query, found);
+        if (!failure) output.add(std::to_string(found) + "\n");
+    } else if (!failure) {
+        failure = printRecords(store, *form, query, shape, output);
     }
+    closeRecordStore(store);
     if (!output.flush()) return EXIT_BAD_DATA;
     if (failure) {
         reportError(shownOutputPath(choice) + ": " + *failure);

@@ -193,9 +193,17 @@ TEST_F(PostgresFillTest, RecordsReadsTheTableBack) {
               "{\"Number\":\"42\",\"Name\":\"Bob\",\"City\":\"Rome\"}\n");
     EXPECT_EQ(json.exitStatus, 0);
     EXPECT_EQ(scrkit({"records", "--count", "--find", "Name=Bob", "FORM", uri()}, "").out, "1\n");
+    // The log of changes, read back as SQLite's is; none kept yet.
+    const RunResult none = scrkit({"records", "--changes", "--csv", "FORM", uri()}, "");
+    EXPECT_EQ(none.out, "id,time,kind,old_values\r\n");
+    EXPECT_EQ(none.exitStatus, 0);
+    sql(R"(INSERT INTO "FORM_changes" VALUES (2, '2027-01-02 18:30:05.25+01', 'change',)"
+        R"( '{"Number":"42","Name":"Bob","City":""}'))");
     const RunResult changes = scrkit({"records", "--changes", "FORM", uri()}, "");
-    EXPECT_EQ(changes.err, "scrkit: " + shownUri() + ": a PostgreSQL table keeps no changes\n");
-    EXPECT_EQ(changes.exitStatus, 1);
+    EXPECT_EQ(changes.out,
+              "{\"id\":2,\"time\":\"2027-01-02T17:30:05.250Z\",\"kind\":\"change\","
+              "\"old_values\":{\"Number\":\"42\",\"Name\":\"Bob\",\"City\":\"\"}}\n");
+    EXPECT_EQ(changes.exitStatus, 0) << changes.err;
 }
 
 // Fills that start together on a database without the table: one of them makes it, the
@@ -262,39 +270,77 @@ TEST_F(PostgresFillTest, KeepsTheRecordWhileTheServerIsDown) {
     EXPECT_EQ(sql(R"(SELECT string_agg("Name", ',' ORDER BY id) FROM "ONE")"), "r1,r2,r3,r4\n");
 }
 
-// Records keyed without a pause while the server is stopped as by a crash and started
+// A way the database server goes down as in a crash.
+struct CrashStop {
+    const char* name;
+    // Stops the server; false (with why) when it could not.
+    bool (*stop)(testsupport::PostgresCluster& cluster, std::string& why);
+};
+
+const CrashStop CRASH_STOPS[] = {
+    {"immediate",
+     [](testsupport::PostgresCluster& cluster, std::string& why) {
+         const RunResult stopped = testsupport::stopServer(cluster, "immediate");
+         why = stopped.err;
+         return stopped.exitStatus == 0;
+     }},
+    {"sigkill", testsupport::killPostmaster},
+};
+
+// Each crash test is run for each way down: pg_ctl -m immediate, and the postmaster killed.
+class PostgresCrash : public PostgresFillTest, public ::testing::WithParamInterface<CrashStop> {
+protected:
+    void crash() {
+        std::string why;
+        EXPECT_TRUE(GetParam().stop(*cluster, why)) << why;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Stop, PostgresCrash, ::testing::ValuesIn(CRASH_STOPS),
+                         [](const ::testing::TestParamInfo<CrashStop>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Records keyed without a pause while the server goes down as in a crash and is started
 // again: every record fill counts is in the table, none twice, and records are written
 // again after the restart.
-TEST_F(PostgresFillTest, LosesNoCountedRecordThroughACrash) {
+TEST_P(PostgresCrash, FillLosesNoCountedRecord) {
     constexpr int RECORDS = 400;
     testsupport::FedProcess fill;
     ASSERT_TRUE(testsupport::startFed(fill, SCRKIT_PATH, {"fill", "--repeat", "-o", uri(), "ONE"},
                                       scratch.path, scratch.path / "fill.err"));
     std::atomic<bool> fed{true};
+    // The last record is keyed once fill is written to again, below: keyed before, at a
+    // loaded machine's pace, it could meet the server still down and be typed over.
     std::thread keys([&] {
-        for (int r = 1; r <= RECORDS && fed; ++r) {
+        for (int r = 1; r < RECORDS && fed; ++r) {
             fed = testsupport::feed(fill, oneKeys("r" + std::to_string(r)));
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     });
     EXPECT_TRUE(waitFor([&] { return std::atoi(rowCount().c_str()) >= 60; }));
-    EXPECT_EQ(testsupport::stopServer(*cluster, "immediate").exitStatus, 0);
+    crash();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(testsupport::restartServer(*cluster).exitStatus, 0);
+    const RunResult restarted = testsupport::restartServer(*cluster);
+    EXPECT_EQ(restarted.exitStatus, 0) << restarted.err;
     keys.join();
     ASSERT_TRUE(fed);
     // Records keyed until one is written: the wait between new connections may still hold
-    // off the first after the restart.
-    const auto written = [this] {
-        return testsupport::runPsql(*cluster, database,
-                                    R"(SELECT count(*) FROM "ONE" WHERE "Name" LIKE 'last%')")
+    // off the first after the restart (at most 30 seconds of tries).
+    const auto written = [this](const std::string& pattern) {
+        return testsupport::runPsql(
+                   *cluster, database,
+                   R"(SELECT count(*) FROM "ONE" WHERE "Name" LIKE ')" + pattern + "'")
                    .out != "0\n";
     };
-    for (int attempt = 0; attempt < 20 && !written(); ++attempt) {
+    for (int attempt = 0; attempt < 60 && !written("last%"); ++attempt) {
         ASSERT_TRUE(testsupport::feed(fill, oneKeys("last" + std::to_string(attempt))));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    EXPECT_TRUE(written());
+    EXPECT_TRUE(written("last%"));
+    const std::string last = "r" + std::to_string(RECORDS);
+    ASSERT_TRUE(testsupport::feed(fill, oneKeys(last)));
+    EXPECT_TRUE(waitFor([&] { return written(last); }));
     ASSERT_TRUE(testsupport::feed(fill, UP + ESC));
     const RunResult ended = testsupport::finishFed(fill, std::chrono::seconds(60));
     EXPECT_EQ(ended.exitStatus, 0);
@@ -342,6 +388,48 @@ TEST_F(PostgresFillTest, ServeAnswers503WhileTheServerIsDown) {
     EXPECT_FALSE(contains(ended.err, cluster->password));
     EXPECT_EQ(sql(R"(SELECT "Number", "Name", "City" FROM "FORM" ORDER BY id)"),
               "1|Ann|Rome\n2|Bob|\n");
+}
+
+// A record posted twice with its page's submission token (a retry after a lost answer, a
+// double click, or two at once) is one row, each post answered 303 to the first's id; the
+// token is a column of the table, which fill writes beside as before.
+TEST_F(PostgresFillTest, ServeKeepsOneRowOfAPostSentAgain) {
+    ASSERT_EQ(scrkit({"fill", "-o", uri(), "ONE"}, oneKeys("Old") + UP + ESC).exitStatus, 0);
+    testsupport::ServerProcess server;
+    ASSERT_TRUE(testsupport::startServer(server, SCRKIT_PATH,
+                                         {"serve", "--listen", "127.0.0.1:0", "-o", uri(), "ONE"},
+                                         scratch.path))
+        << server.err;
+    const std::string page =
+        testsupport::httpExchange(server.port, testsupport::httpRequest("GET", "/", server.port))
+            .body;
+    const std::string token = testsupport::submissionTokenOf(page);
+    ASSERT_EQ(token.size(), 32U) << page;
+    const std::string body = "Name=Ann&submission_token=" + token;
+    std::vector<testsupport::HttpAnswer> answers(4);
+    std::vector<std::thread> posts;
+    for (testsupport::HttpAnswer& answer : answers) {
+        posts.emplace_back([&] {
+            answer =
+                testsupport::httpExchange(server.port, testsupport::formPost(server.port, body));
+        });
+    }
+    for (std::thread& post : posts) post.join();
+    const testsupport::HttpAnswer again =
+        testsupport::httpExchange(server.port, testsupport::formPost(server.port, body));
+    for (const testsupport::HttpAnswer& answer : answers) {
+        EXPECT_EQ(answer.status, 303);
+        EXPECT_EQ(testsupport::headerOf(answer, "location"), "/?saved=2");
+    }
+    EXPECT_EQ(testsupport::headerOf(again, "location"), "/?saved=2");
+    const RunResult ended = testsupport::stopServer(server, SIGTERM);
+    EXPECT_TRUE(ended.err.ends_with("\n1 record written to " + shownUri() + "\n")) << ended.err;
+    ASSERT_EQ(scrkit({"fill", "-o", uri(), "ONE"}, oneKeys("Bob") + UP + ESC).exitStatus, 0);
+    // The posts that found the token there used up ids of the identity: Bob's is later.
+    EXPECT_EQ(sql(R"(SELECT id, "Name", coalesce(submission_token, '-') FROM "ONE" ORDER BY id)"
+                  " LIMIT 2"),
+              "1|Old|-\n2|Ann|" + token + "\n");
+    EXPECT_EQ(sql(R"(SELECT "Name", submission_token IS NULL FROM "ONE" WHERE id > 2)"), "Bob|t\n");
 }
 
 // Posts one record of ONE for each name on one connection, pipelined in rounds of 50 (which
@@ -436,9 +524,9 @@ TEST_F(PostgresFillTest, TwoServesAndThreeFillsShareOneTable) {
               "10000|10000|10000\n");
 }
 
-// The database stopped as by a crash under serve's load, then started: every record
-// answered 303 is in the table (once); serve answered 503 while it was down and 303 after.
-TEST_F(PostgresFillTest, ServeLosesNoAnsweredRecordThroughACrash) {
+// The database down as in a crash under serve's load, then started: every record answered
+// 303 is in the table (once); serve answered 503 while it was down and 303 after.
+TEST_P(PostgresCrash, ServeLosesNoAnsweredRecord) {
     testsupport::ServerProcess server;
     ASSERT_TRUE(testsupport::startServer(server, SCRKIT_PATH,
                                          {"serve", "--listen", "127.0.0.1:0", "-o", uri(), "ONE"},
@@ -449,10 +537,15 @@ TEST_F(PostgresFillTest, ServeLosesNoAnsweredRecordThroughACrash) {
     std::atomic<bool> enough{false};
     std::vector<std::vector<std::pair<std::string, int>>> answered(CLIENTS);
     std::vector<std::thread> clients;
+    // Bounded in time, not in rounds: answered 503 at once while serve waits to connect
+    // again, a client could spend any number of rounds before the restart is over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int c = 0; c < CLIENTS; ++c) {
         clients.emplace_back([&, c] {
             int afterRestart = 0;
-            for (int round = 0; round < 400 && afterRestart < 100 && !enough; ++round) {
+            for (int round = 0;
+                 std::chrono::steady_clock::now() < deadline && afterRestart < 100 && !enough;
+                 ++round) {
                 std::vector<std::string> names;
                 for (int i = 0; i < 50; ++i) {
                     names.push_back("c" + std::to_string(c) + "-" + std::to_string(round) + "-" +
@@ -469,9 +562,10 @@ TEST_F(PostgresFillTest, ServeLosesNoAnsweredRecordThroughACrash) {
         });
     }
     EXPECT_TRUE(waitFor([&] { return std::atoi(rowCount().c_str()) >= 500; }));
-    EXPECT_EQ(testsupport::stopServer(*cluster, "immediate").exitStatus, 0);
+    crash();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(testsupport::restartServer(*cluster).exitStatus, 0);
+    const RunResult started = testsupport::restartServer(*cluster);
+    EXPECT_EQ(started.exitStatus, 0) << started.err;
     restarted = true;
     for (std::thread& client : clients) client.join();
     enough = true;

@@ -267,6 +267,77 @@ TEST_F(ServeTest, PageCarriesTheFormAndItsHeaders) {
     stop();
 }
 
+#ifdef HAVE_SQLITE_ROWS
+// Each page carries a fresh submission token; a record posted twice with one (a retry after
+// a lost answer, a double click) is one row of a database, both posts answered 303 to the
+// first's id, and a post without one is a new record. A token of another form is refused,
+// and a file, which cannot tell, takes a record posted again as a new one.
+TEST_F(ServeTest, ARecordPostedTwiceWithItsTokenIsOneRow) {
+    start({"-o", "out.db"});
+    const auto page = [this] {
+        return httpExchange(server.port, httpRequest("GET", "/", server.port)).body;
+    };
+    const std::string token = testsupport::submissionTokenOf(page());
+    EXPECT_EQ(token.size(), 32U);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    std::set<std::string> tokens = {token};
+    for (int fetch = 0; fetch < 5; ++fetch) tokens.insert(testsupport::submissionTokenOf(page()));
+    EXPECT_EQ(tokens.size(), 6U);
+    // Never kept by the browser, so that going back fetches a page with a fresh one.
+    EXPECT_EQ(
+        headerOf(httpExchange(server.port, httpRequest("GET", "/", server.port)), "cache-control"),
+        "no-store");
+    const std::string body = formBody({"1", "Ann", "", ""}) + "&submission_token=" + token;
+    const HttpAnswer first = post(body);
+    EXPECT_EQ(first.status, 303);
+    EXPECT_EQ(headerOf(first, "location"), "/?saved=1");
+    EXPECT_EQ(post(formBody({"2", "Bob", "", ""})).status, 303);
+    // Sent again, and twice at once.
+    const HttpAnswer again = post(body);
+    EXPECT_EQ(again.status, 303);
+    EXPECT_EQ(headerOf(again, "location"), "/?saved=1");
+    const std::string other = testsupport::submissionTokenOf(page());
+    const std::string twice = formBody({"3", "Cy", "", ""}) + "&submission_token=" + other;
+    HttpAnswer answers[2];
+    std::thread second([&] { answers[1] = post(twice); });
+    answers[0] = post(twice);
+    second.join();
+    EXPECT_EQ(answers[0].status, 303);
+    EXPECT_EQ(headerOf(answers[0], "location"), "/?saved=3");
+    EXPECT_EQ(headerOf(answers[1], "location"), "/?saved=3");
+    for (const std::string& bad :
+         {std::string(31, 'a'), std::string(32, 'A'), std::string(), std::string(31, 'a') + "'"}) {
+        const HttpAnswer refused =
+            post(formBody({"4", "Di", "", ""}) + "&submission_token=" + urlEncoded(bad));
+        EXPECT_EQ(refused.status, 400) << bad;
+        EXPECT_EQ(refused.body, "the submission token is not one this server gives\n");
+    }
+    EXPECT_TRUE(stop().err.ends_with("\n3 records written to out.db\n"));
+    EXPECT_EQ(testsupport::queryRows(scratch.path / "out.db",
+                                     "SELECT Name, coalesce(submission_token, '-') FROM FORM "
+                                     "ORDER BY rowid"),
+              (testsupport::SqlRows{{"Ann", token}, {"Bob", "-"}, {"Cy", other}}));
+
+    start({"-o", "out.jsonl"});
+    EXPECT_EQ(headerOf(post(body), "location"), "/?saved=1");
+    EXPECT_EQ(headerOf(post(body), "location"), "/?saved=2");
+    stop();
+    EXPECT_EQ(file(),
+              jsonLine({"1", "Ann", "", ""}) + "\n" + jsonLine({"1", "Ann", "", ""}) + "\n");
+}
+#endif
+
+// The page that answers a post (a refused record, a failed write) carries the token posted,
+// so that sending it again cannot make a second record.
+TEST_F(ServeTest, APageAnsweringAPostKeepsItsToken) {
+    start({"-o", "out.db"});
+    const std::string token(32, '7');
+    const HttpAnswer refused = post(formBody({"x", "Ann", "", ""}) + "&submission_token=" + token);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(testsupport::submissionTokenOf(refused.body), token);
+    stop();
+}
+
 struct AnswerCase {
     const char* title;
     std::string request;  // with PORT for the server's port
@@ -444,9 +515,9 @@ TEST_F(ServeTest, SavesRecordsAsRowsOfADatabase) {
     EXPECT_EQ(post(formBody({"007", "M\xc3\xbcller", "Paris   ", "-1.5"})).status, 303);
     EXPECT_EQ(post(formBody({"8", "Bob", "", ""})).status, 303);
     EXPECT_TRUE(stop().err.ends_with("\n2 records written to out.db\n"));
-    EXPECT_EQ(
-        testsupport::queryRows(scratch.path / "out.db", "SELECT * FROM FORM ORDER BY rowid"),
-        (testsupport::SqlRows{{"007", "M\xc3\xbcller", "Paris", "-1.5"}, {"8", "Bob", "", ""}}));
+    EXPECT_EQ(testsupport::queryRows(scratch.path / "out.db", "SELECT * FROM FORM ORDER BY rowid"),
+              (testsupport::SqlRows{{"007", "M\xc3\xbcller", "Paris", "-1.5", "<null>"},
+                                    {"8", "Bob", "", "", "<null>"}}));
 }
 #endif
 
@@ -1047,7 +1118,7 @@ TEST_F(ServeTest, NamesASavedRecordByItsNumberOrRowId) {
 
     start({"-o", "out.db"});
     ASSERT_EQ(testsupport::executeSql(scratch.path / "out.db",
-                                      "INSERT INTO FORM VALUES ('5', 'Old', '', '')"),
+                                      "INSERT INTO FORM VALUES ('5', 'Old', '', '', NULL)"),
               "");
     EXPECT_EQ(headerOf(post(formBody({"3", "Cy", "", ""})), "location"), "/?saved=2");
     stop();

@@ -11,6 +11,7 @@
 #include "kit/export/screen_markup.h"
 #include "kit/export/typed_inputs.h"
 #include "kit/records/field_names.h"
+#include "kit/records/record.h"
 #include "kit/records/record_check.h"
 
 namespace kit {
@@ -318,6 +319,14 @@ std::string messageLine(const EntryPage& entry) {
     return "<div class=\"messages\" role=\"status\">" + messages + "</div>\n";
 }
 
+// The hidden input of the submission token; nothing without one.
+std::string tokenInput(const std::string& token) {
+    if (token.empty()) return {};
+    // Not restored by a browser from an earlier visit of the page.
+    return "<input type=\"hidden\" name=\"" + std::string(SUBMISSION_TOKEN_NAME) + "\" value=\"" +
+           escapeHtml(token) + "\" autocomplete=\"off\">\n";
+}
+
 }  // namespace
 
 std::string entryPage(const forms::Form& form, const forms::Screen& shown,
@@ -330,9 +339,9 @@ std::string entryPage(const forms::Form& form, const forms::Screen& shown,
         std::string(summary.empty() ? "" : "Error: ") + escapeHtml(form.name) +
         "</title>\n<style>\n" + std::string(STYLE) + colourClassRules() +
         "</style>\n<script src=\"" + std::string(ENTRY_SCRIPT_PATH) +
-        "\" defer></script>\n</head>\n<body>\n<main>\n<form method=\"post\">\n" + summary +
-        messageLine(entry) + "<h1 class=\"title\">" + escapeHtml(screenTitle(form)) +
-        "</h1>\n<div class=\"screen\">\n";
+        "\" defer></script>\n</head>\n<body>\n<main>\n<form method=\"post\">\n" +
+        tokenInput(entry.token) + summary + messageLine(entry) + "<h1 class=\"title\">" +
+        escapeHtml(screenTitle(form)) + "</h1>\n<div class=\"screen\">\n";
     for (int row = 1; row <= console::SCREEN_ROWS; ++row) {
         page += "<div class=\"row\" aria-hidden=\"true\" style=\"grid-row:" +
                 std::to_string(tracks.rowTrack[row]) + "\">" + rowSpans(shown, row) + "</div>\n";

@@ -19,6 +19,7 @@ struct EntryPage {
     std::vector<std::string> problems;  // why each field was refused; empty when it was not
     std::string message;                // the message line ("Record 3 saved"); may be empty
     bool saved = false;                 // the message says a record was saved
+    std::string token = {};             // the submission token the form posts back; none: empty
 };
 
 // The path of the page's script: it selects a field's default when the field is focused,
@@ -28,7 +29,8 @@ inline constexpr std::string_view ENTRY_SCRIPT_PATH = "/form.js";
 
 // The page: shown is the screen in field colours, freshValues the text of each input on a
 // new record (the default a focus selects). A field's problem is a <p id="problem-N"> beside
-// it (N the field's number), its input aria-invalid and described by it.
+// it (N the field's number), its input aria-invalid and described by it. The submission
+// token is a hidden input named SUBMISSION_TOKEN_NAME.
 std::string entryPage(const forms::Form& form, const forms::Screen& shown,
                       const std::vector<std::string>& freshValues, const EntryPage& entry);
 

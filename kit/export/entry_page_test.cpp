@@ -163,6 +163,20 @@ TEST(EntryPage, SavedRecordOffersAnotherFocused) {
     EXPECT_EQ(occurrences(failed, "Enter another"), 0u);
 }
 
+// The submission token is a hidden input of the form, once, its value escaped; without one
+// the form has none.
+TEST(EntryPage, CarriesTheSubmissionTokenHidden) {
+    const forms::Form form = clubForm();
+    const std::string page = entryPage(form, form.screen, FRESH, {FRESH, {}, {}, false, "0a\"b"});
+    EXPECT_NE(page.find("<form method=\"post\">\n<input type=\"hidden\" "
+                        "name=\"submission_token\" value=\"0a&quot;b\" autocomplete=\"off\">\n"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(page, "type=\"hidden\""), 1u);
+    EXPECT_EQ(
+        occurrences(entryPage(form, form.screen, FRESH, {FRESH, {}, {}, false}), "type=\"hidden\""),
+        0u);
+}
+
 // The wide layout keeps drawn colours that read, and gives blue on brown the nearest pair
 // that does: blue on light grey.
 TEST(EntryPage, InputsTakeReadableColours) {

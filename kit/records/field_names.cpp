@@ -8,6 +8,7 @@
 
 #include "console/ascii.h"
 #include "console/cp437.h"
+#include "kit/records/record.h"
 
 namespace kit {
 
@@ -69,7 +70,8 @@ bool isFieldName(std::string_view name) {
 
 bool isReservedName(std::string_view name) {
     return console::equalIgnoringAsciiCase(name, "id") ||
-           console::equalIgnoringAsciiCase(name, "entered_at");
+           console::equalIgnoringAsciiCase(name, "entered_at") ||
+           console::equalIgnoringAsciiCase(name, SUBMISSION_TOKEN_NAME);
 }
 
 std::vector<std::string> namesFromLabels(const std::vector<forms::Field>& fields) {

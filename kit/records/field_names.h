@@ -19,7 +19,8 @@ std::string recordName(const forms::Field& field);
 // True for an identifier a field table may name a field by: [A-Za-z_][A-Za-z0-9_]*.
 bool isFieldName(std::string_view name);
 
-// True for the names a typed store gives its own columns ("id", "entered_at"), in any case.
+// True for the names a database store gives its own columns ("id", "entered_at",
+// "submission_token"), in any case.
 bool isReservedName(std::string_view name);
 
 // A name for each field made from its label: ASCII-folded, lower case, "_" for every run of

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -145,7 +146,7 @@ const Libpq& lib() {
 // The columns the store keeps for itself, which no label may name.
 constexpr std::string_view ID_COLUMN = "id";
 constexpr std::string_view ENTERED_COLUMN = "entered_at";
-constexpr std::string_view KEPT_COLUMNS[] = {ID_COLUMN, ENTERED_COLUMN};
+constexpr std::string_view KEPT_COLUMNS[] = {ID_COLUMN, ENTERED_COLUMN, SUBMISSION_TOKEN_NAME};
 
 // How often a transaction the server refused as a serialization failure or a deadlock is
 // tried in all, and the longest wait before the first retry (doubled for each next one).
@@ -184,10 +185,12 @@ struct PostgresTable {
     std::string table;
     std::vector<PostgresColumn> columns;
     StoreAccess access = StoreAccess::Write;
+    bool tokens = false;  // written with submission tokens: the submission_token column kept
     PGconn* connection = nullptr;
-    std::string insertHead;   // INSERT INTO "FORM" ("Number", "Name") VALUES
-    std::string selectAll;    // SELECT "id", "Number", "Name" FROM "FORM" ORDER BY "id"
-    std::string returningId;  // RETURNING "id", of a table that has one
+    std::string insertHead;  // INSERT INTO "FORM" ("Number", "Name") VALUES
+    std::string selectAll;   // SELECT "id", "Number", "Name" FROM "FORM" ORDER BY "id"
+    std::string returning;   // ON CONFLICT ... RETURNING "id", "submission_token": the INSERT's end
+    std::string tokenLookup;  // SELECT "id", "submission_token" FROM "FORM" WHERE ... IN (
     // For finding, changing and deleting, of a table with an id: its names as SQL reads them.
     std::string quotedTable;                   // "FORM"
     std::string changesTable;                  // "FORM_changes"
@@ -325,7 +328,15 @@ std::string createStatement(const PostgresTable& table) {
     for (const PostgresColumn& column : table.columns) {
         create += ", " + identifier(table, column.name) + " " + column.type;
     }
+    if (table.tokens) create += ", " + identifier(table, SUBMISSION_TOKEN_NAME) + " text UNIQUE";
     return create + ")";
+}
+
+// Whether the table has a column of that name, blind to ASCII case.
+bool hasColumn(const std::vector<std::string>& existing, std::string_view name) {
+    return std::any_of(existing.begin(), existing.end(), [name](const std::string& column) {
+        return columnKey(column) == columnKey(name);
+    });
 }
 
 // The table's own name for each label (its case may differ), and the INSERT and SELECT made
@@ -340,13 +351,18 @@ void prepareStatements(PostgresTable& table, const std::vector<std::string>& exi
                  identifier(table, same != existing.end() ? *same : column.name);
     }
     const std::string name = identifier(table, table.table);
-    table.insertHead = "INSERT INTO " + name + " (" + names + ") VALUES ";
+    const std::string token = identifier(table, SUBMISSION_TOKEN_NAME);
+    table.insertHead = "INSERT INTO " + name + " (" + names +
+                       (table.tokens ? ", " + token : std::string()) + ") VALUES ";
     const std::string id = identifier(table, ID_COLUMN);
     table.selectAll = "SELECT " + id + ", " + names + " FROM " + name + " ORDER BY " + id;
-    const bool hasId = std::any_of(existing.begin(), existing.end(), [](const std::string& name) {
-        return columnKey(name) == columnKey(ID_COLUMN);
-    });
-    table.returningId = hasId ? " RETURNING " + id : "";
+    const bool hasId = hasColumn(existing, ID_COLUMN);
+    // A record whose token the table holds is not inserted again; its row is looked up.
+    table.returning = table.tokens ? " ON CONFLICT (" + token + ") DO NOTHING RETURNING " +
+                                         (hasId ? id : std::string("0")) + ", " + token
+                                   : " RETURNING " + (hasId ? id : std::string("0")) + ", ''";
+    table.tokenLookup = "SELECT " + (hasId ? id : std::string("0")) + ", " + token + " FROM " +
+                        name + " WHERE " + token + " IN (";
     table.quotedTable = name;
     table.changesTable = identifier(table, changesTableOf(table.table));
     table.identity = hasId ? id : "";
@@ -410,7 +426,15 @@ Failure prepareTable(PostgresTable& table) {
         if (Failure mismatch = columnMismatch(table.table, existing, labels, KEPT_COLUMNS)) {
             return {mismatch, false};
         }
-        return {};
+        // A table an earlier version made is given the column of the submission tokens.
+        if (table.tokens && !hasColumn(existing, SUBMISSION_TOKEN_NAME)) {
+            outcome =
+                runStatement(table, "ALTER TABLE " + identifier(table, table.table) +
+                                        " ADD COLUMN IF NOT EXISTS " +
+                                        identifier(table, SUBMISSION_TOKEN_NAME) + " text UNIQUE");
+            if (!outcome.failure) outcome = readColumns(table, existing);
+        }
+        return outcome;
     };
     if (Failure failure = withRetries(table, [&] { return inTransaction(table, check); })) {
         return failure;
@@ -501,30 +525,139 @@ Failure ensureConnected(PostgresTable& table) {
     return failure;
 }
 
-// The INSERT of records (all of one statement), their values bound as $1, $2 ...; the ids
-// the rows were given are added to ids, in the records' order.
-Outcome insertSome(PostgresTable& table, std::span<const Record> records,
-                   std::vector<RecordId>& ids) {
+// A row an INSERT or a look-up gave back: its id (0 in a table without one) and its
+// submission token (empty: none).
+struct TokenRow {
+    std::int64_t id = 0;
+    std::string token;
+};
+
+void addTokenRows(const PGresult* rows, std::vector<TokenRow>& into) {
+    for (int row = 0; row < lib().ntuples(rows); ++row) {
+        into.push_back({std::strtoll(lib().getvalue(rows, row, 0), nullptr, 10),
+                        std::string(lib().getvalue(rows, row, 1),
+                                    static_cast<std::size_t>(lib().getlength(rows, row, 1)))});
+    }
+}
+
+// The INSERT of records (all of one statement), their values bound as $1, $2 ... and each
+// one's token after them; a record whose token the table holds is not inserted. The rows
+// inserted are added to inserted, in the records' order.
+Outcome insertSome(PostgresTable& table, std::span<const Record* const> records,
+                   std::vector<TokenRow>& inserted) {
     std::string sql = table.insertHead;
     std::vector<const char*> values;
     std::vector<int> lengths;
     for (std::size_t r = 0; r < records.size(); ++r) {
         sql += r == 0 ? "(" : ", (";
-        for (std::size_t i = 0; i < records[r].values.size(); ++i) {
-            const std::string& value = records[r].values[i];
+        const Record& record = *records[r];
+        for (std::size_t i = 0; i < record.values.size(); ++i) {
+            const std::string& value = record.values[i];
             const bool null = value.empty() && table.columns[i].nullWhenEmpty;
             values.push_back(null ? nullptr : value.c_str());
             lengths.push_back(static_cast<int>(value.size()));
             sql += (i == 0 ? "$" : ", $") + std::to_string(values.size());
         }
+        if (table.tokens) {
+            values.push_back(record.token.empty() ? nullptr : record.token.c_str());
+            lengths.push_back(static_cast<int>(record.token.size()));
+            sql += ", $" + std::to_string(values.size());
+        }
         sql += ")";
     }
-    sql += table.returningId;
-    return runStatement(table, sql, values, lengths, [&ids](const PGresult* rows) {
-        for (int row = 0; row < lib().ntuples(rows); ++row) {
-            ids.push_back(RecordId{std::strtoll(lib().getvalue(rows, row, 0), nullptr, 10)});
+    sql += table.returning;
+    return runStatement(table, sql, values, lengths,
+                        [&inserted](const PGresult* rows) { addTokenRows(rows, inserted); });
+}
+
+// The rows that hold these tokens, as committed when the look-up begins (or as the
+// transaction under way sees them).
+Outcome rowsHolding(PostgresTable& table, std::span<const std::string> tokens,
+                    std::vector<TokenRow>& found) {
+    for (std::size_t start = 0; start < tokens.size(); start += MOST_PARAMETERS) {
+        const std::size_t count = std::min(MOST_PARAMETERS, tokens.size() - start);
+        std::string sql = table.tokenLookup;
+        std::vector<const char*> values;
+        for (std::size_t i = 0; i < count; ++i) {
+            values.push_back(tokens[start + i].c_str());
+            sql += (i == 0 ? "$" : ", $") + std::to_string(i + 1);
         }
-    });
+        Outcome outcome =
+            runStatement(table, sql + ")", values, {},
+                         [&found](const PGresult* rows) { addTokenRows(rows, found); });
+        if (outcome.failure) return outcome;
+    }
+    return {};
+}
+
+// A batch as it is inserted: the first record of each submission token and every record
+// without one, and for each record of the batch the place among them of the one it is.
+struct InsertedBatch {
+    std::vector<const Record*> rows;
+    std::vector<std::size_t> placeOf;
+    bool tokens = false;
+};
+
+InsertedBatch insertedBatch(std::span<const Record> records, bool tokens) {
+    InsertedBatch batch;
+    std::map<std::string_view, std::size_t> first;
+    for (const Record& record : records) {
+        if (tokens && !record.token.empty()) {
+            batch.tokens = true;
+            const auto [found, added] = first.emplace(record.token, batch.rows.size());
+            if (!added) {
+                batch.placeOf.push_back(found->second);
+                continue;
+            }
+        }
+        batch.placeOf.push_back(batch.rows.size());
+        batch.rows.push_back(&record);
+    }
+    return batch;
+}
+
+// Inserts the batch's rows, perStatement to a statement, and tells the id of each: the row
+// inserted, or, for a token the table held already, the row that holds it (0 when it is no
+// longer there). fresh counts the rows inserted.
+Outcome insertBatch(PostgresTable& table, const InsertedBatch& batch, std::size_t perStatement,
+                    std::vector<std::int64_t>& ids, std::size_t& fresh) {
+    std::vector<TokenRow> inserted;
+    const std::span<const Record* const> rows(batch.rows);
+    for (std::size_t start = 0; start < rows.size(); start += perStatement) {
+        const std::size_t count = std::min(perStatement, rows.size() - start);
+        Outcome outcome = insertSome(table, rows.subspan(start, count), inserted);
+        if (outcome.failure) return outcome;
+    }
+    fresh = inserted.size();
+    std::map<std::string, std::int64_t> idOfToken;
+    std::vector<std::int64_t> untokened;  // the ids of rows without a token, in order
+    for (const TokenRow& row : inserted) {
+        if (row.token.empty()) {
+            untokened.push_back(row.id);
+        } else {
+            idOfToken[row.token] = row.id;
+        }
+    }
+    std::vector<std::string> held;
+    for (const Record* row : rows) {
+        if (batch.tokens && !row->token.empty() && !idOfToken.contains(row->token)) {
+            held.push_back(row->token);
+        }
+    }
+    std::vector<TokenRow> found;
+    if (Outcome outcome = rowsHolding(table, held, found); outcome.failure) return outcome;
+    for (const TokenRow& row : found) idOfToken[row.token] = row.id;
+    ids.clear();
+    std::size_t next = 0;
+    for (const Record* row : rows) {
+        if (!batch.tokens || row->token.empty()) {
+            ids.push_back(next < untokened.size() ? untokened[next++] : 0);
+        } else {
+            const auto id = idOfToken.find(row->token);
+            ids.push_back(id == idOfToken.end() ? 0 : id->second);
+        }
+    }
+    return {};
 }
 
 // A table name or label too long for PostgreSQL to keep.
@@ -546,19 +679,12 @@ Failure tooLongName(const std::string& table, const std::vector<std::string>& la
 
 Failure openPostgresTable(const std::string& address, const std::string& table,
                           const std::vector<PostgresColumn>& columns, StoreAccess access,
-                          std::shared_ptr<PostgresTable>& opened) {
+                          std::shared_ptr<PostgresTable>& opened, bool tokens) {
     if (libpq() == nullptr) return std::string(NO_LIBPQ);
     if (columns.empty()) return "the form has no field to make a column of";
     std::vector<std::string> labels;
-    for (const PostgresColumn& column : columns) {
-        for (const std::string_view kept : KEPT_COLUMNS) {
-            if (columnKey(column.name) == columnKey(kept)) {
-                return "the label " + quotedName(column.name) +
-                       " names a column the table keeps for itself";
-            }
-        }
-        labels.push_back(column.name);
-    }
+    for (const PostgresColumn& column : columns) labels.push_back(column.name);
+    if (Failure failure = keptColumnClash(labels, KEPT_COLUMNS)) return failure;
     if (Failure failure = labelClash(labels)) return failure;
     if (Failure failure = tooLongName(table, labels)) return failure;
     // Here, before any thread of the program may read the environment.
@@ -569,6 +695,7 @@ Failure openPostgresTable(const std::string& address, const std::string& table,
     made->table = table;
     made->columns = columns;
     made->access = access;
+    made->tokens = tokens && access == StoreAccess::Write;
     Failure failure = connect(*made);
     if (!failure) failure = prepareTable(*made);
     if (failure) {
@@ -580,7 +707,7 @@ Failure openPostgresTable(const std::string& address, const std::string& table,
 }
 
 Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> records,
-                              std::vector<RecordId>* ids) {
+                              std::vector<RecordId>* ids, std::size_t* repeated) {
     for (const Record& record : records) {
         if (record.values.size() != table.columns.size()) {
             return "a record of " + std::to_string(record.values.size()) + " values for " +
@@ -590,26 +717,28 @@ Failure insertPostgresRecords(PostgresTable& table, std::span<const Record> reco
     if (records.empty()) return std::nullopt;
     if (table.access != StoreAccess::Write) return "the database is open for reading only";
     if (Failure failure = ensureConnected(table)) return failure;
+    // A record binds its values and its token.
     const std::size_t perStatement =
-        std::max<std::size_t>(1, MOST_PARAMETERS / table.columns.size());
-    std::vector<RecordId> made;
+        std::max<std::size_t>(1, MOST_PARAMETERS / (table.columns.size() + 1));
+    const InsertedBatch batch = insertedBatch(records, table.tokens);
+    std::vector<std::int64_t> made;
+    std::size_t fresh = 0;
     const Failure failure = withRetries(table, [&]() -> Outcome {
-        made.clear();
-        // One statement is a transaction of its own, committed when it returns.
-        if (records.size() <= perStatement) return insertSome(table, records, made);
-        return inTransaction(table, [&]() -> Outcome {
-            for (std::size_t start = 0; start < records.size(); start += perStatement) {
-                const std::size_t count = std::min(perStatement, records.size() - start);
-                Outcome outcome = insertSome(table, records.subspan(start, count), made);
-                if (outcome.failure) return outcome;
-            }
-            return {};
-        });
+        const auto insert = [&] { return insertBatch(table, batch, perStatement, made, fresh); };
+        // One statement is a transaction of its own, committed when it returns. A token it
+        // did not insert is held by a row committed before it (one still being inserted is
+        // waited for), which the look-up after it reads as a transaction around both would:
+        // at read committed, each statement sees what was committed before it began.
+        if (batch.rows.size() <= perStatement) return insert();
+        return inTransaction(table, insert);
     });
-    if (!failure && ids != nullptr) {
-        // A table without an id column gives none: each record's identity is then 0.
-        made.resize(records.size());
-        *ids = std::move(made);
+    if (!failure) {
+        if (repeated != nullptr) *repeated = records.size() - fresh;
+        if (ids != nullptr) {
+            // A table without an id column gives none: each record's identity is then 0.
+            ids->clear();
+            for (const std::size_t place : batch.placeOf) ids->push_back({made[place]});
+        }
     }
     if (failure && lib().status(table.connection) != CONNECTION_OK) {
         // Lost while it was written: the next write makes a new connection at once.
@@ -884,6 +1013,35 @@ void closePostgresTable(PostgresTable& table) {
     disconnect(table);
 }
 
+Failure readPostgresChanges(PostgresTable& table, const ChangeVisitor& visit) {
+    if (!changesFit(table)) return std::nullopt;  // a table of a longer name keeps none
+    if (Failure failure = ensureConnected(table)) return failure;
+    bool there = false;
+    Outcome outcome = runStatement(table, "SELECT to_regclass($1) IS NOT NULL",
+                                   {table.changesTable.c_str()}, {}, [&there](const PGresult* row) {
+                                       there = std::string_view(lib().getvalue(row, 0, 0)) == "t";
+                                   });
+    if (outcome.failure || !there) return outcome.failure;
+    // Oldest first, the time as SQLite's log writes it: UTC to the millisecond.
+    outcome = runStatement(
+        table,
+        "SELECT id, to_char(time AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"'), kind,"
+        " old_values FROM " +
+            table.changesTable + " ORDER BY time, id",
+        {}, {}, [&visit](const PGresult* rows) {
+            const auto text = [rows](int row, int column) {
+                return std::string(lib().getvalue(rows, row, column),
+                                   static_cast<std::size_t>(lib().getlength(rows, row, column)));
+            };
+            for (int row = 0; row < lib().ntuples(rows); ++row) {
+                const RecordChange change{std::strtoll(lib().getvalue(rows, row, 0), nullptr, 10),
+                                          text(row, 1), text(row, 2), text(row, 3)};
+                if (!visit(change)) return;
+            }
+        });
+    return outcome.failure;
+}
+
 namespace {
 
 // Gives the store its find and count, and for writing its change and delete, over a table
@@ -920,15 +1078,20 @@ void addPostgresFinder(RecordStore&, const std::shared_ptr<PostgresTable>&, Stor
 
 Failure openPostgresTable(const std::string&, const std::string&,
                           const std::vector<PostgresColumn>&, StoreAccess,
-                          std::shared_ptr<PostgresTable>&) {
+                          std::shared_ptr<PostgresTable>&, bool) {
     return std::string(NO_LIBPQ);
 }
 
-Failure insertPostgresRecords(PostgresTable&, std::span<const Record>, std::vector<RecordId>*) {
+Failure insertPostgresRecords(PostgresTable&, std::span<const Record>, std::vector<RecordId>*,
+                              std::size_t*) {
     return std::string(NO_LIBPQ);
 }
 
 Failure readPostgresRecords(PostgresTable&, const RecordVisitor&) {
+    return std::string(NO_LIBPQ);
+}
+
+Failure readPostgresChanges(PostgresTable&, const ChangeVisitor&) {
     return std::string(NO_LIBPQ);
 }
 
@@ -938,29 +1101,34 @@ void closePostgresTable(PostgresTable&) {}
 
 Failure openPostgresStore(RecordStore& store, const StoreRequest& request) {
     std::shared_ptr<PostgresTable> table;
-    if (Failure why = openPostgresTable(request.path, request.table, postgresColumns(request.form),
-                                        request.access, table)) {
+    if (Failure why =
+            openPostgresTable(request.path, request.table, postgresColumns(request.form),
+                              request.access, table, request.tokens == SubmissionTokens::Kept)) {
         return why;
     }
     if (request.access == StoreAccess::Write && request.form.typed) {
         // Each record checked by the one checker, its values normalised, one per column.
         auto typedForm = std::make_shared<forms::Form>(request.form);
         store.write = [table, typedForm](std::span<const Record> records,
-                                         std::vector<RecordId>* ids) {
+                                         std::vector<RecordId>* ids, std::size_t* repeated) {
             std::vector<Record> checked;
             for (const Record& record : records) {
                 CheckedRecord made = checkRecordColumns(*typedForm, record.values, today());
                 if (!made.problems.empty()) return Failure(made.problems.front().message);
-                checked.push_back({std::move(made.values)});
+                checked.push_back({std::move(made.values), record.token});
             }
-            return insertPostgresRecords(*table, checked, ids);
+            return insertPostgresRecords(*table, checked, ids, repeated);
         };
     } else if (request.access == StoreAccess::Write) {
-        store.write = [table](std::span<const Record> records, std::vector<RecordId>* ids) {
-            return insertPostgresRecords(*table, records, ids);
+        store.write = [table](std::span<const Record> records, std::vector<RecordId>* ids,
+                              std::size_t* repeated) {
+            return insertPostgresRecords(*table, records, ids, repeated);
         };
     }
     store.read = [table](const RecordVisitor& visit) { return readPostgresRecords(*table, visit); };
+    store.readChanges = [table](const ChangeVisitor& visit) {
+        return readPostgresChanges(*table, visit);
+    };
     addPostgresFinder(store, table, request.access);
     store.close = [table] { closePostgresTable(*table); };
     return std::nullopt;

@@ -24,12 +24,15 @@ protected:
     kit::RecordStore store;
     void TearDown() override { kit::closeRecordStore(store); }
 
-    kit::Failure open(const forms::Form& withLabels) {
+    kit::Failure open(const forms::Form& withLabels,
+                      kit::SubmissionTokens tokens = kit::SubmissionTokens::None,
+                      kit::RecordStore* into = nullptr) {
         kit::OutputChoice choice;
         choice.path = testsupport::socketAddress(*cluster, database);
         choice.format = "postgresql";
         choice.table = "FORM";
-        return kit::openRecordStore(store, choice, withLabels, kit::StoreAccess::Write);
+        return kit::openRecordStore(into != nullptr ? *into : store, choice, withLabels,
+                                    kit::StoreAccess::Write, {}, tokens);
     }
     std::string rows() { return sql(R"(SELECT "Number", "Name", "City" FROM "FORM" ORDER BY id)"); }
 };
@@ -195,6 +198,83 @@ TEST_F(PostgresStoreTest, TriesAgainWhatTheServerAsksToRetry) {
     EXPECT_EQ(kit::writeRecords(store, std::vector<Record>{{{"3", "Cy", ""}}}), "refused for now");
     EXPECT_EQ(sql("SELECT last_value FROM tries"), "2\n");  // not a failure worth retrying
     EXPECT_EQ(rows(), "1|Ann|\n");
+}
+
+// Written with submission tokens, the table keeps one record of each: one posted again, or
+// twice in one batch, is not written again and is given the first one's id; records without
+// one are each written. A table made without the column (by fill, or an earlier version) is
+// given it, UNIQUE, and keeps its rows; fill writes beside it, NULL in the column, and the
+// records read back show no token.
+TEST_F(PostgresStoreTest, KeepsOneRecordOfEachSubmissionToken) {
+    ASSERT_EQ(open(form), std::nullopt);
+    ASSERT_EQ(kit::writeRecords(store, std::vector<Record>{{{"0", "Old", ""}}}), std::nullopt);
+    const std::string ann(32, 'a');
+    const std::string bob(32, 'b');
+    kit::RecordStore served;
+    ASSERT_EQ(open(form, kit::SubmissionTokens::Kept, &served), std::nullopt);
+    std::vector<kit::RecordId> ids;
+    const std::vector<Record> first = {{{"1", "Ann", ""}, ann},
+                                       {{"2", "Bob", ""}, bob},
+                                       {{"1", "Ann", ""}, ann},
+                                       {{"3", "Cy", ""}}};
+    ASSERT_EQ(kit::writeRecords(served, first, &ids), std::nullopt);
+    std::vector<std::int64_t> numbers;
+    for (const kit::RecordId id : ids) numbers.push_back(id.number);
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{2, 3, 2, 4}));
+    const std::vector<Record> again = {{{"2", "Bob", ""}, bob}, {{"4", "Dan", ""}}};
+    ASSERT_EQ(kit::writeRecords(served, again, &ids), std::nullopt);
+    ASSERT_EQ(ids.size(), 2U);
+    EXPECT_EQ(ids[0].number, 3);
+    EXPECT_GT(ids[1].number, 4);
+    EXPECT_EQ(served.written, 4);
+    ASSERT_EQ(kit::writeRecords(store, std::vector<Record>{{{"5", "Eve", ""}}}), std::nullopt);
+    std::vector<std::string> names;
+    ASSERT_EQ(kit::readRecords(served,
+                               [&names](kit::RecordId, const Record& record) {
+                                   names.push_back(record.values[1] + record.token);
+                                   return record.values.size() == 3;
+                               }),
+              std::nullopt);
+    EXPECT_EQ(names, (std::vector<std::string>{"Old", "Ann", "Bob", "Cy", "Dan", "Eve"}));
+    kit::closeRecordStore(served);
+    EXPECT_EQ(sql(R"(SELECT "Name", coalesce(submission_token, '-') FROM "FORM" ORDER BY id)"),
+              "Old|-\nAnn|" + ann + "\nBob|" + bob + "\nCy|-\nDan|-\nEve|-\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM pg_indexes WHERE tablename = 'FORM'"
+                  " AND indexdef LIKE 'CREATE UNIQUE INDEX%(submission_token)'"),
+              "1\n");
+}
+
+// Two stores (as of two serves) writing one token at the same time make one row: the second
+// waits for the first's transaction and is given its id.
+TEST_F(PostgresStoreTest, OneTokenFromTwoWritersAtOnceIsOneRow) {
+    constexpr int TOKENS = 50;
+    kit::RecordStore other;
+    ASSERT_EQ(open(form, kit::SubmissionTokens::Kept), std::nullopt);
+    ASSERT_EQ(open(form, kit::SubmissionTokens::Kept, &other), std::nullopt);
+    std::vector<Record> batch;
+    for (int t = 0; t < TOKENS; ++t) {
+        std::string token = std::to_string(1000 + t);
+        token.resize(32, 'c');
+        batch.push_back({{std::to_string(t), "N" + std::to_string(t), ""}, token});
+    }
+    std::vector<Record> reversed(batch.rbegin(), batch.rend());
+    std::vector<kit::RecordId> ours;
+    std::vector<kit::RecordId> theirs;
+    kit::Failure ourFailure;
+    std::thread writer([&] { ourFailure = kit::writeRecords(store, batch, &ours); });
+    const kit::Failure theirFailure = kit::writeRecords(other, reversed, &theirs);
+    writer.join();
+    kit::closeRecordStore(other);
+    ASSERT_EQ(ourFailure, std::nullopt);
+    ASSERT_EQ(theirFailure, std::nullopt);
+    ASSERT_EQ(ours.size(), static_cast<std::size_t>(TOKENS));
+    ASSERT_EQ(theirs.size(), static_cast<std::size_t>(TOKENS));
+    for (int t = 0; t < TOKENS; ++t) {
+        EXPECT_EQ(ours[t].number, theirs[TOKENS - 1 - t].number) << t;
+    }
+    EXPECT_EQ(store.written + other.written, TOKENS);
+    EXPECT_EQ(sql(R"(SELECT count(*), count(DISTINCT submission_token) FROM "FORM")"),
+              std::to_string(TOKENS) + "|" + std::to_string(TOKENS) + "\n");
 }
 
 struct TableCase {
@@ -414,6 +494,22 @@ TEST_F(PostgresFinderTest, ChangesOnlyAsShownAndKeepsOld) {
         "1|change|{\"Name\":\"O'Brien\",\"Amount\":\"10\"}|t\n"
         "4|change|{\"Name\":\"MÜLLER\",\"Amount\":\"\"}|t\n"
         "3|delete|{\"Name\":\"a_b\",\"Amount\":\"50\"}|t\n");
+    // Read back by the store as SQLite's log is: oldest first, the time UTC to the millisecond.
+    std::string kept;
+    ASSERT_EQ(kit::readRecordChanges(store,
+                                     [&kept](const kit::RecordChange& change) {
+                                         EXPECT_EQ(change.time.size(), 24U) << change.time;
+                                         EXPECT_EQ(change.time[10], 'T') << change.time;
+                                         EXPECT_TRUE(change.time.ends_with('Z')) << change.time;
+                                         kept += std::to_string(change.id) + "|" + change.kind +
+                                                 "|" + change.oldValues + "\n";
+                                         return true;
+                                     }),
+              std::nullopt);
+    EXPECT_EQ(kept,
+              "1|change|{\"Name\":\"O'Brien\",\"Amount\":\"10\"}\n"
+              "4|change|{\"Name\":\"MÜLLER\",\"Amount\":\"\"}\n"
+              "3|delete|{\"Name\":\"a_b\",\"Amount\":\"50\"}\n");
 }
 
 // Typed columns found and changed as they read back: a NULL is empty, a decimal its text.

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/form.h"
@@ -16,9 +17,16 @@ namespace kit {
 // when it did not fail, else why in plain words; errno only inside the POSIX wrappers.
 using Failure = std::optional<std::string>;
 
+// The name of a record's submission token: the served page's hidden input that carries it,
+// and the column a database store keeps it in (no field may be named so).
+inline constexpr std::string_view SUBMISSION_TOKEN_NAME = "submission_token";
+
 // One value a field of the form, in field order: UTF-8 with its trailing blanks removed.
+// A record posted from a served page also carries the page's submission token: a database
+// store keeps one record of a token, so that a post sent again is not a second record.
 struct Record {
     std::vector<std::string> values;
+    std::string token = {};  // empty: none (typed in fill, posted by an older page)
 };
 
 // The labels of the form's fields in UTF-8, in field order: the keys, header cells and

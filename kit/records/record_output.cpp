@@ -138,9 +138,9 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
         streamRecordsToStandardOutput(state->file);
     }
     if (request.access == StoreAccess::Write) {
-        store.write = [state](std::span<const Record> records, std::vector<RecordId>* ids) {
-            return writeLines(*state, records, ids);
-        };
+        // A line has no room for a submission token: a record posted again is a new line.
+        store.write = [state](std::span<const Record> records, std::vector<RecordId>* ids,
+                              std::size_t*) { return writeLines(*state, records, ids); };
     }
     // The records of a typed form are read back by its columns, as they are written: null
     // empty, a number as its digits, a decimal with its places.

@@ -1,5 +1,6 @@
 #include "kit/records/record_store.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/ascii.h"
@@ -195,14 +196,17 @@ std::string defaultRecordTable(const forms::Form& form) {
 }
 
 Failure openRecordStore(RecordStore& store, const OutputChoice& choice, const forms::Form& form,
-                        StoreAccess access, KeptLines keep) {
+                        StoreAccess access, KeptLines keep, SubmissionTokens tokens) {
     const RecordStoreKind& kind = chosenStoreKind(choice);
     RecordStore opened;
     opened.kind = &kind;
     opened.path = choice.path ? shownOutputPath(choice) : std::string();
-    const StoreRequest request{form, choice.path.value_or(std::string()),
-                               choice.table.value_or(defaultRecordTable(form)), access,
-                               std::move(keep)};
+    const StoreRequest request{form,
+                               choice.path.value_or(std::string()),
+                               choice.table.value_or(defaultRecordTable(form)),
+                               access,
+                               std::move(keep),
+                               tokens};
     if (Failure why = kind.open(opened, request)) return why;
     store = std::move(opened);
     return std::nullopt;
@@ -213,8 +217,9 @@ Failure writeRecords(RecordStore& store, std::span<const Record> records,
     if (ids != nullptr) ids->clear();
     if (records.empty()) return std::nullopt;
     if (!store.write) return cannot(store, "write records");
-    if (Failure why = store.write(records, ids)) return why;
-    store.written += static_cast<int>(records.size());
+    std::size_t repeated = 0;
+    if (Failure why = store.write(records, ids, &repeated)) return why;
+    store.written += static_cast<int>(records.size() - std::min(repeated, records.size()));
     return std::nullopt;
 }
 
@@ -250,6 +255,11 @@ ChangeResult deleteRecord(RecordStore& store, RecordId id, const Record& shown) 
     return store.remove(id, shown);
 }
 
+Failure readRecordChanges(RecordStore& store, const ChangeVisitor& visit) {
+    if (!store.readChanges) return cannot(store, "keep changes");
+    return store.readChanges(visit);
+}
+
 void closeRecordStore(RecordStore& store) {
     if (store.close) store.close();
     store.write = {};
@@ -258,6 +268,7 @@ void closeRecordStore(RecordStore& store) {
     store.count = {};
     store.change = {};
     store.remove = {};
+    store.readChanges = {};
     store.close = {};
 }
 

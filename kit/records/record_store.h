@@ -95,6 +95,19 @@ inline constexpr std::string_view DELETED_MEANWHILE = "Someone else deleted this
 // to standard output at the end (fill, when the form is drawn on standard output).
 using KeptLines = std::function<void(std::string_view lines)>;
 
+// One row of a database's <table>_changes: the record's identity, the time (UTC, ISO 8601
+// to the millisecond), "change" or "delete", and the values it replaced as a JSON object of
+// column and value.
+struct RecordChange {
+    std::int64_t id = 0;
+    std::string time;
+    std::string kind;
+    std::string oldValues;
+};
+
+// Takes one kept change; false stops the reading.
+using ChangeVisitor = std::function<bool(const RecordChange&)>;
+
 struct RecordStoreKind;
 
 // An open store: what its open set up, and the count of the records written into it. Its
@@ -105,8 +118,12 @@ struct RecordStore {
     std::string path;  // -o as it may be shown (shownOutputPath); empty for standard output
     int written = 0;   // the records written since it was opened: the one count
     // Writes a batch; ids, when given, gets each record's identity (0 where the store
-    // cannot tell it: standard output, a device).
-    std::function<Failure(std::span<const Record>, std::vector<RecordId>* ids)> write;
+    // cannot tell it: standard output, a device). A store that keeps submission tokens
+    // writes no record whose token it holds already (nor the second of one token in the
+    // batch): its identity is the one stored, and it is counted in repeated.
+    std::function<Failure(std::span<const Record>, std::vector<RecordId>* ids,
+                          std::size_t* repeated)>
+        write;
     std::function<Failure(const RecordVisitor&)> read;
     // A store that finds and counts by a query of its own (a database); the others are
     // read back and the query checked on each record.
@@ -114,17 +131,25 @@ struct RecordStore {
     std::function<Failure(const RecordQuery&, std::int64_t&)> count;
     std::function<ChangeResult(RecordId, const Record& shown, const Record& changed)> change;
     std::function<ChangeResult(RecordId, const Record& shown)> remove;
+    std::function<Failure(const ChangeVisitor&)> readChanges;
     std::function<void()> close;
 };
 
+// Whether the records written carry submission tokens (serve's) that a database keeps, in
+// the UNIQUE column submission_token of its table, which a table without it is given; one
+// record is written of each token. Else the table is made and kept as it was without them.
+enum class SubmissionTokens : std::uint8_t { None, Kept };
+
 // What a store's open is given: the form, -o (empty for standard output), the table (for a
-// store of tables: --table or the form's base name), and the sink of kept lines, if any.
+// store of tables: --table or the form's base name), the sink of kept lines, if any, and
+// whether the records carry submission tokens.
 struct StoreRequest {
     const forms::Form& form;
     std::string path;
     std::string table;
     StoreAccess access = StoreAccess::Write;
     KeptLines keep;
+    SubmissionTokens tokens = SubmissionTokens::None;
 };
 
 // One kind of store: a row of STORE_KINDS.
@@ -165,11 +190,15 @@ std::string defaultRecordTable(const forms::Form& form);
 // name in a message; nothing is then open.
 [[nodiscard]] Failure openRecordStore(RecordStore& store, const OutputChoice& choice,
                                       const forms::Form& form, StoreAccess access,
-                                      KeptLines keep = {});
+                                      KeptLines keep = {},
+                                      SubmissionTokens tokens = SubmissionTokens::None);
 
 // Writes the records as one: all of them and counted in store.written, or none and why
 // ("No space left on device", "database or disk is full"). ids, when given, gets the
-// identity of each record written, in order (0 where the store cannot tell it).
+// identity of each record written, in order (0 where the store cannot tell it). A database
+// keeps one record of a submission token: a record whose token is stored already is not
+// written again nor counted, and its identity is that of the record stored. A file has no
+// way to tell, and writes it again.
 [[nodiscard]] Failure writeRecords(RecordStore& store, std::span<const Record> records,
                                    std::vector<RecordId>* ids = nullptr);
 
@@ -195,6 +224,11 @@ std::string defaultRecordTable(const forms::Form& form);
 [[nodiscard]] ChangeResult changeRecord(RecordStore& store, RecordId id, const Record& shown,
                                         const Record& changed);
 [[nodiscard]] ChangeResult deleteRecord(RecordStore& store, RecordId id, const Record& shown);
+
+// Reads the changes and deletes kept of a database's table, oldest first, until visit
+// returns false; none when it keeps none yet. Why not: a store that keeps none (a file), a
+// failed read.
+[[nodiscard]] Failure readRecordChanges(RecordStore& store, const ChangeVisitor& visit);
 
 // Closes the store, if open; what was written is on the disk already.
 void closeRecordStore(RecordStore& store);

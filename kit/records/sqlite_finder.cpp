@@ -443,8 +443,8 @@ Failure addTypedSqliteReader(RecordStore& store, const std::shared_ptr<RecordDat
     return std::nullopt;
 }
 
-Failure readRecordChanges(const std::string& path, const std::string& table,
-                          const std::function<bool(const RecordChange&)>& visit) {
+Failure readSqliteChanges(const std::string& path, const std::string& table,
+                          const ChangeVisitor& visit) {
     if (sqlite() == nullptr) return "SQLite needs libsqlite3 (Debian libsqlite3-0)";
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
@@ -502,8 +502,7 @@ Failure addTypedSqliteReader(RecordStore&, const std::shared_ptr<RecordDatabase>
     return std::nullopt;
 }
 
-Failure readRecordChanges(const std::string&, const std::string&,
-                          const std::function<bool(const RecordChange&)>&) {
+Failure readSqliteChanges(const std::string&, const std::string&, const ChangeVisitor&) {
     return "SQLite needs libsqlite3 (Debian libsqlite3-0)";
 }
 

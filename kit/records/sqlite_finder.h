@@ -40,18 +40,9 @@ std::string changesTableOf(const std::string& table);
                                            const std::string& table, const forms::Form& form,
                                            StoreAccess access);
 
-// One row of <table>_changes: the record's identity, the time (UTC, ISO 8601), "change" or
-// "delete", and the values it replaced as a JSON object of column and value.
-struct RecordChange {
-    std::int64_t id = 0;
-    std::string time;
-    std::string kind;
-    std::string oldValues;
-};
-
 // Reads the changes kept of the table of the database at path, oldest first, until visit
 // returns false; none when the table has none. Why not: the system's or SQLite's words.
-[[nodiscard]] Failure readRecordChanges(const std::string& path, const std::string& table,
-                                        const std::function<bool(const RecordChange&)>& visit);
+[[nodiscard]] Failure readSqliteChanges(const std::string& path, const std::string& table,
+                                        const ChangeVisitor& visit);
 
 }  // namespace kit

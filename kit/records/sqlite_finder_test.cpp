@@ -223,10 +223,10 @@ TEST_F(SqliteFinderTest, ReadsTheChangesKept) {
         kinds.push_back(std::to_string(change.id) + " " + change.kind + " " + change.oldValues);
         return true;
     };
-    ASSERT_EQ(readRecordChanges(path.string(), "club", collect), std::nullopt);
+    ASSERT_EQ(readRecordChanges(store, collect), std::nullopt);
     EXPECT_TRUE(kinds.empty());
     EXPECT_EQ(deleteRecord(store, {7}, recordOf(7)).failure, std::nullopt);
-    ASSERT_EQ(readRecordChanges(path.string(), "club", collect), std::nullopt);
+    ASSERT_EQ(readRecordChanges(store, collect), std::nullopt);
     EXPECT_EQ(kinds, (std::vector<std::string>{R"(7 delete {"Name":"axb","Amount":"100"})"}));
 }
 

@@ -1,5 +1,6 @@
 #include "kit/records/sqlite_records.h"
 
+#include <functional>
 #include <memory>
 
 #include "console/cp437.h"
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -101,12 +103,37 @@ Failure readColumns(sqlite3* connection, const std::string& table,
     return failure;
 }
 
-// The table's columns, read back and checked against the labels.
+// The column every record table keeps besides the form's: each record's submission token.
+constexpr std::string_view TOKEN_COLUMNS[] = {SUBMISSION_TOKEN_NAME};
+
+// The table's columns, read back and checked against the labels (the token's column, when it
+// has one, besides them).
 Failure checkTable(sqlite3* connection, const std::string& table,
                    const std::vector<std::string>& labels) {
     std::vector<std::string> columns;
     if (Failure failure = readColumns(connection, table, columns)) return failure;
-    return columnMismatch(table, columns, labels);
+    return columnMismatch(table, columns, labels, TOKEN_COLUMNS);
+}
+
+// Gives a table that an earlier version made the submission_token column, and every table
+// its unique index, which SQLite cannot add with the column. NULLs do not clash under it.
+Failure keepTokens(sqlite3* connection, const std::string& table) {
+    std::vector<std::string> columns;
+    if (Failure failure = readColumns(connection, table, columns)) return failure;
+    const std::string token = quotedIdentifier(std::string(SUBMISSION_TOKEN_NAME));
+    const bool there = std::any_of(columns.begin(), columns.end(), [](const std::string& name) {
+        return columnKey(name) == columnKey(SUBMISSION_TOKEN_NAME);
+    });
+    if (!there) {
+        if (Failure failure = runStatement(connection, "ALTER TABLE " + quotedIdentifier(table) +
+                                                           " ADD COLUMN " + token + " TEXT")) {
+            return failure;
+        }
+    }
+    return runStatement(connection,
+                        "CREATE UNIQUE INDEX IF NOT EXISTS " +
+                            quotedIdentifier(table + "_" + std::string(SUBMISSION_TOKEN_NAME)) +
+                            " ON " + quotedIdentifier(table) + " (" + token + ")");
 }
 
 // How long a switch to the write-ahead log waits before it tries again, in milliseconds.
@@ -155,30 +182,45 @@ Failure createTable(sqlite3* connection, const std::string& table, const TableSh
         create += (i == 0 ? "" : ", ") + quotedIdentifier(shape.columns[i]) + " " +
                   (i < shape.types.size() ? shape.types[i] : std::string("TEXT"));
     }
+    if (shape.tokens)
+        create += ", " + quotedIdentifier(std::string(SUBMISSION_TOKEN_NAME)) + " TEXT";
     create += ")";
     Failure failure = runStatement(connection, "BEGIN IMMEDIATE");
     if (!failure) failure = runStatement(connection, create);
     if (!failure) failure = checkTable(connection, table, tableColumns(shape));
+    if (!failure && shape.tokens) failure = keepTokens(connection, table);
     if (!failure) failure = runStatement(connection, "COMMIT");
     if (failure) rollBack(connection);
     return failure;
 }
 
-// The INSERT of one record, its values bound as ?1, ?2 ... in field order.
+// The INSERT of one record, its values bound as ?1, ?2 ... in field order; with tokens its
+// token last, which inserts nothing when the token is in the table already, and the look-up
+// of the row that holds a token.
 Failure prepareInsert(RecordDatabase& database, const std::string& table, const TableShape& shape) {
     std::vector<std::string> labels = shape.columns;
     if (shape.keyed) labels.insert(labels.begin(), "entered_at");
+    if (shape.tokens) labels.emplace_back(SUBMISSION_TOKEN_NAME);
     std::string insert = "INSERT INTO " + quotedIdentifier(table) + " (";
     std::string values = ") VALUES (";
     for (std::size_t i = 0; i < labels.size(); ++i) {
         insert += (i == 0 ? "" : ", ") + quotedIdentifier(labels[i]);
         values += (i == 0 ? "?" : ", ?") + std::to_string(i + 1);
     }
+    const std::string token = quotedIdentifier(std::string(SUBMISSION_TOKEN_NAME));
     insert += values + ")";
-    if (lib().prepare_v3(database.connection, insert.data(), static_cast<int>(insert.size()),
-                         SQLITE_PREPARE_PERSISTENT, &database.insert, nullptr) != SQLITE_OK) {
+    if (shape.tokens) insert += " ON CONFLICT (" + token + ") DO NOTHING";
+    const auto prepared = [&database](const std::string& sql, sqlite3_stmt** statement) {
+        return lib().prepare_v3(database.connection, sql.data(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK;
+    };
+    if (!prepared(insert, &database.insert)) return lib().errmsg(database.connection);
+    if (shape.tokens &&
+        !prepared("SELECT rowid FROM " + quotedIdentifier(table) + " WHERE " + token + " = ?1",
+                  &database.tokenLookup)) {
         return lib().errmsg(database.connection);
     }
+    database.tokens = shape.tokens;
     database.fieldCount = shape.columns.size();
     database.keyed = shape.keyed;
     return std::nullopt;
@@ -203,8 +245,17 @@ Failure prepareDatabase(RecordDatabase& database, const std::string& table, cons
     return failure;
 }
 
-// Binds one record's values to the INSERT and runs it; SQLite's words when it fails.
-Failure insertOne(RecordDatabase& database, const std::vector<std::string>& values) {
+// Binds a submission token at place: NULL for none.
+bool bindToken(sqlite3_stmt* statement, int place, const std::string& token) {
+    if (token.empty()) return lib().bind_null(statement, place) == SQLITE_OK;
+    return lib().bind_text64(statement, place, token.data(), token.size(), SQLITE_STATIC,
+                             SQLITE_UTF8) == SQLITE_OK;
+}
+
+// Binds one record's values and its token to the INSERT and runs it; SQLite's words when it
+// fails.
+Failure insertOne(RecordDatabase& database, const std::vector<std::string>& values,
+                  const std::string& token) {
     sqlite3_stmt* const insert = database.insert;
     Failure failure;
     for (std::size_t i = 0; i < values.size() && !failure; ++i) {
@@ -212,6 +263,10 @@ Failure insertOne(RecordDatabase& database, const std::vector<std::string>& valu
                               SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK) {
             failure = lib().errmsg(database.connection);
         }
+    }
+    if (!failure && database.tokens &&
+        !bindToken(insert, static_cast<int>(values.size() + 1), token)) {
+        failure = lib().errmsg(database.connection);
     }
     if (!failure && lib().step(insert) != SQLITE_DONE) failure = lib().errmsg(database.connection);
     lib().reset(insert);
@@ -229,9 +284,10 @@ std::string utcNow() {
     return text;
 }
 
-// Binds one typed row (entered_at first when the table is keyed) and runs the INSERT.
+// Binds one typed row (entered_at first when the table is keyed) and its token, and runs the
+// INSERT.
 Failure insertTypedOne(RecordDatabase& database, const std::vector<StoredValue>& values,
-                       const std::string& enteredAt) {
+                       const std::string& enteredAt, const std::string& token) {
     sqlite3_stmt* const insert = database.insert;
     int at = 1;
     bool bound = true;
@@ -254,6 +310,7 @@ Failure insertTypedOne(RecordDatabase& database, const std::vector<StoredValue>&
                 break;
         }
     }
+    bound = bound && (!database.tokens || bindToken(insert, at, token));
     Failure failure;
     if (!bound || lib().step(insert) != SQLITE_DONE) failure = lib().errmsg(database.connection);
     lib().reset(insert);
@@ -273,9 +330,9 @@ std::vector<std::string> tableColumns(const TableShape& shape) {
 
 Failure openRecordDatabase(const std::string& path, const std::string& table,
                            const std::vector<std::string>& labels, RecordDatabase& database,
-                           int busyTimeoutMs, StoreAccess access) {
-    return openShapedDatabase(path, table, TableShape{labels, {}, false}, database, busyTimeoutMs,
-                              access);
+                           int busyTimeoutMs, StoreAccess access, bool tokens) {
+    return openShapedDatabase(path, table, TableShape{labels, {}, false, tokens}, database,
+                              busyTimeoutMs, access);
 }
 
 Failure openShapedDatabase([[maybe_unused]] const std::string& path,
@@ -288,6 +345,7 @@ Failure openShapedDatabase([[maybe_unused]] const std::string& path,
     if (sqlite() == nullptr) return std::string(NO_SQLITE);
     if (shape.columns.empty()) return "the form has no field to make a column of";
     if (Failure failure = labelClash(shape.columns)) return failure;
+    if (Failure failure = keptColumnClash(shape.columns, TOKEN_COLUMNS)) return failure;
     const std::string filePath = plainFilePath(path);
     if (Failure failure = fileRefusal(filePath, access)) return failure;
 
@@ -316,15 +374,36 @@ Failure insertRecord(RecordDatabase& database, const std::vector<std::string>& v
 
 #ifdef HAVE_SQLITE
 
-// Inserts the rows in one transaction, all or none: insertRow(i, enteredAt) writes the i-th,
-// enteredAt being the start of the transaction. The rowids of the rows go to rowids, when
-// asked for, once all are written. An ending signal may stop this anywhere: SQLite's commit
-// is atomic, so a row whose COMMIT has not returned is then not in the table, and every one
-// before it is.
+// The row id of the row that holds token, read in the transaction under way.
+Failure rowHolding(RecordDatabase& database, const std::string& token, RecordId& id) {
+    sqlite3_stmt* const lookup = database.tokenLookup;
+    Failure failure;
+    if (!bindToken(lookup, 1, token)) failure = lib().errmsg(database.connection);
+    const int status = failure ? SQLITE_ERROR : lib().step(lookup);
+    if (status == SQLITE_ROW) {
+        id = {lib().column_int64(lookup, 0)};
+    } else if (!failure) {
+        failure = status == SQLITE_DONE ? "the row of a submission token is not in the table"
+                                        : lib().errmsg(database.connection);
+    }
+    lib().reset(lookup);
+    lib().clear_bindings(lookup);
+    return failure;
+}
+
+// Inserts the rows in one transaction, all or none: insertRow(row, enteredAt, token) writes
+// one, enteredAt being the start of the transaction and token its submission token (empty:
+// none). A row whose token is in the table already, inserted before or earlier in this
+// batch, is not inserted: its rowid is that of the row that holds the token, and it is
+// counted in repeated. The rowids of the rows go to rowids, when asked for, once all are
+// written. An ending signal may stop this anywhere: SQLite's commit is atomic, so a row
+// whose COMMIT has not returned is then not in the table, and every one before it is.
 template <typename Row, typename InsertRow>
 Failure insertInOneTransaction(RecordDatabase& database, std::span<const Row> rows,
-                               std::size_t (*sizeOf)(const Row&), InsertRow insertRow,
-                               std::vector<RecordId>* rowids) {
+                               std::size_t (*sizeOf)(const Row&),
+                               const std::function<const std::string&(std::size_t)>& tokenOf,
+                               InsertRow insertRow, std::vector<RecordId>* rowids,
+                               std::size_t* repeated) {
     for (const Row& row : rows) {
         if (sizeOf(row) != database.fieldCount) {
             return "a record of " + std::to_string(sizeOf(row)) + " values for " +
@@ -336,13 +415,24 @@ Failure insertInOneTransaction(RecordDatabase& database, std::span<const Row> ro
     Failure failure = runStatement(database.connection, "BEGIN IMMEDIATE");
     const std::string enteredAt = utcNow();
     std::vector<RecordId> inserted;
+    std::size_t again = 0;
     for (std::size_t i = 0; i < rows.size() && !failure; ++i) {
-        failure = insertRow(rows[i], enteredAt);
-        inserted.push_back({lib().last_insert_rowid(database.connection)});
+        const std::string& token = tokenOf(i);
+        failure = insertRow(rows[i], enteredAt, token);
+        if (failure) break;
+        RecordId id{lib().last_insert_rowid(database.connection)};
+        if (database.tokens && !token.empty() && lib().changes(database.connection) == 0) {
+            failure = rowHolding(database, token, id);
+            ++again;
+        }
+        inserted.push_back(id);
     }
     if (!failure) failure = runStatement(database.connection, "COMMIT");
     if (failure) rollBack(database.connection);
-    if (rowids != nullptr && !failure) *rowids = std::move(inserted);
+    if (!failure) {
+        if (rowids != nullptr) *rowids = std::move(inserted);
+        if (repeated != nullptr) *repeated = again;
+    }
     return failure;
 }
 
@@ -358,14 +448,16 @@ std::size_t columnCount(const std::vector<StoredValue>& row) {
 
 Failure insertRecords([[maybe_unused]] RecordDatabase& database,
                       [[maybe_unused]] std::span<const Record> records,
-                      [[maybe_unused]] std::vector<RecordId>* rowids) {
+                      [[maybe_unused]] std::vector<RecordId>* rowids,
+                      [[maybe_unused]] std::size_t* repeated) {
 #ifdef HAVE_SQLITE
     return insertInOneTransaction(
         database, records, valueCount,
-        [&database](const Record& record, const std::string&) {
-            return insertOne(database, record.values);
+        [records](std::size_t i) -> const std::string& { return records[i].token; },
+        [&database](const Record& record, const std::string&, const std::string& token) {
+            return insertOne(database, record.values, token);
         },
-        rowids);
+        rowids, repeated);
 #else
     return std::string(NO_SQLITE);
 #endif
@@ -373,14 +465,21 @@ Failure insertRecords([[maybe_unused]] RecordDatabase& database,
 
 Failure insertTypedRows([[maybe_unused]] RecordDatabase& database,
                         [[maybe_unused]] std::span<const std::vector<StoredValue>> rows,
-                        [[maybe_unused]] std::vector<RecordId>* rowids) {
+                        [[maybe_unused]] std::vector<RecordId>* rowids,
+                        [[maybe_unused]] std::span<const std::string> tokens,
+                        [[maybe_unused]] std::size_t* repeated) {
 #ifdef HAVE_SQLITE
+    static const std::string none;
     return insertInOneTransaction(
         database, rows, columnCount,
-        [&database](const std::vector<StoredValue>& row, const std::string& enteredAt) {
-            return insertTypedOne(database, row, enteredAt);
+        [tokens](std::size_t i) -> const std::string& {
+            return i < tokens.size() ? tokens[i] : none;
         },
-        rowids);
+        [&database](const std::vector<StoredValue>& row, const std::string& enteredAt,
+                    const std::string& token) {
+            return insertTypedOne(database, row, enteredAt, token);
+        },
+        rowids, repeated);
 #else
     return std::string(NO_SQLITE);
 #endif
@@ -390,6 +489,7 @@ void closeRecordDatabase(RecordDatabase& database) {
 #ifdef HAVE_SQLITE
     if (database.connection != nullptr) {
         lib().finalize(database.insert);
+        lib().finalize(database.tokenLookup);
         lib().close(database.connection);
     }
 #endif
@@ -403,7 +503,8 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
                              const std::vector<std::string>& labels) {
     const forms::Form& form = request.form;
     const std::vector<RecordColumn> columns = recordColumns(form);
-    TableShape shape{{}, {}, true};
+    const bool tokens = request.tokens == SubmissionTokens::Kept;
+    TableShape shape{{}, {}, true, tokens};
     for (const RecordColumn& column : columns) {
         shape.columns.push_back(column.name);
         shape.types.emplace_back(sqlTypeOf(form.fields[column.field]));
@@ -412,33 +513,36 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
     Failure why = openShapedDatabase(request.path, request.table, shape, *database,
                                      RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access);
     if (why && !openRecordDatabase(request.path, request.table, labels, *database,
-                                   RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access)) {
+                                   RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access, tokens)) {
         why.reset();  // the labelled table of an earlier version, written as it was
         database->keyed = false;
         database->labelled = true;
     }
     if (why) return why;
     if (request.access == StoreAccess::Write && database->labelled) {
-        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids) {
-            return insertRecords(*database, records, ids);
+        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids,
+                                 std::size_t* repeated) {
+            return insertRecords(*database, records, ids, repeated);
         };
     } else if (request.access == StoreAccess::Write) {
         auto typedForm = std::make_shared<forms::Form>(form);
         store.write = [database, typedForm](std::span<const Record> records,
-                                            std::vector<RecordId>* ids) {
+                                            std::vector<RecordId>* ids, std::size_t* repeated) {
             std::vector<std::vector<StoredValue>> rows;
+            std::vector<std::string> tokens;
             const std::vector<RecordColumn> columns = recordColumns(*typedForm);
             for (const Record& record : records) {
                 const CheckedRecord checked =
                     checkRecordColumns(*typedForm, record.values, today());
                 if (!checked.problems.empty()) return Failure(checked.problems.front().message);
+                tokens.push_back(record.token);
                 std::vector<StoredValue>& row = rows.emplace_back();
                 for (std::size_t c = 0; c < columns.size(); ++c) {
                     row.push_back(
                         storedValueOf(typedForm->fields[columns[c].field], checked.values[c]));
                 }
             }
-            return insertTypedRows(*database, rows, ids);
+            return insertTypedRows(*database, rows, ids, tokens, repeated);
         };
     }
     // The labelled table of an earlier version is found as a form without a field table's is.
@@ -449,6 +553,9 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
         closeRecordDatabase(*database);
         return why;
     }
+    store.readChanges = [path = request.path, table = request.table](const ChangeVisitor& visit) {
+        return readSqliteChanges(path, table, visit);
+    };
     store.close = [database] { closeRecordDatabase(*database); };
     return std::nullopt;
 }
@@ -458,18 +565,23 @@ Failure openSqliteStore(RecordStore& store, const StoreRequest& request) {
     if (request.form.typed) return openTypedSqliteStore(store, request, labels);
     auto database = std::make_shared<RecordDatabase>();
     if (Failure why = openRecordDatabase(request.path, request.table, labels, *database,
-                                         RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access)) {
+                                         RECORD_DATABASE_BUSY_TIMEOUT_MS, request.access,
+                                         request.tokens == SubmissionTokens::Kept)) {
         return why;
     }
     if (request.access == StoreAccess::Write) {
-        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids) {
-            return insertRecords(*database, records, ids);
+        store.write = [database](std::span<const Record> records, std::vector<RecordId>* ids,
+                                 std::size_t* repeated) {
+            return insertRecords(*database, records, ids, repeated);
         };
     }
     if (Failure why = addSqliteFinder(store, database, request.table, labels, request.access)) {
         closeRecordDatabase(*database);
         return why;
     }
+    store.readChanges = [path = request.path, table = request.table](const ChangeVisitor& visit) {
+        return readSqliteChanges(path, table, visit);
+    };
     store.close = [database] { closeRecordDatabase(*database); };
     return std::nullopt;
 }

@@ -358,5 +358,103 @@ TEST_F(SqliteRecordsTest, OpensToReadWithoutWriting) {
     EXPECT_FALSE(std::filesystem::exists(scratch.path / "missing.db"));
 }
 
+// A form with a field table: its fields named, and typed.
+forms::Form typedForm() {
+    forms::Form form = formWithLabels({"Name", "Since"});
+    form.baseName = "FORM";
+    form.typed = true;
+    const char* const names[] = {"name", "since"};
+    for (std::size_t i = 0; i < form.fields.size(); ++i) {
+        form.fields[i].length = 10;
+        form.fields[i].traits.given = true;
+        form.fields[i].traits.name = names[i];
+    }
+    form.fields[1].traits.type = forms::FieldType::Integer;
+    return form;
+}
+
+// Written with submission tokens, a table keeps one record of each: a record posted again,
+// or twice in one batch, is not written again and is given the first one's identity; records
+// without one are each written. A table made without the column (as an earlier version made
+// it, or as fill makes it) is given it and keeps its rows; fill writes into it as before,
+// NULL in the column, and reading back shows no token. For a table of labels and a typed one.
+TEST_F(SqliteRecordsTest, KeepsOneRecordOfEachSubmissionToken) {
+    struct TokenCase {
+        const char* title;
+        bool typed;
+        const char* earlier;  // the table as made before, with one row
+        const char* columns;  // the columns of the table as read back
+    };
+    const TokenCase cases[] = {
+        {"labels", false, "CREATE TABLE FORM (Name, Since); INSERT INTO FORM VALUES ('Old', '1')",
+         "SELECT Name, Since, submission_token FROM FORM ORDER BY rowid"},
+        {"typed", true,
+         "CREATE TABLE FORM (id INTEGER PRIMARY KEY, entered_at TEXT NOT NULL, name TEXT, since "
+         "INTEGER); INSERT INTO FORM VALUES (1, 'then', 'Old', 1)",
+         "SELECT name, since, submission_token FROM FORM ORDER BY id"},
+    };
+    const std::string ann(32, 'a');
+    const std::string bob(32, 'b');
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::filesystem::remove(path);
+        execute(path, c.earlier);
+        const forms::Form form = c.typed ? typedForm() : formWithLabels({"Name", "Since"});
+        OutputChoice choice;
+        choice.path = path.string();
+        choice.table = "FORM";
+        RecordStore served;
+        ASSERT_EQ(
+            openRecordStore(served, choice, form, StoreAccess::Write, {}, SubmissionTokens::Kept),
+            std::nullopt);
+        std::vector<RecordId> ids;
+        const std::vector<Record> first = {
+            {{"Ann", "2"}, ann}, {{"Bob", "3"}, bob}, {{"Ann", "2"}, ann}, {{"Cy", "4"}}};
+        ASSERT_EQ(writeRecords(served, first, &ids), std::nullopt);
+        EXPECT_EQ(ids.size(), 4u);
+        const std::vector<std::int64_t> numbers = {ids[0].number, ids[1].number, ids[2].number};
+        EXPECT_EQ(numbers, (std::vector<std::int64_t>{2, 3, 2}));
+        EXPECT_EQ(ids[3].number, 4);
+        // Sent again: nothing written, the same identities.
+        const std::vector<Record> again = {{{"Bob", "3"}, bob}, {{"Dan", "5"}}};
+        ASSERT_EQ(writeRecords(served, again, &ids), std::nullopt);
+        EXPECT_EQ(ids[0].number, 3);
+        EXPECT_EQ(ids[1].number, 5);
+        EXPECT_EQ(served.written, 4);
+        // Fill's store, beside it: its records carry no token.
+        RecordStore filled;
+        ASSERT_EQ(openRecordStore(filled, choice, form, StoreAccess::Write), std::nullopt);
+        ASSERT_EQ(writeRecords(filled, std::vector<Record>{{{"Eve", "6"}}}), std::nullopt);
+        std::vector<Record> read;
+        ASSERT_EQ(readRecords(filled,
+                              [&read](RecordId, const Record& record) {
+                                  read.push_back(record);
+                                  return true;
+                              }),
+                  std::nullopt);
+        ASSERT_EQ(read.size(), 6u);
+        EXPECT_EQ(read[1].values, (std::vector<std::string>{"Ann", "2"}));
+        EXPECT_EQ(read[1].token, "");
+        closeRecordStore(filled);
+        closeRecordStore(served);
+        EXPECT_EQ(queryRows(path, c.columns), (Rows{{"Old", "1", "<null>"},
+                                                    {"Ann", "2", ann},
+                                                    {"Bob", "3", bob},
+                                                    {"Cy", "4", "<null>"},
+                                                    {"Dan", "5", "<null>"},
+                                                    {"Eve", "6", "<null>"}}));
+        EXPECT_EQ(testsupport::executeSql(path, "UPDATE FORM SET submission_token = '" + ann +
+                                                    "' WHERE submission_token IS NULL"),
+                  "UNIQUE constraint failed: FORM.submission_token");
+    }
+}
+
+// A label may not name the column of the submission tokens.
+TEST_F(SqliteRecordsTest, RefusesALabelThatNamesTheTokensColumn) {
+    EXPECT_EQ(open("FORM", {"Name", "Submission_Token"}),
+              "the label \"Submission_Token\" names a column the table keeps for itself");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 }  // namespace
 }  // namespace kit

@@ -26,6 +26,19 @@ Failure labelClash(const std::vector<std::string>& labels) {
     return std::nullopt;
 }
 
+Failure keptColumnClash(const std::vector<std::string>& labels,
+                        std::span<const std::string_view> kept) {
+    for (const std::string& label : labels) {
+        for (const std::string_view name : kept) {
+            if (columnKey(label) == columnKey(name)) {
+                return "the label " + quotedName(label) +
+                       " names a column the table keeps for itself";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 Failure columnMismatch(const std::string& table, const std::vector<std::string>& columns,
                        const std::vector<std::string>& labels,
                        std::span<const std::string_view> kept) {

@@ -20,6 +20,11 @@ std::string columnKey(std::string_view name);
 // fields", "the labels \"Name\" and \"NAME\" differ only in case, ...").
 [[nodiscard]] Failure labelClash(const std::vector<std::string>& labels);
 
+// A label that names one of the columns the store keeps for itself ("the label \"ID\" names a
+// column the table keeps for itself").
+[[nodiscard]] Failure keptColumnClash(const std::vector<std::string>& labels,
+                                      std::span<const std::string_view> kept);
+
 // Why a table with these columns cannot hold the form's records: a label without a column
 // ("table FORM has no column \"ZIP\"; it has \"A\", \"B\"") or a column without a label;
 // nothing also for no columns (the table is not there yet). kept are the columns the store

@@ -184,11 +184,12 @@ struct Connection : std::enable_shared_from_this<Connection<Stream>> {
         // The answer waits for the batch; the connection holds no thread meanwhile.
         const auto work =
             net::prefer(stream.get_executor(), net::execution::outstanding_work.tracked);
+        std::string token = posted.record.token;
         submitRecord(*open.writer, std::move(posted.record),
-                     [self = this->shared_from_this(), work,
-                      values = std::move(posted.values)](const WriteOutcome& outcome) {
-                         net::post(work, [self, values, outcome] {
-                             self->send(answerWritten(*self->open.served, values, outcome));
+                     [self = this->shared_from_this(), work, values = std::move(posted.values),
+                      token = std::move(token)](const WriteOutcome& outcome) {
+                         net::post(work, [self, values, token, outcome] {
+                             self->send(answerWritten(*self->open.served, values, token, outcome));
                          });
                      });
     }

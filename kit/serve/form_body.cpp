@@ -39,7 +39,8 @@ std::optional<std::string> percentDecoded(std::string_view text) {
 }  // namespace
 
 PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string>& names,
-                            const std::vector<std::string>& otherNames) {
+                            const std::vector<std::string>& otherNames,
+                            std::string_view tokenName) {
     PostedRecord record;
     std::vector<bool> given(names.size(), false);
     record.values.resize(names.size());
@@ -59,6 +60,14 @@ PostedRecord decodeFormBody(std::string_view body, const std::vector<std::string
         if (!console::isUtf8(*name) || !console::isUtf8(*value)) {
             record.error = "the form data is not UTF-8 text";
             return record;
+        }
+        if (!tokenName.empty() && *name == tokenName) {
+            if (record.token) {
+                record.error = "the submission token is given twice";
+                return record;
+            }
+            record.token = *value;
+            continue;
         }
         std::size_t field = 0;
         while (field < names.size() && names[field] != *name) ++field;

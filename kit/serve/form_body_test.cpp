@@ -58,5 +58,33 @@ TEST(FormBody, TakesLabelsWhereNoNameIsGiven) {
     }
 }
 
+// The page's submission token is no field: taken apart from the values, once at most, and
+// not needed.
+TEST(FormBody, TakesTheSubmissionTokenApart) {
+    const std::vector<std::string> names = {"Name"};
+    struct TokenCase {
+        std::string body;
+        std::optional<std::string> token;
+        std::string error;
+    };
+    const TokenCase cases[] = {
+        {"Name=Ann&submission_token=0a1b", "0a1b", ""},
+        {"submission_token=&Name=Ann", "", ""},
+        {"Name=Ann", std::nullopt, ""},
+        {"submission_token=1&Name=Ann&submission_token=1",
+         {},
+         "the submission token is given twice"},
+    };
+    for (const TokenCase& c : cases) {
+        const PostedRecord record = decodeFormBody(c.body, names, {}, "submission_token");
+        EXPECT_EQ(record.error, c.error) << c.body;
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(record.values, std::vector<std::string>{"Ann"}) << c.body;
+        EXPECT_EQ(record.token, c.token) << c.body;
+    }
+    EXPECT_EQ(decodeFormBody("Name=Ann&submission_token=1", names).error,
+              "the form has no field \"submission_token\"");
+}
+
 }  // namespace
 }  // namespace serve

@@ -15,6 +15,7 @@
 #include "kit/serve/form_body.h"
 #include "kit/serve/listen_address.h"
 #include "kit/serve/request_rules.h"
+#include "kit/serve/submission_token.h"
 #include "kit/typed_field_editor.h"
 
 namespace serve {
@@ -71,14 +72,23 @@ Answer answerPage(const ServedForm& served, int status, const kit::EntryPage& pa
     Answer answer;
     answer.status = status;
     answer.contentType = HTML;
+    // Never kept: a page gone back to is fetched again, with a fresh submission token, so that
+    // a record keyed on it is not taken for the one its old token saved.
+    answer.headers.emplace_back("Cache-Control", "no-store");
     answer.body = kit::entryPage(*served.form, served.shown, served.freshValues, page);
     return withSecurityHeaders(std::move(answer));
+}
+
+// The token a page carries: the one posted, when the page answers a post; else a fresh one.
+std::string pageToken(const ServedForm& served, const std::string& posted = {}) {
+    if (!served.tokens) return {};
+    return posted.empty() ? freshSubmissionToken() : posted;
 }
 
 // The page after a record was saved: ?saved=ID names it by its id in the output, ?saved=
 // alone when the output cannot tell it.
 kit::EntryPage pageAfterSave(const ServedForm& served, std::string_view query) {
-    kit::EntryPage page{served.freshValues, {}, {}, false};
+    kit::EntryPage page{served.freshValues, {}, {}, false, pageToken(served)};
     std::optional<std::string> id;
     for (std::size_t start = 0; start <= query.size();) {
         const std::size_t end = std::min(query.find('&', start), query.size());
@@ -116,6 +126,8 @@ ServedForm servedForm(const forms::Form& form, const std::string& listenHost, in
     served.port = port;
     served.loopback = isLoopback(listenHost);
     served.tls = tls;
+    served.tokens =
+        std::ranges::find(served.names, kit::SUBMISSION_TOKEN_NAME) == served.names.end();
     return served;
 }
 
@@ -204,8 +216,14 @@ std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead
 }
 
 PostedBody takeRecord(const ServedForm& served, const std::string& body) {
-    PostedRecord posted = decodeFormBody(body, served.names, served.labels);
+    PostedRecord posted =
+        decodeFormBody(body, served.names, served.labels,
+                       served.tokens ? kit::SUBMISSION_TOKEN_NAME : std::string_view());
     if (!posted.error.empty()) return {answerText(400, posted.error), {}, {}};
+    if (posted.token && !isSubmissionToken(*posted.token)) {
+        return {answerText(400, "the submission token is not one this server gives"), {}, {}};
+    }
+    const std::string token = posted.token.value_or("");
 
     const forms::Form& form = *served.form;
     // A date input posts ISO 8601; the field's format is what the checker reads.
@@ -214,9 +232,14 @@ PostedBody takeRecord(const ServedForm& served, const std::string& body) {
     }
     // The record as it goes to the store: the posted UTF-8, never converted on the way.
     kit::Record record = kit::recordOfUtf8(posted.values);
+    record.token = token;
     const std::vector<kit::RecordProblem> problems = kit::recordProblems(form, record);
     if (!problems.empty()) {
-        kit::EntryPage page{posted.values, std::vector<std::string>(form.fields.size()), {}, false};
+        kit::EntryPage page{posted.values,
+                            std::vector<std::string>(form.fields.size()),
+                            {},
+                            false,
+                            pageToken(served, token)};
         for (const kit::RecordProblem& problem : problems) {
             page.problems[problem.field] = problem.message;
         }
@@ -226,9 +249,10 @@ PostedBody takeRecord(const ServedForm& served, const std::string& body) {
 }
 
 Answer answerWritten(const ServedForm& served, const std::vector<std::string>& values,
-                     const WriteOutcome& outcome) {
+                     const std::string& token, const WriteOutcome& outcome) {
     if (!outcome.failure.empty()) {
-        return answerPage(served, 503, {values, {}, outcome.failure, false});
+        return answerPage(served, 503,
+                          {values, {}, outcome.failure, false, pageToken(served, token)});
     }
     const std::string id = outcome.id > 0 ? std::to_string(outcome.id) : std::string();
     Answer answer = answerText(303, savedWords(id));

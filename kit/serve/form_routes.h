@@ -38,6 +38,7 @@ struct ServedForm {
     bool loopback = true;  // then only the Host names of this machine are answered
     bool tls = false;      // served over TLS: the page's own origin is https://
     std::optional<PublicOrigin> publicOrigin;  // --public-origin: its Host and Origin taken too
+    bool tokens = true;  // pages carry a submission token: no field's input is named as it is
 };
 
 // A request's head as read: method, target and header fields, as sent and in order.
@@ -57,7 +58,8 @@ struct Answer {
     bool close = false;     // the connection ends after it: the rest is not read
 };
 
-// A POSTed body, read: the answer now, or a sound record to write first.
+// A POSTed body, read: the answer now, or a sound record (with the submission token it was
+// posted with, if any) to write first.
 struct PostedBody {
     std::optional<Answer> answer;
     kit::Record record;               // when there is no answer yet
@@ -70,12 +72,16 @@ ServedForm servedForm(const forms::Form& form, const std::string& listenHost, in
 // The answer a request gets from its head alone; nothing for a POST whose body is to be read.
 std::optional<Answer> answerFromHead(const ServedForm& served, const RequestHead& head);
 
-// What a POST's body leads to.
+// What a POST's body leads to: a submission token not of the form the server makes is a bad
+// request (400); a record without one (from an older page) is taken as a new record.
 PostedBody takeRecord(const ServedForm& served, const std::string& body);
 
-// The answer to a POST once its record's batch is written, or has failed.
+// The answer to a POST once its record's batch is written, or has failed: a 303 to the page
+// that names the record's id (the first record of its token, when a database held the token
+// already); or the page again with the values typed and the token posted, so that sending it
+// again cannot make a second record of one whose write did go through.
 Answer answerWritten(const ServedForm& served, const std::vector<std::string>& values,
-                     const WriteOutcome& outcome);
+                     const std::string& token, const WriteOutcome& outcome);
 
 // The answer given without reading on: to a request that cannot be read (400), whose body is
 // too long (413) or whose head is (431), or to a connection past the server's limit (503);

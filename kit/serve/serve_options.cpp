@@ -31,8 +31,11 @@ constexpr kit::CommandHelp HELP = {
         "\n"
         "Only / and /form.js are served: GET and HEAD give the page and its script, POST of /\n"
         "takes a record. Records that arrive together are written together, in one write and\n"
-        "one flush to disk. SIGINT (Ctrl-C), SIGTERM or SIGHUP stops the server: the requests\n"
-        "in flight are answered, then it says how many records it wrote.\n"
+        "one flush to disk. Each page carries a fresh submission token, which a database keeps\n"
+        "(its column submission_token): a record sent again with it is not written twice, and\n"
+        "is answered with the first one's number; a JSON Lines or CSV FILE cannot tell.\n"
+        "SIGINT (Ctrl-C), SIGTERM or SIGHUP stops the server: the requests in flight are\n"
+        "answered, then it says how many records it wrote.\n"
         "\n"
         "Exit status: 0 when stopped by one of those signals, 1 when the form, FILE or the\n"
         "address cannot be used, 2 usage.\n",

@@ -5,7 +5,8 @@ namespace serve {
 kit::Failure openServeOutput(ServeOutput& output, const ServeOptions& options,
                              const forms::Form& form) {
     const kit::Failure refusal =
-        kit::openRecordStore(output.records, options.output, form, kit::StoreAccess::Write);
+        kit::openRecordStore(output.records, options.output, form, kit::StoreAccess::Write, {},
+                             kit::SubmissionTokens::Kept);
     if (!refusal) return std::nullopt;
     return kit::shownOutputPath(options.output) + ": " + *refusal;
 }

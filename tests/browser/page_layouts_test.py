@@ -147,7 +147,8 @@ def check_fits(page, where):
 
 
 def check_phone_sizes(page, where):
-    small = page.evaluate("""[...document.querySelectorAll('input, select, button')]
+    # A hidden input (the submission token) is no target.
+    small = page.evaluate("""[...document.querySelectorAll('input:not([type=hidden]), select, button')]
         .map(e => [e.name || e.textContent, e.getBoundingClientRect()])
         .filter(([, r]) => r.width < 44 || r.height < 44)
         .map(([n, r]) => n + ' ' + r.width + 'x' + r.height)""")

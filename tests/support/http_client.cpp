@@ -154,4 +154,13 @@ std::string urlEncoded(std::string_view text) {
     return encoded;
 }
 
+std::string submissionTokenOf(std::string_view page) {
+    constexpr std::string_view INPUT = "<input type=\"hidden\" name=\"submission_token\" value=\"";
+    const std::size_t at = page.find(INPUT);
+    if (at == std::string_view::npos) return {};
+    const std::size_t start = at + INPUT.size();
+    const std::size_t end = page.find('"', start);
+    return std::string(page.substr(start, end == std::string_view::npos ? 0 : end - start));
+}
+
 }  // namespace testsupport

@@ -57,4 +57,7 @@ HttpAnswer httpExchange(int port, std::string_view request,
 // The text %-encoded for a urlencoded body: letters, digits and "-._~" as they are.
 std::string urlEncoded(std::string_view text);
 
+// The submission token a served page carries in its hidden input; empty when it has none.
+std::string submissionTokenOf(std::string_view page);
+
 }  // namespace testsupport

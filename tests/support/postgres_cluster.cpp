@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -164,6 +170,10 @@ bool startCluster(PostgresCluster& cluster, std::string& why) {
     }
     cluster.binaries = *binaries;
     chooseUser(cluster);
+    // The postmaster, left by pg_ctl, becomes this process's child rather than init's, so
+    // that one killed is reaped here and no zombie holds its pid (which a new postmaster
+    // would take for one still running).
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::string pattern = (std::filesystem::temp_directory_path() / "scrkit-pg-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         why = "no scratch directory";
@@ -203,12 +213,82 @@ bool startCluster(PostgresCluster& cluster, std::string& why) {
 }
 
 RunResult stopServer(PostgresCluster& cluster, const std::string& mode) {
-    return runAsClusterUser(cluster, "pg_ctl",
-                            {"-D", cluster.data.string(), "-m", mode, "-w", "-t", "60", "stop"});
+    const pid_t postmaster =
+        std::atoi(readFileBytes(cluster.data / "postmaster.pid").value_or("").c_str());
+    RunResult stopped = runAsClusterUser(
+        cluster, "pg_ctl", {"-D", cluster.data.string(), "-m", mode, "-w", "-t", "60", "stop"});
+    // The postmaster is this process's child (it reaps the cluster's orphans): reaped here.
+    if (stopped.exitStatus == 0 && postmaster > 0) ::waitpid(postmaster, nullptr, 0);
+    return stopped;
 }
 
 RunResult restartServer(PostgresCluster& cluster) {
-    return startServer(cluster);
+    RunResult started = startServer(cluster);
+    if (started.exitStatus != 0) {
+        const std::string log = readFileBytes(cluster.directory / "server.log").value_or("");
+        started.err += log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    }
+    return started;
+}
+
+namespace {
+
+// The processes whose parent is pid, from /proc.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string status = readFileBytes(entry.path() / "status").value_or("");
+        const std::size_t at = status.find("\nPPid:\t");
+        if (at != std::string::npos && std::atoi(status.c_str() + at + 7) == pid) {
+            children.push_back(std::stoi(name));
+        }
+    }
+    return children;
+}
+
+// Whether the process is there and not a zombie.
+bool running(pid_t pid) {
+    const std::string status =
+        readFileBytes("/proc/" + std::to_string(pid) + "/status").value_or("");
+    return !status.empty() && status.find("\nState:\tZ") == std::string::npos;
+}
+
+}  // namespace
+
+bool killPostmaster(PostgresCluster& cluster, std::string& why) {
+    const std::string lock = readFileBytes(cluster.data / "postmaster.pid").value_or("");
+    const pid_t postmaster = std::atoi(lock.c_str());
+    if (postmaster <= 0) {
+        why = "postmaster.pid names no process";
+        return false;
+    }
+    const std::vector<pid_t> children = childrenOf(postmaster);
+    if (::kill(postmaster, SIGKILL) != 0) {
+        why = "kill: " + std::string(std::strerror(errno));
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Reaped once gone: a zombie postmaster would be taken for one still running.
+    const auto gone = [&] {
+        for (const pid_t pid : children) ::waitpid(pid, nullptr, WNOHANG);
+        ::waitpid(postmaster, nullptr, WNOHANG);
+        if (running(postmaster)) return false;
+        for (const pid_t child : children) {
+            if (running(child)) return false;
+        }
+        return true;
+    };
+    while (!gone()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            why = "the server's processes did not end";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 void removeCluster(PostgresCluster& cluster) {

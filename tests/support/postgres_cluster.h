@@ -47,6 +47,11 @@ RunResult stopServer(PostgresCluster& cluster, const std::string& mode);
 // Starts the stopped server again on the same port.
 RunResult restartServer(PostgresCluster& cluster);
 
+// Kills the postmaster with SIGKILL (its pid the first line of postmaster.pid), as a crash
+// of the machine's server would, and waits (at most 30 seconds) for the processes it had
+// started to end, so that restartServer finds its shared memory free; false with why not.
+bool killPostmaster(PostgresCluster& cluster, std::string& why);
+
 // Stops the server and removes the cluster with its directory.
 void removeCluster(PostgresCluster& cluster);
 
