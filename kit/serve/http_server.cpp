@@ -60,7 +60,17 @@ struct Accepting {
 
 }  // namespace
 
-HttpServer::HttpServer() : acceptor(net::make_strand(io)), signals(io, SIGINT, SIGTERM, SIGHUP) {}
+HttpServer::HttpServer() : acceptor(net::make_strand(io)), signals(io, SIGINT, SIGTERM, SIGHUP) {
+    // The signal set's handler interrupts a system call without restarting it: a line being
+    // written to a terminal when Ctrl-C or SIGTERM came would be lost (EINTR). Restarted, it
+    // is written whole and the signal still reaches the loop.
+    for (const int ending : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (::sigaction(ending, nullptr, &action) != 0) continue;
+        action.sa_flags |= SA_RESTART;
+        ::sigaction(ending, &action, nullptr);
+    }
+}
 
 std::unique_ptr<HttpServer> bindHttpServer(const std::string& host, int port, std::string& error) {
     auto server = std::make_unique<HttpServer>();
