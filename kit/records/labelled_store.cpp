@@ -37,7 +37,9 @@ struct LabelledStore {
     std::function<ChangeResult(RecordId, const Record& shown)> remove;
 };
 
-// The record stored as the values of the form, whose limits are taken away.
+// The record stored (one text a label) as the form's values: the parts of a joined value
+// made one, each as the form, whose limits are taken away, keeps it where its type takes it,
+// else as stored.
 Record valuesOf(const forms::Form& unbounded, const Record& stored) {
     const std::vector<RecordColumn> columns = recordColumns(unbounded);
     const CheckedRecord checked = checkRecordColumns(unbounded, stored.values, today());
@@ -52,10 +54,6 @@ Record valuesOf(const forms::Form& unbounded, const Record& stored) {
                                         : checked.values[c]);
     }
     return record;
-}
-
-Record byColumns(const LabelledStore& state, const Record& stored) {
-    return valuesOf(state.form, stored);
 }
 
 // The record stored under that identity, one text a label; none when it is gone.
@@ -77,10 +75,10 @@ ChangeResult applyToStored(const LabelledStore& state, RecordId id, const Record
                            const Record* changed) {
     std::optional<Record> stored;
     if (Failure why = storedRecord(state, id, stored)) return changeNotWritten(*why);
-    if (!stored || byColumns(state, *stored).values != shown.values) {
+    if (!stored || valuesOf(state.form, *stored).values != shown.values) {
         ChangeResult meanwhile;
         meanwhile.changedMeanwhile = true;
-        if (stored) meanwhile.now = byColumns(state, *stored);
+        if (stored) meanwhile.now = valuesOf(state.form, *stored);
         meanwhile.failure = std::string(stored ? CHANGED_MEANWHILE : DELETED_MEANWHILE);
         return meanwhile;
     }
@@ -88,17 +86,13 @@ ChangeResult applyToStored(const LabelledStore& state, RecordId id, const Record
         const CheckedRecord checked = checkRecordColumns(state.checkedBy, changed->values, today());
         if (!checked.problems.empty()) return changeNotWritten(checked.problems.front().message);
     }
-    ChangeResult result = changed != nullptr ? state.change(id, *stored, *changed)
-                                             : state.remove(id, *stored);
-    if (result.now) result.now = byColumns(state, *result.now);
+    ChangeResult result =
+        changed != nullptr ? state.change(id, *stored, *changed) : state.remove(id, *stored);
+    if (result.now) result.now = valuesOf(state.form, *result.now);
     return result;
 }
 
 }  // namespace
-
-Record columnsOfLabelledRecord(const forms::Form& form, const Record& stored) {
-    return valuesOf(unboundedForm(form), stored);
-}
 
 void presentByColumns(RecordStore& store, const forms::Form& form) {
     if (!store.read) return;
@@ -110,7 +104,7 @@ void presentByColumns(RecordStore& store, const forms::Form& form) {
     store.count = {};
     store.read = [state](const RecordVisitor& visit) {
         return state->read([&](RecordId id, const Record& stored) {
-            return visit(id, byColumns(*state, stored));
+            return visit(id, valuesOf(state->form, stored));
         });
     };
     if (state->change) {
