@@ -14,6 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testsupport::queryRows;
 using testsupport::readFileBytes;
 using testsupport::RunResult;
@@ -119,6 +120,110 @@ TEST_F(ClubStore, LabelledOutputsOfEarlierVersionsAreWrittenOn) {
                   "{\"Name\":\"Ann\",\"Born\":\"\",\"Since\":\"01\",\"Since 2\":\"03\",\"Since 3\":"
                   "\"2010\",\"Membership\":\"J\",\"Amount paid\":\"2,5\",\"Email\":\"\","
                   "\"Phone\":\"\",\"Postcode\":\"\"}\n");
+}
+
+// The records of two members as an earlier version kept them, one text a label: a table of
+// labels, a JSON Lines file and a CSV file of the same.
+const char* const OLD_TABLE =
+    "CREATE TABLE MEMBER (\"Name\" TEXT, \"Born\" TEXT, \"Since\" TEXT, \"Since 2\" TEXT, "
+    "\"Since 3\" TEXT, \"Membership\" TEXT, \"Amount paid\" TEXT, \"Email\" TEXT, \"Phone\" "
+    "TEXT, \"Postcode\" TEXT);"
+    "INSERT INTO MEMBER VALUES ('Bo','','01','03','2010','A','5','','call me','');"
+    "INSERT INTO MEMBER VALUES ('Ann','31.12.1990','','','','J','2,5','ann@example.org','',"
+    "'SW1A 1AA');";
+const char* const OLD_LINES =
+    "{\"Name\":\"Bo\",\"Born\":\"\",\"Since\":\"01\",\"Since 2\":\"03\",\"Since 3\":\"2010\","
+    "\"Membership\":\"A\",\"Amount paid\":\"5\",\"Email\":\"\",\"Phone\":\"call me\","
+    "\"Postcode\":\"\"}\n"
+    "{\"Name\":\"Ann\",\"Born\":\"31.12.1990\",\"Since\":\"\",\"Since 2\":\"\",\"Since 3\":\"\","
+    "\"Membership\":\"J\",\"Amount paid\":\"2,5\",\"Email\":\"ann@example.org\",\"Phone\":\"\","
+    "\"Postcode\":\"SW1A 1AA\"}\n";
+const char* const OLD_CSV =
+    "Name,Born,Since,Since 2,Since 3,Membership,Amount paid,Email,Phone,Postcode\r\n"
+    "Bo,,01,03,2010,A,5,,call me,\r\n"
+    "Ann,31.12.1990,,,,J,\"2,5\",ann@example.org,,SW1A 1AA\r\n";
+
+// A store of labels read through the form with a field table gives each value under its own
+// name (the three parts of since one date), as the form keeps it where its type takes it and
+// as stored where not (a telephone of words); criteria, named by a field's name or label, look
+// at that value.
+TEST_F(ClubStore, LabelledStoresAreReadBackByTheFormsNames) {
+    ASSERT_EQ(testsupport::executeSql(scratch.path / "old.db", OLD_TABLE), "");
+    writeFileBytes(scratch.path / "old.jsonl", OLD_LINES);
+    writeFileBytes(scratch.path / "old.csv", OLD_CSV);
+    const std::string header = "name,born,since,membership,amount_paid,email,phone,postcode\r\n";
+    const std::string bo = "Bo,,2010-03-01,A,5.00,,call me,\r\n";
+    const std::string ann = "Ann,1990-12-31,,J,2.50,ann@example.org,,SW1A 1AA\r\n";
+    const struct {
+        std::string find;
+        std::string lines;
+    } cases[] = {
+        {"", bo + ann},
+        {"membership=J", ann},
+        {"Membership=A", bo},
+        {"Amount paid=5", bo},
+        {"amount_paid=2.5", ann},
+        {"since=01.03.2010", bo},
+        {"born=..01.01.2000", ann},
+        {"email=~ANN", ann},
+        {"phone=~call", bo},
+        {"postcode==", bo},
+    };
+    for (const char* store : {"old.db", "old.jsonl", "old.csv"}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> arguments = {"records", "--csv"};
+            if (!c.find.empty()) arguments.insert(arguments.end(), {"--find", c.find});
+            arguments.insert(arguments.end(), {"MEMBER", store});
+            const RunResult read = scrkit(scratch.path, arguments);
+            EXPECT_EQ(read.exitStatus, 0) << store << ", " << c.find << ": " << read.err;
+            EXPECT_EQ(read.out, header + c.lines) << store << ", " << c.find;
+            arguments[1] = "--count";
+            EXPECT_EQ(scrkit(scratch.path, arguments).out,
+                      std::to_string(c.lines.size() == (bo + ann).size() ? 2 : 1) + "\n")
+                << store << ", " << c.find;
+        }
+        EXPECT_EQ(
+            scrkit(scratch.path, {"records", "--json", "--find", "name=Bo", "MEMBER", store}).out,
+            "{\"name\":\"Bo\",\"born\":\"\",\"since\":\"2010-03-01\",\"membership\":\"A\","
+            "\"amount_paid\":\"5.00\",\"email\":\"\",\"phone\":\"call me\",\"postcode\":"
+            "\"\"}\n")
+            << store;
+    }
+}
+
+// fill's Find and Browse on a table of labels: found by the form's values, shown each in its
+// own field, a change written back a text a label (the fields not edited as they show) and
+// told by the form's names, a delete of the row found; the changes table keeps the labels.
+TEST_F(ClubStore, BrowseOfALabelledTableChangesTheRightColumns) {
+    const fs::path db = scratch.path / "old.db";
+    ASSERT_EQ(testsupport::executeSql(db, OLD_TABLE), "");
+    const std::string F7 = "\0A"s, F8 = "\0B"s, F10 = "\0D"s;
+    const std::string tabs = "\t\t\t\t\t";  // from name on to membership
+    const RunResult changed = scrkit(scratch.path, {"fill", "--repeat", "-o", "old.db", "MEMBER"},
+                                     F7 + tabs + "J" + F10 + tabs + "\t7" + F10 + "\033\033");
+    EXPECT_EQ(changed.exitStatus, 0) << changed.err;
+    EXPECT_EQ(changed.err,
+              "scrkit: old.db: record 2 changed, it was {\"name\":\"Ann\",\"born\":\"1990-12-31\","
+              "\"since\":\"\",\"membership\":\"J\",\"amount_paid\":\"2.50\",\"email\":"
+              "\"ann@example.org\",\"phone\":\"\",\"postcode\":\"SW1A 1AA\"}; it is {\"name\":"
+              "\"Ann\",\"born\":\"1990-12-31\",\"since\":\"\",\"membership\":\"J\","
+              "\"amount_paid\":\"7.00\",\"email\":\"ann@example.org\",\"phone\":\"\","
+              "\"postcode\":\"SW1A 1AA\"}\n0 records written to old.db\n");
+    const RunResult deleted = scrkit(scratch.path, {"fill", "--repeat", "-o", "old.db", "MEMBER"},
+                                     F7 + "\t\t01.03.2010" + F10 + F8 + "y\033");
+    EXPECT_EQ(deleted.exitStatus, 0) << deleted.err;
+    EXPECT_EQ(queryRows(db, "SELECT rowid, * FROM MEMBER"),
+              (SqlRows{{"2", "Ann", "31.12.1990", "", "", "", "J", "7", "ann@example.org", "",
+                        "SW1A 1AA"}}));
+    EXPECT_EQ(queryRows(db, "SELECT id, kind, old_values FROM MEMBER_changes ORDER BY rowid"),
+              (SqlRows{{"2", "change",
+                        "{\"Name\":\"Ann\",\"Born\":\"31.12.1990\",\"Since\":\"\",\"Since 2\":"
+                        "\"\",\"Since 3\":\"\",\"Membership\":\"J\",\"Amount paid\":\"2,5\","
+                        "\"Email\":\"ann@example.org\",\"Phone\":\"\",\"Postcode\":\"SW1A 1AA\"}"},
+                       {"1", "delete",
+                        "{\"Name\":\"Bo\",\"Born\":\"\",\"Since\":\"01\",\"Since 2\":\"03\","
+                        "\"Since 3\":\"2010\",\"Membership\":\"A\",\"Amount paid\":\"5\","
+                        "\"Email\":\"\",\"Phone\":\"call me\",\"Postcode\":\"\"}"}}));
 }
 
 // scrkit records reads the typed table back as sqlite3 reads it, each value converted as the

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "console/cp437.h"
+#include "kit/records/labelled_store.h"
 #include "kit/records/line_records.h"
 #include "kit/records/record_file.h"
 #include "kit/records/record_stream.h"
@@ -145,6 +146,10 @@ Failure openLineStore(RecordStore& store, const StoreRequest& request, LineForma
     // The records of a typed form are read back by its columns, as they are written: null
     // empty, a number as its digits, a decimal with its places.
     if (state->ownFile) addLineReadBack(store, state, request.path);
+    // A file of labels of a form that now has a field table is shown by the form's values.
+    if (state->ownFile && request.form.typed && !state->typedForm) {
+        presentByColumns(store, request.form);
+    }
     store.close = [state] {
         if (state->ownFile) closeRecordFile(state->file);
     };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "console/cp437.h"
+#include "kit/records/labelled_store.h"
 #include "kit/records/sqlite_finder.h"
 
 #ifdef HAVE_SQLITE
@@ -545,7 +546,8 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
             return insertTypedRows(*database, rows, ids, tokens, repeated);
         };
     }
-    // The labelled table of an earlier version is found as a form without a field table's is.
+    // The labelled table of an earlier version is read as a form without a field table's is,
+    // and shown by this form's values.
     if (Failure why =
             database->labelled
                 ? addSqliteFinder(store, database, request.table, labels, request.access)
@@ -553,6 +555,7 @@ Failure openTypedSqliteStore(RecordStore& store, const StoreRequest& request,
         closeRecordDatabase(*database);
         return why;
     }
+    if (database->labelled) presentByColumns(store, form);
     store.readChanges = [path = request.path, table = request.table](const ChangeVisitor& visit) {
         return readSqliteChanges(path, table, visit);
     };
