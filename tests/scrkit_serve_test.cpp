@@ -329,6 +329,7 @@ TEST_F(ServeTest, ARecordPostedTwiceWithItsTokenIsOneRow) {
 
 // The page that answers a post (a refused record, a failed write) carries the token posted,
 // so that sending it again cannot make a second record.
+#ifdef HAVE_SQLITE_ROWS
 TEST_F(ServeTest, APageAnsweringAPostKeepsItsToken) {
     start({"-o", "out.db"});
     const std::string token(32, '7');
@@ -337,6 +338,7 @@ TEST_F(ServeTest, APageAnsweringAPostKeepsItsToken) {
     EXPECT_EQ(testsupport::submissionTokenOf(refused.body), token);
     stop();
 }
+#endif
 
 struct AnswerCase {
     const char* title;
@@ -1116,12 +1118,14 @@ TEST_F(ServeTest, NamesASavedRecordByItsNumberOrRowId) {
                          "autofocus>Enter another</a></p>"));
     stop();
 
+#ifdef HAVE_SQLITE_ROWS
     start({"-o", "out.db"});
     ASSERT_EQ(testsupport::executeSql(scratch.path / "out.db",
                                       "INSERT INTO FORM VALUES ('5', 'Old', '', '', NULL)"),
               "");
     EXPECT_EQ(headerOf(post(formBody({"3", "Cy", "", ""})), "location"), "/?saved=2");
     stop();
+#endif
 
     // A device cannot tell a line: the record is saved without a number.
     start({"-o", "/dev/null"});

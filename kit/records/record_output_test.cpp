@@ -136,7 +136,9 @@ TEST(RecordOutputTest, NamesEachRecordByItsNumberOrRowId) {
     const IdCase cases[] = {
         {"out.csv", {1, 2}, {5, 6}},
         {"out.jsonl", {1, 2}, {5, 6}},
+#ifdef HAVE_SQLITE
         {"out.db", {1, 2}, {5, 6}},
+#endif
     };
     const auto numbers = [](const std::vector<RecordId>& ids) {
         std::vector<std::int64_t> values;
