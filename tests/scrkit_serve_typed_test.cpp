@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/export/html_export.h"
 #include "tests/support/http_client.h"
 #include "tests/support/key_bytes.h"
 #include "tests/support/process_run.h"
@@ -60,33 +61,6 @@ const std::vector<TypedCase> CASES = {
     {3, "29.02.2023", "", "Born: \"29.02.2023\" is not a date: February 2023 has 28 days"},
     {4, "a", "\"Adult\"", ""},
 };
-
-// The words as the page writes them.
-std::string escapedHtml(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
 
 RunResult scrkit(const std::filesystem::path& directory, std::vector<std::string> arguments,
                  std::string input = {}) {
@@ -155,7 +129,8 @@ TEST_F(TypedEntry, ServeByPostTakesAndRefusesAsTheChecker) {
             expected += recordLine(c);
         } else {
             EXPECT_EQ(answer.status, 422);
-            EXPECT_NE(answer.body.find(escapedHtml(c.refusal)), std::string::npos) << answer.body;
+            EXPECT_NE(answer.body.find(kit::escapeHtml(c.refusal)), std::string::npos)
+                << answer.body;
         }
     }
     testsupport::stopServer(server, SIGTERM);

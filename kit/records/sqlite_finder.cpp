@@ -363,6 +363,18 @@ ChangeResult deleteRow(const Finder& finder, RecordId id, const Record& shown) {
                        "delete", shown, nullptr);
 }
 
+// The change and delete of a table open for writing: each of the record as it was shown.
+void addChangeAndDelete(RecordStore& store, const std::shared_ptr<Finder>& finder,
+                        StoreAccess access) {
+    if (access != StoreAccess::Write) return;
+    store.change = [finder](RecordId id, const Record& shown, const Record& changed) {
+        return changeRow(*finder, id, shown, changed);
+    };
+    store.remove = [finder](RecordId id, const Record& shown) {
+        return deleteRow(*finder, id, shown);
+    };
+}
+
 }  // namespace
 
 Failure addSqliteFinder(RecordStore& store, const std::shared_ptr<RecordDatabase>& database,
@@ -387,14 +399,7 @@ Failure addSqliteFinder(RecordStore& store, const std::shared_ptr<RecordDatabase
         return countRows(*finder, query, found);
     };
     store.read = [finder](const RecordVisitor& visit) { return findRows(*finder, {}, {}, visit); };
-    if (access == StoreAccess::Write) {
-        store.change = [finder](RecordId id, const Record& shown, const Record& changed) {
-            return changeRow(*finder, id, shown, changed);
-        };
-        store.remove = [finder](RecordId id, const Record& shown) {
-            return deleteRow(*finder, id, shown);
-        };
-    }
+    addChangeAndDelete(store, finder, access);
     return std::nullopt;
 }
 
@@ -432,14 +437,7 @@ Failure addTypedSqliteReader(RecordStore& store, const std::shared_ptr<RecordDat
         if (status != SQLITE_DONE) return lib().errmsg(finder->connection());
         return std::nullopt;
     };
-    if (access == StoreAccess::Write) {
-        store.change = [finder](RecordId id, const Record& shown, const Record& changed) {
-            return changeRow(*finder, id, shown, changed);
-        };
-        store.remove = [finder](RecordId id, const Record& shown) {
-            return deleteRow(*finder, id, shown);
-        };
-    }
+    addChangeAndDelete(store, finder, access);
     return std::nullopt;
 }
 
